@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quarrymark {
+
+// Where secrets are kept at rest: never in the settings file.
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+    // The stored secret; nothing when none is stored or the store cannot be reached.
+    virtual std::optional<QString> read(const QString& key) = 0;
+    // False when the store cannot keep it.
+    virtual bool write(const QString& key, const QString& secret) = 0;
+};
+
+// The desktop's secret store (Secret Service, KWallet, Keychain, Credential Manager) through QtKeychain.
+// Without a reachable store nothing is kept: there is no clear-text fallback.
+class KeychainSecretStore : public SecretStore
+{
+public:
+    explicit KeychainSecretStore(QString service = QStringLiteral("Veltrane")) : m_service(std::move(service)) {}
+
+    std::optional<QString> read(const QString& key) override;
+    bool write(const QString& key, const QString& secret) override;
+
+private:
+    QString m_service;
+};
+
+} // namespace quarrymark

@@ -1,0 +1,69 @@
+#include "SettingKey.h"
+
+#include <QSysInfo>
+
+#include <array>
+
+namespace quarrymark {
+namespace {
+
+template <const char* Text>
+QString fixed()
+{
+    return QString::fromLatin1(Text);
+}
+
+constexpr char kTrueNumber[] = "1";
+constexpr char kFalseNumber[] = "0";
+constexpr char kEmpty[] = "";
+constexpr char kDefaultPattern[] = "NewTable[counter]";
+constexpr char kDefaultOtherSeparator[] = ":";
+constexpr char kDefaultPort[] = "3306";
+constexpr char kDefaultExtension[] = "txt";
+// Reading a key that was never written as a boolean default gives the word False.
+constexpr char kFalseWord[] = "False";
+
+QString localHostName()
+{
+    return QSysInfo::machineHostName();
+}
+
+const std::array kDefinitions{
+    SettingDefinition{SettingKey::Option1, "Option1", fixed<kTrueNumber>},
+    SettingDefinition{SettingKey::Option2, "Option2", fixed<kFalseNumber>},
+    SettingDefinition{SettingKey::Option3, "Option3", fixed<kTrueNumber>},
+    SettingDefinition{SettingKey::Option4, "Option4", fixed<kFalseNumber>},
+    SettingDefinition{SettingKey::Option5, "Option5", fixed<kTrueNumber>},
+    SettingDefinition{SettingKey::Option6, "Option6", fixed<kFalseNumber>},
+    SettingDefinition{SettingKey::Option7, "Option7", fixed<kFalseNumber>},
+    SettingDefinition{SettingKey::Check2, "Check2", fixed<kFalseNumber>},
+    SettingDefinition{SettingKey::Text2, "Text2", fixed<kDefaultPattern>},
+    SettingDefinition{SettingKey::Text3, "Text3", fixed<kDefaultOtherSeparator>},
+    SettingDefinition{SettingKey::MyServer, "MyServer", localHostName},
+    SettingDefinition{SettingKey::MyUser, "MyUser", fixed<kEmpty>},
+    SettingDefinition{SettingKey::MyPassword, "MyPassword", fixed<kEmpty>, true},
+    SettingDefinition{SettingKey::MyDatabase, "MyDatabase", fixed<kEmpty>},
+    SettingDefinition{SettingKey::MyPort, "MyPort", fixed<kDefaultPort>},
+    SettingDefinition{SettingKey::Extension, "Extension", fixed<kDefaultExtension>},
+    SettingDefinition{SettingKey::LastFolder, "LastFolder", fixed<kEmpty>},
+    SettingDefinition{SettingKey::Snapshot, "Snapshot", fixed<kFalseWord>},
+};
+
+} // namespace
+
+std::span<const SettingDefinition> settingDefinitions()
+{
+    return kDefinitions;
+}
+
+const SettingDefinition& settingDefinition(SettingKey key)
+{
+    return kDefinitions[static_cast<std::size_t>(key)];
+}
+
+QString settingName(SettingKey key)
+{
+    return QString::fromLatin1(settingDefinition(key).name);
+}
+
+} // namespace quarrymark

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+namespace quarrymark {
+
+// Every key the program keeps between runs. Their stored names and defaults are in one table
+// (settingDefinitions); nothing else spells a key.
+enum class SettingKey {
+    Option1,
+    Option2,
+    Option3,
+    Option4,
+    Option5,
+    Option6,
+    Option7,
+    Check2,
+    Text2,
+    Text3,
+    MyServer,
+    MyUser,
+    MyPassword,
+    MyDatabase,
+    MyPort,
+    Extension,
+    LastFolder,
+    Snapshot,
+};
+
+struct SettingDefinition
+{
+    SettingKey key;
+    const char* name;
+    QString (*defaultValue)();
+    // Kept in the secret store, never in the settings file.
+    bool secret = false;
+};
+
+std::span<const SettingDefinition> settingDefinitions();
+const SettingDefinition& settingDefinition(SettingKey key);
+QString settingName(SettingKey key);
+
+} // namespace quarrymark

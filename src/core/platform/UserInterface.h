@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ErrorReport.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace quarrymark {
+
+// Everything the core says to or asks of the person goes through this port. The windows implement it
+// with real message boxes; tests implement it with a script.
+class UserInterface
+{
+public:
+    virtual ~UserInterface() = default;
+
+    // A message box with an OK button, no icon, the application title as caption.
+    virtual void message(const QString& text) = 0;
+    // A Yes/No question with the application title as caption; true for Yes.
+    virtual bool question(const QString& text) = 0;
+    // A modal input box; empty text on Cancel.
+    virtual QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) = 0;
+    // The common error report (warning icon, caption "Application Error").
+    virtual void reportError(const QString& description, const ErrorLocation& location, int lineLabel) = 0;
+    // The busy state of the window that runs the operation (the hourglass).
+    virtual void setBusy(bool busy) = 0;
+    virtual bool isBusy() const = 0;
+
+    // Lets pending window events run. Cheap enough to call per value: the real work happens at most
+    // once per interval.
+    void pumpEvents();
+
+    static constexpr qint64 kPumpIntervalMs = 20;
+
+protected:
+    virtual void processPendingEvents() = 0;
+
+private:
+    QElapsedTimer m_sincePump;
+};
+
+} // namespace quarrymark

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/UserInterface.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+#include <functional>
+
+namespace quarrymark::test {
+
+// A UserInterface that records what the person would have seen and answers from queues.
+class ScriptedUserInterface : public UserInterface
+{
+public:
+    enum class Kind { Message, Question, Prompt, ErrorReport };
+
+    struct Shown
+    {
+        Kind kind;
+        QString text;
+        QString caption;
+        int lineLabel = 0; // error reports only
+
+        bool operator==(const Shown&) const = default;
+    };
+
+    static Shown messageShown(const QString& text);
+    static Shown questionShown(const QString& text);
+    static Shown promptShown(const QString& text);
+    static Shown errorShown(const QString& description, const ErrorLocation& location, int lineLabel);
+
+    void message(const QString& text) override;
+    bool question(const QString& text) override;
+    QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
+    void reportError(const QString& description, const ErrorLocation& location, int lineLabel) override;
+    void setBusy(bool busy) override;
+    bool isBusy() const override { return m_busy; }
+
+    QList<Shown> shown;
+    QQueue<bool> questionAnswers;
+    QQueue<QString> textAnswers; // an empty queue answers like Cancel
+    QList<bool> busyChanges;
+    int pumps = 0;
+
+    // Runs during every pump, to act like the person in the middle of an operation (test hook).
+    std::function<void()> onPump;
+
+protected:
+    void processPendingEvents() override;
+
+private:
+    bool m_busy = false;
+};
+
+} // namespace quarrymark::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Connection.h"
+
+#include <QString>
+
+namespace quarrymark::test {
+
+// The sandbox server the test run started (scripts/mariadb-sandbox), read from the environment:
+// QUARRYMARK_TEST_HOST, _PORT, _USER, _PASSWORD.
+struct TestServer
+{
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+
+    static TestServer fromEnvironment();
+    bool isConfigured() const { return !host.isEmpty(); }
+    QString connectionString(const QString& database) const;
+};
+
+// A database of its own for one test, dropped again at the end.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    const QString& name() const { return m_name; }
+    const TestServer& server() const { return m_server; }
+    QString connectionString() const { return m_server.connectionString(m_name); }
+    // A connection to this database, for setting up and for asserting what the server holds.
+    Connection& connection() { return m_connection; }
+
+private:
+    TestServer m_server;
+    QString m_name;
+    Connection m_connection;
+};
+
+} // namespace quarrymark::test
