@@ -1,0 +1,25 @@
+#pragma once
+
+#include "TextRules.h"
+
+#include <QString>
+
+namespace quarrymark {
+
+// The options of an import as the run sees them.
+struct ImportOptions
+{
+    SeparatorChoice separatorChoice = SeparatorChoice::CommaSpace;
+    QString otherSeparatorText = QStringLiteral(":");
+    bool createNewTable = true;
+    bool namesFromFirstLine = true;
+    QString tableNamePattern = QStringLiteral("NewTable[counter]");
+    int skipFirstLine = 0;
+    int appendTable = -1; // index into the table list; -1 = none selected
+
+    QString separator() const { return ResolveSeparator(separatorChoice, otherSeparatorText); }
+
+    bool operator==(const ImportOptions&) const = default;
+};
+
+} // namespace quarrymark
