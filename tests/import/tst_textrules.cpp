@@ -1,0 +1,202 @@
+#include "TestRegistry.h"
+
+#include "import/ImportFileReader.h"
+#include "import/SqlText.h"
+#include "import/TextRules.h"
+#include "platform/Failure.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarrymark;
+
+class TextRulesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The worked example: header "Item Name,Unit-Price,Note" (three values per row), separator Comma.
+    void workedExample_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("apostrophe and quotes") << "Chef's knife,\"12\","
+                                               << "INSERT INTO `NewTable1` VALUES('Chef''s knife','12',NULL);";
+        QTest::newRow("fewer fields") << "Pen,2" << "INSERT INTO `NewTable1` VALUES('Pen','2',NULL);";
+        QTest::newRow("more fields") << "Cup,3,blue,large" << "INSERT INTO `NewTable1` VALUES('Cup','3','blue');";
+        QTest::newRow("empty first") << ",5,spare" << "INSERT INTO `NewTable1` VALUES('','5','spare');";
+        QTest::newRow("leading space kept") << "a, b,c" << "INSERT INTO `NewTable1` VALUES('a',' b','c');";
+        QTest::newRow("only quotes") << "\"\",\"\"\",x" << "INSERT INTO `NewTable1` VALUES('',NULL,'x');";
+    }
+
+    void workedExample()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, statement);
+        const QString separator = ResolveSeparator(SeparatorChoice::Comma, QString());
+        const QString table = MakeTableName(QStringLiteral("NewTable[counter]"), 1);
+        const int valueCount = SplitFields(QStringLiteral("Item Name,Unit-Price,Note"), separator).size();
+        QCOMPARE(BuildInsert(table, SplitFields(line, separator), valueCount, BackslashMode::Escapes), statement);
+    }
+
+    void createTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("example") << "NewTable1" << QStringList{"Item Name", "Unit-Price", "Note"}
+                                 << "CREATE TABLE `NewTable1`(`ItemName` TEXT, `UnitPrice` TEXT, `Note` TEXT);";
+        QTest::newRow("no columns") << "t" << QStringList{} << "CREATE TABLE `t);";
+        QTest::newRow("name cleans to nothing") << "t" << QStringList{"é-_ ", "a"}
+                                                << "CREATE TABLE `t`(`` TEXT, `a` TEXT);";
+        QTest::newRow("backquote in name doubled") << "a`b" << QStringList{"x"} << "CREATE TABLE `a``b`(`x` TEXT);";
+        QTest::newRow("double quote kept in create") << "a\"b" << QStringList{"x"}
+                                                     << "CREATE TABLE `a\"b`(`x` TEXT);";
+    }
+
+    void createTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, statement);
+        QCOMPARE(BuildCreateTable(table, columns), statement);
+    }
+
+    void insert_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("valueCount");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("statement");
+        const int escapes = int(BackslashMode::Escapes);
+        const int literal = int(BackslashMode::Literal);
+        QTest::newRow("backslash escaped") << "t" << QStringList{"a\\", "b"} << 2 << escapes
+                                           << "INSERT INTO `t` VALUES('a\\\\','b');";
+        QTest::newRow("backslash literal mode") << "t" << QStringList{"a\\", "b"} << 2 << literal
+                                                << "INSERT INTO `t` VALUES('a\\','b');";
+        QTest::newRow("nul escaped") << "t" << QStringList{QString(QChar(0)), "b"} << 2 << escapes
+                                     << "INSERT INTO `t` VALUES('\\0','b');";
+        QTest::newRow("injection stays a value")
+            << "t" << QStringList{"'); DROP TABLE x; --", "b"} << 2 << escapes
+            << "INSERT INTO `t` VALUES('''); DROP TABLE x; --','b');";
+        QTest::newRow("backquote in table doubled") << "a`b" << QStringList{"1", "2"} << 2 << escapes
+                                                    << "INSERT INTO `a``b` VALUES('1','2');";
+        QTest::newRow("double quote out of table") << "a\"b" << QStringList{"1", "2"} << 2 << escapes
+                                                   << "INSERT INTO `ab` VALUES('1','2');";
+        QTest::newRow("no values") << "t" << QStringList{"1", "2"} << 0 << escapes << "INSERT INTO `t` VALUES);";
+        QTest::newRow("tab kept") << "t" << QStringList{"a\tb", ""} << 2 << escapes
+                                  << "INSERT INTO `t` VALUES('a\tb',NULL);";
+    }
+
+    void insert()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        QFETCH(int, valueCount);
+        QFETCH(int, mode);
+        QFETCH(QString, statement);
+        QCOMPARE(BuildInsert(table, fields, valueCount, BackslashMode(mode)), statement);
+    }
+
+    void splitFields_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("empty line") << "" << "," << QStringList{};
+        QTest::newRow("adjacent and outer") << ",a,,b," << "," << QStringList{"", "a", "", "b", ""};
+        QTest::newRow("quotes mean nothing") << "\"a,b\",c" << "," << QStringList{"\"a", "b\"", "c"};
+        QTest::newRow("comma space") << "a, b,c" << ", " << QStringList{"a", "b,c"};
+        QTest::newRow("no overlap") << "a:::b" << "::" << QStringList{"a", ":b"};
+        QTest::newRow("empty separator") << "a,b" << "" << QStringList{"a,b"};
+        QTest::newRow("tab") << "a\tb" << "\t" << QStringList{"a", "b"};
+    }
+
+    void splitFields()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, separator);
+        QFETCH(QStringList, fields);
+        QCOMPARE(SplitFields(line, separator), fields);
+    }
+
+    void resolveSeparator_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("comma space") << int(SeparatorChoice::CommaSpace) << "{TAB}" << ", ";
+        QTest::newRow("comma") << int(SeparatorChoice::Comma) << ":" << ",";
+        QTest::newRow("tab word") << int(SeparatorChoice::Other) << "{TAB}" << "\t";
+        QTest::newRow("tab word lower case") << int(SeparatorChoice::Other) << "{tab}" << "{tab}";
+        QTest::newRow("not trimmed") << int(SeparatorChoice::Other) << " ; " << " ; ";
+        QTest::newRow("empty") << int(SeparatorChoice::Other) << "" << "";
+    }
+
+    void resolveSeparator()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, other);
+        QFETCH(QString, separator);
+        QCOMPARE(ResolveSeparator(SeparatorChoice(choice), other), separator);
+    }
+
+    void names()
+    {
+        QCOMPARE(CleanColumnName(QStringLiteral("Item Name")), QStringLiteral("ItemName"));
+        QCOMPARE(CleanColumnName(QStringLiteral("Unit-Price")), QStringLiteral("UnitPrice"));
+        QCOMPARE(CleanColumnName(QStringLiteral("2nd_col")), QStringLiteral("2ndcol"));
+        QCOMPARE(CleanColumnName(QStringLiteral("Größe\t")), QStringLiteral("Gre"));
+        QCOMPARE(FilterCharacters(QStringLiteral("aAbB"), QStringLiteral("ab"), false), QStringLiteral("AB"));
+        QCOMPARE(MakeTableName(QStringLiteral("t[counter]_[counter]"), 12), QStringLiteral("t12_12"));
+        QCOMPARE(MakeTableName(QStringLiteral("t[Counter]"), 3), QStringLiteral("t[Counter]"));
+        QCOMPARE(TableListHas({QStringLiteral("Orders"), QStringLiteral("NewTable")}, QStringLiteral("newtable")),
+                 true);
+        QCOMPARE(TableListHas({QStringLiteral("Orders")}, QStringLiteral("order")), false);
+    }
+
+    void readFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("crlf") << QByteArray("a,b\r\nc,d\r\n") << "a,b" << QStringList{"a,b", "c,d", ""};
+        QTest::newRow("lf only: header is the first line") << QByteArray("a,b\nc,d") << "a,b"
+                                                           << QStringList{"a,b", "c,d"};
+        QTest::newRow("cr only: one line") << QByteArray("a,b\rc,d\r") << "a,b" << QStringList{"a,bc,d"};
+        QTest::newRow("empty file") << QByteArray() << "" << QStringList{};
+        QTest::newRow("no line feed") << QByteArray("a,b") << "a,b" << QStringList{"a,b"};
+        QTest::newRow("stray cr removed") << QByteArray("x\ny\rz\n") << "x" << QStringList{"x", "yz", ""};
+        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBFn\xC3\xA4me\nx") << QString::fromUtf8("näme")
+                                        << QStringList{QString::fromUtf8("näme"), "x"};
+        QTest::newRow("windows-1252") << QByteArray("caf\xE9 \x80\nx") << QString::fromUtf8("café €")
+                                      << QStringList{QString::fromUtf8("café €"), "x"};
+    }
+
+    void readFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, firstLine);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("input.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(ReadFileForImport(path), (ImportFileText{firstLine, lines}));
+    }
+
+    void readMissingFileFails()
+    {
+        ImportFileReader reader(QStringLiteral("/nonexistent/quarrymark/input.txt"));
+        QVERIFY_THROWS_EXCEPTION(Failure, reader.open());
+        QString line;
+        QVERIFY_THROWS_EXCEPTION(Failure, reader.nextLine(line));
+    }
+};
+
+QUARRYMARK_TEST(TextRulesTest)
+#include "tst_textrules.moc"
