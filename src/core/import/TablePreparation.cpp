@@ -1,0 +1,138 @@
+#include "TablePreparation.h"
+
+#include "SqlText.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/Connection.h"
+#include "platform/StepGuard.h"
+
+#include <optional>
+
+namespace quarrymark {
+namespace {
+
+// Line labels of the preparation's steps, as the error report shows them.
+constexpr int kSendCreateFromFirstLine = 200;
+constexpr int kSendCreateFromPrompts = 290;
+constexpr int kOpenAppendTable = 360;
+constexpr int kCompareColumnCount = 364;
+
+// The name of a new table, or why the file is skipped before anything is sent.
+struct NewTableName
+{
+    QString name;
+    bool taken = false;
+    bool skip = false;
+};
+
+NewTableName newTableName(const TableRequest& request)
+{
+    NewTableName result;
+    result.name = MakeTableName(request.options.tableNamePattern, request.fileNumber);
+    if (TableListHas(request.tableList, result.name)) {
+        result.taken = true;
+        result.skip = true;
+    } else if (request.options.tableNamePattern.isEmpty()) {
+        result.skip = true;
+    }
+    return result;
+}
+
+PreparedTable skipped(const NewTableName& name)
+{
+    PreparedTable result;
+    result.tableName = name.name;
+    result.nameTaken = name.taken;
+    return result;
+}
+
+PreparedTable created(const QString& name)
+{
+    PreparedTable result;
+    result.goOn = true;
+    result.tableName = name;
+    result.firstDataLine = 1;
+    result.listName = true;
+    return result;
+}
+
+} // namespace
+
+QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns,
+                                   const QString& table, int tableColumns)
+{
+    return QStringLiteral("The columns in the text file and the columns in the table must be identical.") +
+           QStringLiteral("\r\n\r\n") + path + QStringLiteral(" was split by ") + separator +
+           QStringLiteral(" and has ") + QString::number(fileColumns) + QStringLiteral(" columns. The table ") +
+           table + QStringLiteral(" has ") + QString::number(tableColumns) + QStringLiteral(" columns.");
+}
+
+PreparedTable TablePreparation::prepare(const TableRequest& request, Connection& connection, StepGuard& guard)
+{
+    if (!request.options.createNewTable)
+        return checkAppendTable(request, connection, guard);
+    if (request.options.namesFromFirstLine)
+        return createFromFirstLine(request, connection, guard);
+    return createFromPrompts(request, connection, guard);
+}
+
+PreparedTable TablePreparation::createFromFirstLine(const TableRequest& request, Connection& connection,
+                                                    StepGuard& guard)
+{
+    const NewTableName name = newTableName(request);
+    if (name.skip)
+        return skipped(name);
+    QStringList columns;
+    for (const QString& field : SplitFields(request.firstLine, request.separator)) {
+        guard.ui().pumpEvents();
+        if (!field.isEmpty())
+            columns.append(field);
+    }
+    guard.step(kSendCreateFromFirstLine, [&] { connection.execute(BuildCreateTable(name.name, columns)); });
+    return created(name.name);
+}
+
+PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, Connection& connection,
+                                                  StepGuard& guard)
+{
+    const NewTableName name = newTableName(request);
+    if (name.skip)
+        return skipped(name);
+    QString statement = createTableOpening(name.name);
+    for (int k = 1; k <= request.firstLineFieldCount; ++k) {
+        m_lastColumnAnswer = guard.ui().askText(
+            QStringLiteral("Enter name for column #") + QString::number(k) + u':', ApplicationTitle(), QString());
+        statement += createTableColumn(m_lastColumnAnswer);
+        if (m_lastColumnAnswer.isEmpty())
+            break;
+    }
+    // An empty answer (or Cancel) abandons the file: nothing is created, sent or listed.
+    if (m_lastColumnAnswer.isEmpty())
+        return skipped(name);
+    guard.step(kSendCreateFromPrompts, [&] { connection.execute(closeCreateTable(statement)); });
+    return created(name.name);
+}
+
+PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Connection& connection,
+                                                 StepGuard& guard)
+{
+    const QString& table = request.appendTable;
+    std::optional<int> tableColumns;
+    guard.step(kOpenAppendTable, [&] { tableColumns = connection.columnCount(buildSelectAll(table)); });
+    // A table whose column count could not be learnt counts as matching: its failure was reported above and
+    // the server will judge the rows.
+    const bool matches = guard.condition(kCompareColumnCount, [&] {
+        return !tableColumns || *tableColumns == request.firstLineFieldCount;
+    });
+    PreparedTable result;
+    result.tableName = table;
+    if (!matches) {
+        guard.ui().message(columnCountMismatchMessage(request.path, request.separator, request.firstLineFieldCount,
+                                                      table, *tableColumns));
+        return result;
+    }
+    result.goOn = true;
+    result.firstDataLine = request.options.skipFirstLine == 0 ? 0 : 1;
+    return result;
+}
+
+} // namespace quarrymark

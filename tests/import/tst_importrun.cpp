@@ -1,0 +1,374 @@
+#include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "import/ImportRun.h"
+#include "platform/ApplicationTitle.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarrymark;
+using quarrymark::test::ScriptedUserInterface;
+using quarrymark::test::TestDatabase;
+using Shown = ScriptedUserInterface::Shown;
+using Rows = QList<QVariantList>;
+
+namespace {
+
+const ErrorLocation kRunLocation = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click"));
+
+// The main window as the run sees it, held in plain values.
+class TestRunContext : public ImportRunContext
+{
+public:
+    int fileCount() const override { return int(files.size()); }
+    QString filePath(int position) const override { return files.at(position - 1); }
+    ImportOptions options() const override { return importOptions; }
+    QStringList tableList() const override { return tables; }
+    QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
+    void addTableAtTop(const QString& name) override
+    {
+        tables.prepend(name);
+        if (selected >= 0)
+            ++selected;
+    }
+    ConnectionSettings connectionSettings() const override
+    {
+        ++settingsReads;
+        return settings;
+    }
+
+    QStringList files;
+    ImportOptions importOptions;
+    QStringList tables;
+    int selected = -1;
+    ConnectionSettings settings;
+    mutable int settingsReads = 0;
+};
+
+Shown done()
+{
+    return ScriptedUserInterface::messageShown(QStringLiteral("Done."));
+}
+
+QVariant n()
+{
+    return QVariant();
+}
+
+// One test's world: a database of its own, a folder for its files, the window's state and the person.
+class Fixture
+{
+public:
+    Fixture()
+    {
+        const auto& server = database.server();
+        context.settings = {server.host, server.user, server.password, database.name(), server.port};
+    }
+
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        return path;
+    }
+
+    void addFile(const QString& name, const QByteArray& bytes) { context.files.append(file(name, bytes)); }
+
+    void run() { RunImport(context, ui); }
+
+    Rows rows(const QString& table)
+    {
+        return database.connection().rows(QStringLiteral("SELECT * FROM `%1`").arg(table));
+    }
+    QStringList tables() { return database.connection().firstColumn(QStringLiteral("SHOW TABLES")); }
+    QStringList columns(const QString& table)
+    {
+        return database.connection().firstColumn(QStringLiteral("SHOW COLUMNS FROM `%1`").arg(table));
+    }
+    Shown error(const QString& description, int label)
+    {
+        return ScriptedUserInterface::errorShown(description, kRunLocation, label);
+    }
+
+    TestDatabase database;
+    QTemporaryDir folder;
+    TestRunContext context;
+    ScriptedUserInterface ui;
+};
+
+const QByteArray kExample = "Item Name,Unit-Price,Note\r\n"
+                            "Chef's knife,\"12\",\r\n"
+                            "Pen,2\r\n"
+                            "Cup,3,blue,large\r\n"
+                            ",5,spare\r\n"
+                            "Box\r\n";
+
+} // namespace
+
+class ImportRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exampleFileBecomesOneTable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("crlf") << kExample;
+        QTest::newRow("lf only") << QByteArray(kExample).replace("\r\n", "\n");
+    }
+
+    void exampleFileBecomesOneTable()
+    {
+        QFETCH(QByteArray, bytes);
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.tables = {QStringLiteral("Orders")};
+        f.addFile(QStringLiteral("items.txt"), bytes);
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{done()});
+        QCOMPARE(f.columns(QStringLiteral("NewTable1")), QStringList({"ItemName", "UnitPrice", "Note"}));
+        QCOMPARE(f.rows(QStringLiteral("NewTable1")),
+                 Rows({{"Chef's knife", "12", n()}, {"Pen", "2", n()}, {"Cup", "3", "blue"}, {"", "5", "spare"}}));
+        QCOMPARE(f.context.tables, QStringList({"NewTable1", "Orders"}));
+        QCOMPARE(f.ui.busyChanges, QList<bool>({true, false}));
+    }
+
+    void preconditions_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty list") << false << true << "NewTable[counter]" << "No files added.";
+        QTest::newRow("append without a table") << true << false << "NewTable[counter]" << "Please select a table.";
+        QTest::newRow("pattern listed, other case") << true << true << "ORDERS" << "Table name already exists.";
+    }
+
+    void preconditions()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(bool, create);
+        QFETCH(QString, pattern);
+        QFETCH(QString, message);
+        Fixture f;
+        if (withFile)
+            f.addFile(QStringLiteral("a.txt"), "a, b\r\n1, 2\r\n");
+        f.context.importOptions.createNewTable = create;
+        f.context.importOptions.tableNamePattern = pattern;
+        f.context.tables = {QStringLiteral("Orders")};
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{ScriptedUserInterface::messageShown(message)});
+        QCOMPARE(f.context.settingsReads, 0);
+        QCOMPARE(f.tables(), QStringList());
+    }
+
+    void counterNamesOneTablePerFile()
+    {
+        Fixture f;
+        f.context.tables = {QStringLiteral("Orders")};
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            f.addFile(QString::fromLatin1(name), QByteArray("x, y\r\n") + name + ", 1\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{done()});
+        QCOMPARE(f.context.tables, QStringList({"NewTable3", "NewTable2", "NewTable1", "Orders"}));
+        QCOMPARE(f.rows(QStringLiteral("NewTable2")), Rows({{"b.txt", "1"}}));
+        QCOMPARE(f.ui.busyChanges, QList<bool>({true, false, true, false, true, false}));
+    }
+
+    // A skipped file anywhere in the run is said at the end, not only when it was the last.
+    void takenNamesAreSaidAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("listedBefore");
+        QTest::addColumn<QString>("endMessage");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("no token, three files") << "Fixed" << QStringList{} << "Table(s) already exist."
+                                               << QStringList{"Fixed"};
+        QTest::newRow("first name taken, last imported") << "T[counter]" << QStringList{"t1"}
+                                                         << "Table(s) already exist." << QStringList{"T2", "T3"};
+        QTest::newRow("empty pattern") << "" << QStringList{} << "Done." << QStringList{};
+    }
+
+    void takenNamesAreSaidAtTheEnd()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, listedBefore);
+        QFETCH(QString, endMessage);
+        QFETCH(QStringList, tables);
+        Fixture f;
+        f.context.importOptions.tableNamePattern = pattern;
+        f.context.tables = listedBefore;
+        for (int i = 1; i <= 3; ++i)
+            f.addFile(QStringLiteral("f%1.txt").arg(i), "a, b\r\n1, 2\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{ScriptedUserInterface::messageShown(endMessage)});
+        QStringList stored = f.tables();
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(stored, tables);
+    }
+
+    void refusedInsertsAreReportedOneByOne()
+    {
+        Fixture f;
+        const QByteArray tooLong(70000, 'x');
+        f.addFile(QStringLiteral("a.txt"), "a, b\r\n" + tooLong + ", 1\r\nok, 2\r\n" + tooLong + ", 3\r\n" +
+                                               tooLong + ", 4\r\nlast, 5\r\n");
+        f.run();
+        const Shown refused = f.error(QStringLiteral("Data too long for column 'a' at row 1"), 262);
+        QCOMPARE(f.ui.shown, QList<Shown>({refused, refused, refused, done()}));
+        QCOMPARE(f.rows(QStringLiteral("NewTable1")), Rows({{"ok", "2"}, {"last", "5"}}));
+    }
+
+    void unreachableServerSkipsEachFileOnce()
+    {
+        Fixture f;
+        f.context.settings.password += QStringLiteral("-wrong");
+        f.addFile(QStringLiteral("a.txt"), "a, b\r\n1, 2\r\n");
+        f.addFile(QStringLiteral("b.txt"), "a, b\r\n1, 2\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(f.ui.shown.at(i).lineLabel, 140);
+            QVERIFY2(f.ui.shown.at(i).text.startsWith(QStringLiteral("Access denied for user")),
+                     qPrintable(f.ui.shown.at(i).text));
+        }
+        QCOMPARE(f.ui.shown.at(2), done());
+        QCOMPARE(f.context.tables, QStringList());
+    }
+
+    void unreadableFileIsReportedAndTheRunGoesOn()
+    {
+        Fixture f;
+        f.context.importOptions.tableNamePattern = QStringLiteral("T[counter]");
+        f.context.files.append(f.folder.filePath(QStringLiteral("missing.txt")));
+        f.addFile(QStringLiteral("b.txt"), "a, b\r\n1, 2\r\n");
+        f.run();
+        QList<int> labels;
+        for (const Shown& shown : f.ui.shown)
+            labels.append(shown.lineLabel);
+        // Both reads of the missing file fail, and its empty first line makes a statement the server refuses.
+        QCOMPARE(labels, QList<int>({148, 152, 160, 164, 200, 0}));
+        QCOMPARE(f.ui.shown.last(), done());
+        QCOMPARE(f.rows(QStringLiteral("T2")), Rows({{"1", "2"}}));
+    }
+
+    void appendChecksTheColumnCount_data()
+    {
+        QTest::addColumn<int>("separatorChoice");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("separatorShown");
+        QTest::newRow("comma") << int(SeparatorChoice::Comma) << QByteArray("a,b,c,d\r\n1,2,3,4\r\n") << ",";
+        QTest::newRow("comma space") << int(SeparatorChoice::CommaSpace) << QByteArray("a, b, c, d\r\n1, 2, 3, 4\r\n")
+                                     << ", ";
+    }
+
+    void appendChecksTheColumnCount()
+    {
+        QFETCH(int, separatorChoice);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, separatorShown);
+        Fixture f;
+        f.database.connection().execute(QStringLiteral("CREATE TABLE sales(a TEXT, b TEXT, c TEXT)"));
+        f.context.importOptions.createNewTable = false;
+        f.context.importOptions.separatorChoice = SeparatorChoice(separatorChoice);
+        f.context.tables = {QStringLiteral("sales")};
+        f.context.selected = 0;
+        f.addFile(QStringLiteral("a.txt"), bytes);
+        f.run();
+        const QString mismatch =
+            QStringLiteral("The columns in the text file and the columns in the table must be identical.\r\n\r\n") +
+            f.context.files.at(0) + QStringLiteral(" was split by ") + separatorShown +
+            QStringLiteral(" and has 4 columns. The table sales has 3 columns.");
+        QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(mismatch), done()}));
+        QCOMPARE(f.rows(QStringLiteral("sales")), Rows());
+        QCOMPARE(f.context.tables, QStringList({"sales"}));
+    }
+
+    void appendSendsTheFirstLineUnlessSkipped_data()
+    {
+        QTest::addColumn<int>("skipFirstLine");
+        QTest::newRow("first line sent") << 0;
+        QTest::newRow("first line skipped") << 1;
+    }
+
+    void appendSendsTheFirstLineUnlessSkipped()
+    {
+        QFETCH(int, skipFirstLine);
+        Fixture f;
+        f.database.connection().execute(QStringLiteral("CREATE TABLE `it``s` (k TEXT, a TEXT, b TEXT)"));
+        f.database.connection().execute(QStringLiteral("INSERT INTO `it``s` VALUES('0', 'h1', 'h2')"));
+        f.context.importOptions.createNewTable = false;
+        f.context.importOptions.skipFirstLine = skipFirstLine;
+        f.context.tables = {QStringLiteral("other"), QStringLiteral("it`s")};
+        f.context.selected = 1;
+        f.addFile(QStringLiteral("a.txt"), "k, h, i\r\n1, a, b\r\n\r\n1, c\r\nsingle\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{done()});
+        Rows expected{{"0", "h1", "h2"}};
+        if (skipFirstLine == 0)
+            expected.append({"k", "h", "i"});
+        expected.append({{"1", "a", "b"}, {"1", "c", n()}});
+        QCOMPARE(f.rows(QStringLiteral("it``s")), expected);
+    }
+
+    void namesAreAskedOnePerField()
+    {
+        Fixture f;
+        f.context.importOptions.namesFromFirstLine = false;
+        f.ui.textAnswers << QStringLiteral("Item") << QStringLiteral("Unit Price") << QStringLiteral("note")
+                         << QStringLiteral("x");
+        f.addFile(QStringLiteral("a.txt"), "q, r, s, t\r\n1, 2, 3, 4\r\n");
+        f.run();
+        QList<Shown> expected;
+        for (int k = 1; k <= 4; ++k)
+            expected.append(ScriptedUserInterface::promptShown(QStringLiteral("Enter name for column #%1:").arg(k)));
+        expected.append(done());
+        QCOMPARE(f.ui.shown, expected);
+        QCOMPARE(f.columns(QStringLiteral("NewTable1")), QStringList({"Item", "UnitPrice", "note", "x"}));
+        QCOMPARE(f.rows(QStringLiteral("NewTable1")), Rows({{"1", "2", "3", "4"}}));
+    }
+
+    void emptyColumnNameAnswerSkipsTheFile()
+    {
+        Fixture f;
+        f.context.importOptions.namesFromFirstLine = false;
+        f.ui.textAnswers << QStringLiteral("Item") << QString();
+        f.addFile(QStringLiteral("a.txt"), "q, r, s, t\r\n1, 2, 3, 4\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown.size(), 3);
+        QCOMPARE(f.ui.shown.at(1), ScriptedUserInterface::promptShown(QStringLiteral("Enter name for column #2:")));
+        QCOMPARE(f.ui.shown.at(2), done());
+        QCOMPARE(f.tables(), QStringList());
+        QCOMPARE(f.context.tables, QStringList());
+    }
+
+    // The person may change the options while a file is imported; that file's rows still go to one table.
+    void optionsChangedDuringAFileApplyToTheNextFile()
+    {
+        Fixture f;
+        QByteArray lines = "a, b\r\n";
+        for (int i = 0; i < 300; ++i)
+            lines += QByteArray::number(i) + ", x\r\n";
+        f.addFile(QStringLiteral("a.txt"), lines);
+        f.addFile(QStringLiteral("b.txt"), "a, b\r\n1, 2\r\n");
+        f.ui.onPump = [&] {
+            f.context.importOptions.tableNamePattern = QStringLiteral("Changed[counter]");
+            // A second press of the button while busy does nothing.
+            RunImport(f.context, f.ui);
+            QTest::qWait(1);
+        };
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{done()});
+        QCOMPARE(f.rows(QStringLiteral("NewTable1")).size(), 300);
+        QCOMPARE(f.rows(QStringLiteral("Changed2")), Rows({{"1", "2"}}));
+        QVERIFY(f.ui.pumps > 0);
+    }
+};
+
+QUARRYMARK_TEST(ImportRunTest)
+#include "tst_importrun.moc"
