@@ -1,0 +1,204 @@
+// Imports a generated 8-column file through the real import run and, in the same run, loads the same
+// file with LOAD DATA LOCAL INFILE into a twin table; prints the figures as name=value lines.
+//
+//   import_bench [--lines N]
+//
+// The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD (scripts/bench starts one).
+#include "import/ImportRun.h"
+#include "platform/Connection.h"
+#include "platform/UserInterface.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <mysql.h>
+
+#include <cstdio>
+
+using namespace quarrymark;
+
+namespace {
+
+constexpr int kColumns = 8;
+
+// Answers nothing and shows nothing; counts the reports so that a broken run is visible in the figures.
+class SilentUserInterface : public UserInterface
+{
+public:
+    void message(const QString& text) override { lastMessage = text; }
+    bool question(const QString&) override { return false; }
+    QString askText(const QString&, const QString&, const QString&) override { return {}; }
+    void reportError(const QString& description, const ErrorLocation&, int) override
+    {
+        if (errors++ == 0)
+            firstError = description;
+    }
+    void setBusy(bool busy) override { m_busy = busy; }
+    bool isBusy() const override { return m_busy; }
+
+    int errors = 0;
+    QString firstError;
+    QString lastMessage;
+
+protected:
+    void processPendingEvents() override {}
+
+private:
+    bool m_busy = false;
+};
+
+class BenchContext : public ImportRunContext
+{
+public:
+    int fileCount() const override { return 1; }
+    QString filePath(int) const override { return path; }
+    ImportOptions options() const override { return importOptions; }
+    QStringList tableList() const override { return tables; }
+    QString selectedTable() const override { return {}; }
+    void addTableAtTop(const QString& name) override { tables.prepend(name); }
+    ConnectionSettings connectionSettings() const override { return settings; }
+
+    QString path;
+    ImportOptions importOptions;
+    QStringList tables;
+    ConnectionSettings settings;
+};
+
+// Realistic rows: ids, names, places, dates, amounts, free text with the odd apostrophe.
+void writeInputFile(const QString& path, int lines)
+{
+    static const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
+    static const char* const kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
+    static const char* const kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
+    static const char* const kNote[] = {"paid on delivery", "customer's second order", "gift wrap, no invoice",
+                                        "back-ordered item", "priority", "returned once", "call before shipping"};
+    QRandomGenerator random(42);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QTextStream out(&file);
+    out << "OrderId,FirstName,LastName,City,OrderDate,Amount,Quantity,Note\r\n";
+    for (int i = 1; i <= lines; ++i) {
+        out << i << ',' << kFirst[random.bounded(8)] << ',' << kLast[random.bounded(7)] << ','
+            << kCity[random.bounded(7)] << ',' << QStringLiteral("2026-%1-%2")
+                                                     .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
+                                                     .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0'))
+            << ',' << random.bounded(100, 1000000) / 100.0 << ',' << random.bounded(1, 50) << ','
+            << kNote[random.bounded(7)] << "\r\n";
+    }
+}
+
+long procStatusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak-memory measurement (the kernel resets VmHWM to the current size).
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+double loadDataSeconds(const ConnectionSettings& settings, const QString& path)
+{
+    MYSQL* mysql = mysql_init(nullptr);
+    const my_bool enable = 1;
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &enable);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(mysql, qPrintable(settings.server), qPrintable(settings.user),
+                            qPrintable(settings.password), qPrintable(settings.database), settings.port.toUInt(),
+                            nullptr, 0))
+        qFatal("LOAD DATA connection: %s", mysql_error(mysql));
+    const QByteArray create = "CREATE TABLE twin(OrderId TEXT, FirstName TEXT, LastName TEXT, City TEXT, "
+                              "OrderDate TEXT, Amount TEXT, Quantity TEXT, Note TEXT)";
+    if (mysql_real_query(mysql, create.constData(), create.size()) != 0)
+        qFatal("%s", mysql_error(mysql));
+    const QByteArray load = "LOAD DATA LOCAL INFILE '" + path.toUtf8() +
+                            "' INTO TABLE twin CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
+                            "LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES";
+    QElapsedTimer timer;
+    timer.start();
+    if (mysql_real_query(mysql, load.constData(), load.size()) != 0)
+        qFatal("LOAD DATA: %s", mysql_error(mysql));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    mysql_close(mysql);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    int lines = 100000;
+    const QStringList args = app.arguments();
+    const qsizetype linesAt = args.indexOf(QStringLiteral("--lines"));
+    if (linesAt >= 0 && linesAt + 1 < args.size())
+        lines = args.at(linesAt + 1).toInt();
+
+    ConnectionSettings server{qEnvironmentVariable("QUARRYMARK_SANDBOX_HOST"),
+                              qEnvironmentVariable("QUARRYMARK_SANDBOX_USER"),
+                              qEnvironmentVariable("QUARRYMARK_SANDBOX_PASSWORD"), QString(),
+                              qEnvironmentVariable("QUARRYMARK_SANDBOX_PORT")};
+    if (server.server.isEmpty())
+        qFatal("No server: run scripts/bench, which starts one.");
+    const QString database = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                            QLatin1Char('0'));
+    Connection admin;
+    admin.open(BuildConnectionString(server));
+    admin.execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(database));
+    server.database = database;
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("orders.csv"));
+    writeInputFile(path, lines);
+
+    BenchContext context;
+    context.path = path;
+    context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    context.importOptions.tableNamePattern = QStringLiteral("imported");
+    context.settings = server;
+    SilentUserInterface ui;
+
+    const long idleKb = procStatusKb("VmRSS:");
+    resetPeakMemory();
+    QElapsedTimer timer;
+    timer.start();
+    RunImport(context, ui);
+    const double importSeconds = timer.nsecsElapsed() / 1e9;
+    const long peakKb = procStatusKb("VmHWM:");
+
+    const double loadSeconds = loadDataSeconds(server, path);
+    Connection check;
+    check.open(BuildConnectionString(server));
+    const QString imported = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM imported")).value(0);
+    const QString loaded = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM twin")).value(0);
+    admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
+
+    const double importRate = lines / importSeconds;
+    const double loadRate = lines / loadSeconds;
+    QTextStream out(stdout);
+    out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << imported
+        << "\nload_data_rows_stored=" << loaded << "\nimport_error_reports=" << ui.errors
+        << "\nimport_end_message=" << ui.lastMessage << "\nimport_seconds=" << importSeconds
+        << "\nimport_rows_per_second=" << qRound64(importRate) << "\nload_data_seconds=" << loadSeconds
+        << "\nload_data_rows_per_second=" << qRound64(loadRate) << "\nidle_rss_mb=" << idleKb / 1024.0
+        << "\nimport_peak_rss_over_idle_mb=" << (peakKb - idleKb) / 1024.0
+        << "\nimport_vs_load_data_ratio=" << importRate / loadRate << "\n";
+    if (ui.errors > 0)
+        out << "first_error=" << ui.firstError << "\n";
+    return 0;
+}
