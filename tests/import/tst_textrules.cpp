@@ -173,6 +173,12 @@ private slots:
                                         << QStringList{QString::fromUtf8("näme"), "x"};
         QTest::newRow("windows-1252") << QByteArray("caf\xE9 \x80\nx") << QString::fromUtf8("café €")
                                       << QStringList{QString::fromUtf8("café €"), "x"};
+        QTest::newRow("invalid utf-8 late in the file") << QByteArray("\xC3\xA9\r\nok\r\n\xE9") << QString::fromUtf8("Ã©")
+                                                        << QStringList{QString::fromUtf8("Ã©"), "ok", QString::fromUtf8("é")};
+        QTest::newRow("truncated utf-8 at the end") << QByteArray("a\n\xE2\x82") << "a"
+                                                    << QStringList{"a", QString::fromUtf8("â\u201A")};
+        QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80,x\r\n") << QString::fromUtf8("😀,x")
+                                             << QStringList{QString::fromUtf8("😀,x"), ""};
     }
 
     void readFile()
@@ -187,6 +193,18 @@ private slots:
         file.write(bytes);
         file.close();
         QCOMPARE(ReadFileForImport(path), (ImportFileText{firstLine, lines}));
+        // Chunk boundaries inside a character, a CR LF pair or the byte-order mark change nothing.
+        for (const qsizetype chunkSize : {1, 2, 3}) {
+            ImportFileReader reader(path);
+            reader.setChunkSize(chunkSize);
+            reader.open();
+            ImportFileText text{reader.firstLine(), {}};
+            QString line;
+            while (reader.nextLine(line))
+                text.lines.append(line);
+            QCOMPARE(text, (ImportFileText{firstLine, lines}));
+            QCOMPARE(reader.hasLineFeed(), bytes.contains('\n'));
+        }
     }
 
     void readMissingFileFails()

@@ -2,13 +2,13 @@
 
 #include "platform/Failure.h"
 
-#include <QFile>
-#include <QStringDecoder>
-
 #include <array>
+#include <cstring>
 
 namespace quarrymark {
 namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned codes map to themselves.
 constexpr std::array<char16_t, 32> kWindows1252High{
@@ -17,72 +17,214 @@ constexpr std::array<char16_t, 32> kWindows1252High{
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString decodeWindows1252(const QByteArray& bytes)
+void appendWindows1252(QString& text, const char* data, qsizetype size)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        *out++ = (code >= 0x80 && code <= 0x9F) ? QChar(kWindows1252High[code - 0x80]) : QChar(code);
+    const qsizetype start = text.size();
+    text.resize(start + size);
+    QChar* out = text.data() + start;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto code = static_cast<unsigned char>(data[i]);
+        out[i] = (code >= 0x80 && code <= 0x9F) ? QChar(kWindows1252High[code - 0x80]) : QChar(code);
     }
-    return text;
 }
 
 } // namespace
 
-QString decodeFileText(const QByteArray& bytes)
+void Utf8Validator::feed(const char* data, qsizetype size)
 {
-    static const QByteArray kBom("\xEF\xBB\xBF");
-    const QByteArray body = bytes.startsWith(kBom) ? bytes.mid(kBom.size()) : bytes;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    return decodeWindows1252(bytes);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < size && m_valid; ++i) {
+        const unsigned char b = bytes[i];
+        if (m_pending > 0) {
+            if (b < m_lower || b > m_upper) {
+                m_valid = false;
+                return;
+            }
+            --m_pending;
+            m_lower = 0x80;
+            m_upper = 0xBF;
+            continue;
+        }
+        if (b < 0x80) {
+            // Plain ASCII runs are the common case: skip them eight bytes at a time.
+            while (i + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, bytes + i, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
+            if (i < size && bytes[i] >= 0x80)
+                --i; // look at the non-ASCII byte in the next turn
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            m_pending = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            m_pending = 2;
+            if (b == 0xE0)
+                m_lower = 0xA0; // no overlong forms
+            else if (b == 0xED)
+                m_upper = 0x9F; // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_pending = 3;
+            if (b == 0xF0)
+                m_lower = 0x90;
+            else if (b == 0xF4)
+                m_upper = 0x8F; // nothing above U+10FFFF
+        } else {
+            m_valid = false;
+        }
+    }
 }
 
-void ImportFileReader::open()
+QString decodeFileText(const QByteArray& bytes)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, file.errorString()));
-    m_text = decodeFileText(bytes);
+    Utf8Validator validator;
+    const QByteArray body = bytes.startsWith(kByteOrderMark) ? bytes.mid(kByteOrderMark.size()) : bytes;
+    validator.feed(body.constData(), body.size());
+    if (validator.validAtEnd())
+        return QString::fromUtf8(body);
+    QString text;
+    appendWindows1252(text, bytes.constData(), bytes.size());
+    return text;
+}
+
+void ImportFileReader::open(std::optional<FileEncoding> knownEncoding)
+{
+    m_file.setFileName(m_path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
+    examineWholeFile();
+    if (knownEncoding)
+        m_encoding = *knownEncoding;
+    rewindToText();
+}
+
+void ImportFileReader::examineWholeFile()
+{
+    // One pass over the bytes decides the encoding and whether there is a line feed at all.
+    Utf8Validator validator;
+    QByteArray chunk;
+    bool first = true;
+    m_hasLineFeed = false;
+    for (;;) {
+        chunk = m_file.read(m_chunkSize);
+        if (chunk.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
+            break;
+        }
+        qsizetype skip = 0;
+        if (first && chunk.startsWith(kByteOrderMark))
+            skip = kByteOrderMark.size();
+        first = false;
+        if (validator.valid())
+            validator.feed(chunk.constData() + skip, chunk.size() - skip);
+        if (!m_hasLineFeed)
+            m_hasLineFeed = chunk.contains('\n');
+    }
+    m_encoding = validator.validAtEnd() ? FileEncoding::Utf8 : FileEncoding::Windows1252;
+}
+
+void ImportFileReader::rewindToText()
+{
+    m_file.seek(0);
+    m_textStart = 0;
+    if (m_encoding == FileEncoding::Utf8 && m_file.peek(kByteOrderMark.size()) == kByteOrderMark)
+        m_textStart = kByteOrderMark.size();
+    m_file.seek(m_textStart);
+    m_utf8.emplace(QStringDecoder::Utf8);
+    m_buffer.clear();
     m_position = 0;
-    m_exhausted = m_text.isEmpty();
-    m_open = true;
+    m_atEnd = false;
+    m_noMoreLines = m_file.size() == m_textStart;
+}
+
+bool ImportFileReader::readChunk()
+{
+    if (m_atEnd)
+        return false;
+    const QByteArray chunk = m_file.read(m_chunkSize);
+    if (chunk.isEmpty()) {
+        if (m_file.error() != QFileDevice::NoError)
+            throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
+        m_atEnd = true;
+        return false;
+    }
+    if (m_encoding == FileEncoding::Utf8)
+        m_buffer += m_utf8->decode(chunk);
+    else
+        appendWindows1252(m_buffer, chunk.constData(), chunk.size());
+    return true;
 }
 
 void ImportFileReader::requireOpen() const
 {
-    if (!m_open)
+    if (!m_file.isOpen())
         throw Failure(QStringLiteral("The file %1 is not open.").arg(m_path));
 }
 
-QString ImportFileReader::firstLine() const
+QString ImportFileReader::firstLine()
 {
     requireOpen();
-    qsizetype end = 0;
-    while (end < m_text.size() && m_text.at(end) != u'\r' && m_text.at(end) != u'\n')
-        ++end;
-    return m_text.left(end);
+    // Reads from the start whatever was read before; the line readers' place is kept.
+    const qint64 place = m_file.pos();
+    const QString buffer = m_buffer;
+    const qsizetype position = m_position;
+    const bool atEnd = m_atEnd;
+    const bool noMoreLines = m_noMoreLines;
+    rewindToText();
+
+    qsizetype searched = 0;
+    qsizetype end = -1;
+    for (;;) {
+        for (; searched < m_buffer.size(); ++searched) {
+            const QChar c = m_buffer.at(searched);
+            if (c == u'\r' || c == u'\n') {
+                end = searched;
+                break;
+            }
+        }
+        if (end >= 0 || !readChunk())
+            break;
+    }
+    const QString line = end >= 0 ? m_buffer.left(end) : m_buffer;
+
+    m_file.seek(place);
+    m_buffer = buffer;
+    m_position = position;
+    m_atEnd = atEnd;
+    m_noMoreLines = noMoreLines;
+    return line;
 }
 
 bool ImportFileReader::nextLine(QString& line)
 {
     requireOpen();
-    if (m_exhausted)
+    if (m_noMoreLines)
         return false;
-    qsizetype end = m_text.indexOf(u'\n', m_position);
-    if (end < 0) {
-        end = m_text.size();
-        m_exhausted = true;
+    qsizetype searchFrom = m_position;
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf(u'\n', searchFrom);
+        if (end >= 0) {
+            line = m_buffer.mid(m_position, end - m_position);
+            m_position = end + 1;
+            break;
+        }
+        // Keep only the unfinished line before reading on, so the buffer stays about one chunk long.
+        m_buffer.remove(0, m_position);
+        m_position = 0;
+        searchFrom = m_buffer.size();
+        if (!readChunk()) {
+            line = m_buffer;
+            m_buffer.clear();
+            m_noMoreLines = true;
+            break;
+        }
     }
-    line = m_text.mid(m_position, end - m_position);
-    line.remove(u'\r');
-    m_position = end + 1;
+    if (line.contains(u'\r'))
+        line.remove(u'\r');
     return true;
 }
 

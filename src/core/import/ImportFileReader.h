@@ -1,44 +1,67 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <optional>
 
 namespace quarrymark {
 
-// Reads a text file for import, one line at a time. The file is decoded as UTF-8 when it is valid UTF-8
-// (a byte-order mark is dropped), otherwise as Windows-1252. Lines are cut at line feeds with every
-// carriage return removed; the first line is read on its own and ends at the first carriage return or
-// line feed.
+enum class FileEncoding { Utf8, Windows1252 };
+
+// Reads a text file for import, a chunk at a time, so memory does not grow with the file. The file is
+// decoded as UTF-8 when the whole of it is valid UTF-8 (a byte-order mark is dropped), otherwise as
+// Windows-1252. Lines are cut at line feeds with every carriage return removed; the first line is read on
+// its own and ends at the first carriage return or line feed.
 class ImportFileReader
 {
 public:
     explicit ImportFileReader(QString path) : m_path(std::move(path)) {}
 
-    // Throws Failure when the file cannot be opened or read.
-    void open();
-    bool isOpen() const { return m_open; }
+    // Throws Failure when the file cannot be opened or read. A known encoding spares the check of the
+    // whole file (a second reader of the same file).
+    void open(std::optional<FileEncoding> knownEncoding = std::nullopt);
+    bool isOpen() const { return m_file.isOpen(); }
+    FileEncoding encoding() const { return m_encoding; }
+    // Whether the file holds a line feed, that is, more than one line.
+    bool hasLineFeed() const { return m_hasLineFeed; }
 
     // The text before the first carriage return or line feed (CR LF counts as one). Throws Failure when
-    // the file is not open.
-    QString firstLine() const;
+    // the file is not open or cannot be read.
+    QString firstLine();
 
     // The next line, without its line feed and with carriage returns removed; false after the last line.
     // An empty file has no lines; a file ending in a line feed has an empty last line. Throws Failure when
-    // the file is not open.
+    // the file is not open or cannot be read.
     bool nextLine(QString& line);
+
+    // Test hook: reads in chunks of this many bytes.
+    void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }
 
 private:
     void requireOpen() const;
+    void examineWholeFile();
+    void rewindToText();
+    // Appends the next chunk's text to the buffer; false at the end of the file.
+    bool readChunk();
 
     QString m_path;
-    QString m_text;
+    QFile m_file;
+    FileEncoding m_encoding = FileEncoding::Utf8;
+    bool m_hasLineFeed = false;
+    qint64 m_textStart = 0;
+    qsizetype m_chunkSize = 1 << 20;
+    std::optional<QStringDecoder> m_utf8;
+    QString m_buffer;
     qsizetype m_position = 0;
-    bool m_open = false;
-    bool m_exhausted = false;
+    bool m_atEnd = false;
+    bool m_noMoreLines = false;
 };
 
-// The first line and every line of a file, as the import reads them.
+// The first line and every line of a file, as the import reads them (whole: for small files and tests).
 struct ImportFileText
 {
     QString firstLine;
@@ -52,5 +75,20 @@ ImportFileText ReadFileForImport(const QString& path);
 
 // The text of a file's bytes: UTF-8 when valid (without a byte-order mark), else Windows-1252.
 QString decodeFileText(const QByteArray& bytes);
+
+// Checks UTF-8 a piece at a time; a sequence may be split between pieces.
+class Utf8Validator
+{
+public:
+    void feed(const char* data, qsizetype size);
+    // Valid so far and, at the end of the input, no sequence left unfinished.
+    bool validAtEnd() const { return m_valid && m_pending == 0; }
+    bool valid() const { return m_valid; }
+
+private:
+    bool m_valid = true;
+    int m_pending = 0;         // continuation bytes still expected
+    unsigned char m_lower = 0x80, m_upper = 0xBF; // range of the next continuation byte
+};
 
 } // namespace quarrymark
