@@ -21,7 +21,7 @@ constexpr int kInsertAppended = 430;
 constexpr int kCloseConnection = 436;
 
 // The import connection waits long: a big statement on a busy server is not a failure.
-constexpr ConnectionTimeouts kImportTimeouts{5000, 5000, 5000};
+constexpr ConnectionOptions kImportConnection{5000, 5000, 5000, true};
 
 int insertLabel(const ImportOptions& options)
 {
@@ -109,7 +109,7 @@ void ImportRun::importFile(int fileNumber)
     Connection connection;
     // Without a connection every statement of the file would fail one by one: one report is enough.
     if (!m_guard.step(kOpenConnection, [&] {
-            connection.open(BuildConnectionString(m_context.connectionSettings()), kImportTimeouts);
+            connection.open(BuildConnectionString(m_context.connectionSettings()), kImportConnection);
         }))
         return;
 

@@ -84,6 +84,30 @@ QString BuildInsert(const QString& tableName, const QStringList& fields, int val
     return text + QStringLiteral(");");
 }
 
+QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
+{
+    return QStringLiteral(
+               "SELECT t.ENGINE, "
+               "(SELECT COUNT(*) FROM information_schema.COLUMNS c WHERE c.TABLE_SCHEMA = t.TABLE_SCHEMA "
+               "AND c.TABLE_NAME = t.TABLE_NAME AND c.EXTRA LIKE '%auto_increment%'), "
+               "(SELECT COUNT(*) FROM information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA "
+               "AND g.EVENT_OBJECT_TABLE = t.TABLE_NAME) "
+               "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ") +
+           quoteValue(withoutDoubleQuotes(tableName), mode);
+}
+
+QByteArray insertPrefix(const QString& tableName)
+{
+    return (QStringLiteral("INSERT INTO ") + quoteIdentifier(withoutDoubleQuotes(tableName)) +
+            QStringLiteral(" VALUES"))
+        .toUtf8();
+}
+
+QByteArray rowOfInsert(const QByteArray& insertStatement, qsizetype prefixSize)
+{
+    return insertStatement.mid(prefixSize, insertStatement.size() - prefixSize - 1);
+}
+
 QString buildSelectAll(const QString& tableName)
 {
     return QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName);

@@ -32,4 +32,13 @@ QString buildSelectAll(const QString& tableName);
 
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
+// The query whose one row tells whether several lines may go as one statement into a table: its engine,
+// its auto-increment columns and its triggers. No row when the table does not exist.
+QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
+
+// The statement text of one line without its "INSERT INTO `name` VALUES" and ";": the "(...)" that
+// several lines share in one statement.
+QByteArray rowOfInsert(const QByteArray& insertStatement, qsizetype prefixSize);
+QByteArray insertPrefix(const QString& tableName);
+
 } // namespace quarrymark

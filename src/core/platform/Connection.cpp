@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "Failure.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <memory>
@@ -41,7 +42,7 @@ Connection::~Connection()
     close();
 }
 
-void Connection::open(const QString& connectionString, const ConnectionTimeouts& timeouts)
+void Connection::open(const QString& connectionString, const ConnectionOptions& options)
 {
     close();
     const ConnectionParameters parameters = parseConnectionString(connectionString);
@@ -50,9 +51,9 @@ void Connection::open(const QString& connectionString, const ConnectionTimeouts&
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
         throw Failure(QStringLiteral("Out of memory while creating a connection."));
-    const unsigned int connectTimeout = timeouts.connectSeconds;
-    const unsigned int readTimeout = timeouts.readSeconds;
-    const unsigned int writeTimeout = timeouts.writeSeconds;
+    const unsigned int connectTimeout = options.connectSeconds;
+    const unsigned int readTimeout = options.readSeconds;
+    const unsigned int writeTimeout = options.writeSeconds;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
@@ -63,7 +64,8 @@ void Connection::open(const QString& connectionString, const ConnectionTimeouts&
     const QByteArray password = parameters.password.toUtf8();
     const QByteArray database = parameters.database.toUtf8();
     if (!mysql_real_connect(mysql, server.constData(), user.constData(), password.constData(),
-                            database.isEmpty() ? nullptr : database.constData(), port, nullptr, 0)) {
+                            database.isEmpty() ? nullptr : database.constData(), port, nullptr,
+                            options.multiStatements ? CLIENT_MULTI_STATEMENTS : 0)) {
         const QString message = errorText(mysql);
         mysql_close(mysql);
         throw Failure(message);
@@ -157,6 +159,45 @@ QList<QVariantList> Connection::rows(const QString& sql)
         table.append(values);
     }
     return table;
+}
+
+void Connection::sendStatements(const QByteArray& text)
+{
+    MYSQL* mysql = requireOpen();
+    m_sendFailed = mysql_send_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0;
+}
+
+StatementsOutcome Connection::readStatementsOutcome()
+{
+    MYSQL* mysql = requireOpen();
+    StatementsOutcome outcome;
+    const auto refuse = [&] {
+        outcome.refused = true;
+        outcome.error = errorText(mysql);
+        const unsigned int code = mysql_errno(mysql);
+        outcome.connectionLost = code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+    };
+    if (m_sendFailed || mysql_read_query_result(mysql) != 0) {
+        m_sendFailed = false;
+        refuse();
+        return outcome;
+    }
+    for (;;) {
+        const ResultPtr discarded(mysql_store_result(mysql));
+        ++outcome.succeeded;
+        const int status = mysql_next_result(mysql);
+        if (status < 0)
+            return outcome;
+        if (status > 0) {
+            refuse();
+            return outcome;
+        }
+    }
+}
+
+qsizetype Connection::maxStatementBytes()
+{
+    return firstColumn(QStringLiteral("SELECT @@max_allowed_packet")).value(0).toLongLong();
 }
 
 bool Connection::backslashEscapes() const

@@ -8,12 +8,26 @@ struct st_mysql;
 
 namespace quarrymark {
 
-// How long a connection waits. Openers that set nothing get the defaults of the data-access layer.
-struct ConnectionTimeouts
+// How a connection is opened. Openers that set nothing get the defaults of the data-access layer.
+struct ConnectionOptions
 {
     int connectSeconds = 15;
     int readSeconds = 30;
     int writeSeconds = 30;
+    // Lets one text carry several statements (sendStatements); only for texts the program built itself.
+    bool multiStatements = false;
+};
+
+// What became of a text of several statements: the server runs them in order and stops at the first one
+// it refuses.
+struct StatementsOutcome
+{
+    int succeeded = 0;               // statements that ran before the refused one (all, without one)
+    bool refused = false;
+    QString error;                   // the refused statement's message
+    bool connectionLost = false;     // the refusal was the connection going away
+
+    bool operator==(const StatementsOutcome&) const = default;
 };
 
 // One connection to a MySQL or MariaDB server. SQL text is sent unchanged; every failure is thrown as a
@@ -28,7 +42,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens with the values of a connection string (see parseConnectionString). utf8mb4 throughout.
-    void open(const QString& connectionString, const ConnectionTimeouts& timeouts = {});
+    void open(const QString& connectionString, const ConnectionOptions& options = {});
     bool isOpen() const { return m_mysql != nullptr; }
     void close();
 
@@ -41,6 +55,15 @@ public:
     // Every row of the query's result; SQL NULL is a null QVariant, every other value a QString.
     QList<QVariantList> rows(const QString& sql);
 
+    // Sends a text of several statements without waiting for them to run, so that the next text can be
+    // prepared meanwhile; readStatementsOutcome() waits for them. Needs ConnectionOptions::multiStatements.
+    // A text that cannot be sent comes back as a refusal of its first statement.
+    void sendStatements(const QByteArray& text);
+    StatementsOutcome readStatementsOutcome();
+
+    // The largest statement text the server accepts.
+    qsizetype maxStatementBytes();
+
     // Whether the server reads a backslash inside a string literal as an escape (false under the SQL mode
     // NO_BACKSLASH_ESCAPES). Follows the session's mode as the server last reported it.
     bool backslashEscapes() const;
@@ -51,6 +74,7 @@ private:
     void query(const QString& sql);
 
     st_mysql* m_mysql = nullptr;
+    bool m_sendFailed = false;
 };
 
 } // namespace quarrymark

@@ -38,6 +38,9 @@ public:
         return result;
     }
 
+    // Reports a failure that was met without a throw (an outcome read from the server).
+    void reportFailure(int lineLabel, const QString& description) { report(description, lineLabel); }
+
     UserInterface& ui() const { return m_ui; }
     const ErrorLocation& location() const { return m_location; }
 
