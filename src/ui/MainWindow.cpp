@@ -3,15 +3,42 @@
 #include "WindowLook.h"
 #include "ui_MainWindow.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QRadioButton>
 
 namespace quarrymark {
+namespace {
+
+// The option and check box captions were laid out for a narrow gap between the round or square mark and
+// the text; with the toolkit's wider gap the longest captions would lose their last letters.
+class CompactCaptionStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_RadioButtonLabelSpacing || metric == PM_CheckBoxLabelSpacing)
+            return kCaptionGap;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    static constexpr int kCaptionGap = 3;
+};
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_form(std::make_unique<Ui::Form2>())
 {
     ensureResources();
     m_form->setupUi(this);
     applyPushButtonFont(*this);
+    auto* captionStyle = new CompactCaptionStyle;
+    captionStyle->setParent(this);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
+            button->setStyle(captionStyle);
+    }
     // One column, narrower than the list: long paths are cut at its edge until the user widens it.
     m_form->ListView1->header()->setStretchLastSection(false);
     m_form->ListView1->setColumnWidth(0, kFileColumnWidth);

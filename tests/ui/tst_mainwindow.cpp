@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -186,6 +187,26 @@ private slots:
         QCOMPARE(wrong, QStringList());
         QCOMPARE(window.findChildren<QPushButton*>().size(), 10);
         QCOMPARE(window.tableNameBox()->font().pointSizeF(), 9.0);
+    }
+
+    void optionCaptionsAreNotCutOff()
+    {
+        MainWindow window;
+        QStringList cut;
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            const bool radio = qobject_cast<QRadioButton*>(button);
+            if (!radio && !qobject_cast<QCheckBox*>(button))
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect text = button->style()->subElementRect(
+                radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+            if (text.right() >= button->width() ||
+                text.width() < button->fontMetrics().horizontalAdvance(button->text()))
+                cut << button->objectName();
+        }
+        QCOMPARE(cut, QStringList());
     }
 
     void accessorsNameTheControls()
