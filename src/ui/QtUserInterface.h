@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/UserInterface.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QDialog;
+
+namespace quarrymark {
+
+// The person's side of the core, with real dialogs: message boxes, Yes/No questions, the input box, the
+// error report, and the hourglass on the window this interface is bound to.
+class QtUserInterface : public UserInterface
+{
+public:
+    explicit QtUserInterface(QWidget* window = nullptr);
+
+    void message(const QString& text) override;
+    bool question(const QString& text) override;
+    QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
+    void reportError(const QString& description, const ErrorLocation& location, int lineLabel) override;
+    void setBusy(bool busy) override;
+    bool isBusy() const override;
+
+    QWidget* window() const { return m_window; }
+
+    // Test-only hook. While set, every dialog is built in full and handed to the hook instead of being run
+    // modally; the hook returns what the person would have answered: a QMessageBox::StandardButton for a
+    // message box, QDialog::Accepted or QDialog::Rejected for the input box (after setting its text).
+    // It applies to every QtUserInterface, so window tests never wait on a modal dialog.
+    using DialogHook = std::function<int(QDialog& dialog)>;
+    static void setDialogHookForTesting(DialogHook hook);
+
+    // A message box shows each CR LF, lone CR or lone LF as one line break, as the desktop's boxes do.
+    static QString displayText(const QString& text);
+
+protected:
+    void processPendingEvents() override;
+
+private:
+    int run(QDialog& dialog) const;
+
+    QPointer<QWidget> m_window;
+    bool m_busyWithoutWindow = false;
+};
+
+} // namespace quarrymark

@@ -1,0 +1,239 @@
+#include "TestRegistry.h"
+#include "WidgetInspection.h"
+
+#include "MainWindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace quarrymark;
+using namespace quarrymark::test;
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("enabled");
+
+        const auto row = [](const char* name, const char* kind, const char* container, const char* caption,
+                            QRect geometry, bool enabled = true) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
+                                << QString::fromLatin1(container) << QString::fromUtf8(caption) << geometry << enabled;
+        };
+        row("ListView1", "QTreeWidget", "Form2", "", {8, 8, 456, 169});
+        row("PushButton2", "QPushButton", "Form2", "Move Up", {472, 8, 56, 80});
+        row("PushButton7", "QPushButton", "Form2", "Move Down", {472, 96, 56, 80});
+        row("PushButton3", "QPushButton", "Form2", "Add Text File(s)", {8, 184, 256, 27});
+        row("PushButton4", "QPushButton", "Form2", "Add All File(s) In Folder", {272, 184, 256, 27});
+        row("Option5", "QRadioButton", "Frame1", "Comma-space", {24, 43, 113, 17});
+        row("Option6", "QRadioButton", "Frame1", "Comma", {24, 67, 73, 17});
+        row("Option7", "QRadioButton", "Frame1", "Other", {24, 90, 57, 17});
+        row("Text3", "QLineEdit", "Frame1", "", {88, 88, 161, 23});
+        row("PushButton6", "QPushButton", "Frame1", "?", {256, 88, 33, 23});
+        row("Option1", "QRadioButton", "Frame2", "Create New Table From Text File", {16, 20, 233, 17});
+        row("Option2", "QRadioButton", "Frame2", "Append To Existing Table From Text File", {16, 144, 273, 17});
+        row("Text2", "QLineEdit", "Frame3", "", {112, 17, 329, 23});
+        row("Option3", "QRadioButton", "Frame3", "First line in file will be used to create table column names",
+            {16, 43, 345, 17});
+        row("Option4", "QRadioButton", "Frame3", "You will specify columns names after clicking 'Start'",
+            {16, 67, 345, 17});
+        row("List1", "QListWidget", "Frame4", "", {152, 20, 289, 79}, false);
+        row("Check2", "QCheckBox", "Frame4", "Ignore first line in file because it is a header row (title row)",
+            {16, 106, 348, 17}, false);
+        row("PushButton1", "QPushButton", "Form2", "Start Importing", {8, 695, 256, 27});
+        row("PushButton5", "QPushButton", "Form2", "Switch MySQL Database", {272, 695, 256, 27});
+        row("Frame2", "QGroupBox", "Form2", "Create / Append Options", {8, 380, 520, 307});
+        row("Frame3", "QGroupBox", "Frame2", "Create Options", {24, 40, 473, 93});
+        row("Frame1", "QGroupBox", "Form2", "Separation Options", {8, 252, 520, 125});
+        row("Frame4", "QGroupBox", "Frame2", "Append Options", {24, 164, 473, 133}, false);
+        row("Label5", "QLabel", "Frame3", "Table Name:", {16, 20, 81, 17});
+        row("Label2", "QLabel", "Frame4", "Append To This Table:", {16, 20, 129, 17}, false);
+        row("Label3", "QLabel", "Frame1", "In text file, fields are separated by:", {16, 20, 209, 17});
+        row("PushButton8", "QPushButton", "Frame4", "?", {16, 40, 33, 23});
+        row("PushButton9", "QPushButton", "Form2", "Load Sample/Example Files", {8, 218, 256, 27});
+        row("PushButton10", "QPushButton", "Form2", "Clear List", {272, 218, 256, 27});
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, container);
+        QFETCH(QString, caption);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, enabled);
+
+        MainWindow window;
+        auto* control = window.findChild<QWidget*>(name);
+        QVERIFY2(control, qPrintable(name));
+        QVERIFY(control->inherits(qPrintable(kind)));
+        QCOMPARE(control->parentWidget()->objectName(), container);
+        QCOMPARE(captionOf(control), caption);
+        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(explicitlyEnabled(control), enabled);
+    }
+
+    void windowIsTheFormWithItsClientArea()
+    {
+        MainWindow window;
+        QCOMPARE(window.objectName(), QStringLiteral("Form2"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quarrymark"));
+        QCOMPARE(window.size(), QSize(536, 729));
+    }
+
+    void tabOrderFollowsTheForm()
+    {
+        MainWindow window;
+        QCOMPARE(tabOrder(window.fileList()),
+                 QStringList({"ListView1",   "PushButton2", "PushButton7", "PushButton3", "PushButton4", "Option5",
+                              "Option6",     "Option7",     "Text3",       "PushButton6", "Option1",     "Option2",
+                              "Text2",       "Option3",     "Option4",     "List1",       "Check2",      "PushButton1",
+                              "PushButton5", "PushButton8", "PushButton9", "PushButton10"}));
+    }
+
+    void createModeIsSelectedAtFirst()
+    {
+        MainWindow window;
+        QStringList checked;
+        for (const QButtonGroup* group : {window.separatorGroup(), window.modeGroup(), window.columnNamingGroup()}) {
+            QVERIFY(group->exclusive());
+            checked << group->checkedButton()->objectName();
+        }
+        QCOMPARE(checked, QStringList({"Option5", "Option1", "Option3"}));
+        QVERIFY(!window.skipFirstLineBox()->isChecked());
+        // Everything inside the disabled append frame is unusable, its help button included.
+        QVERIFY(!window.appendHelpButton()->isEnabled());
+        QVERIFY(window.createFrame()->isEnabled());
+    }
+
+    void optionGroupsAreExplicit()
+    {
+        MainWindow window;
+        const auto names = [](const QButtonGroup* group) {
+            QStringList result;
+            for (const QAbstractButton* button : group->buttons())
+                result << button->objectName();
+            result.sort();
+            return result;
+        };
+        QCOMPARE(
+            QList<QStringList>(
+                {names(window.separatorGroup()), names(window.modeGroup()), names(window.columnNamingGroup())}),
+            QList<QStringList>({{"Option5", "Option6", "Option7"}, {"Option1", "Option2"}, {"Option3", "Option4"}}));
+
+        // Selecting one member clears the others of its group only.
+        window.appendTableOption()->click();
+        window.otherOption()->click();
+        QCOMPARE(QList<QAbstractButton*>({window.separatorGroup()->checkedButton(), window.modeGroup()->checkedButton(),
+                                          window.columnNamingGroup()->checkedButton()}),
+                 QList<QAbstractButton*>(
+                     {window.otherOption(), window.appendTableOption(), window.namesFromFirstLineOption()}));
+    }
+
+    void fileListHasOneColumn()
+    {
+        MainWindow window;
+        QTreeWidget* list = window.fileList();
+        QCOMPARE(list->columnCount(), 1);
+        QCOMPARE(list->headerItem()->text(0), QStringLiteral("Text Files"));
+        QCOMPARE(list->columnWidth(0), 300);
+        QVERIFY(!list->isHeaderHidden());
+        QVERIFY(!list->rootIsDecorated());
+        QVERIFY(list->acceptDrops());
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(list->toolTip(),
+                 QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line "
+                                "to right and out of window to reveal full names."));
+    }
+
+    void moveButtonsCarryTheirArrows()
+    {
+        MainWindow window;
+        for (QPushButton* button : {window.moveUpButton(), window.moveDownButton()}) {
+            QCOMPARE(button->iconSize(), QSize(32, 32));
+            QVERIFY(!button->icon().isNull());
+            QCOMPARE(button->icon().availableSizes(), QList<QSize>({QSize(32, 32)}));
+        }
+        QVERIFY(window.moveUpButton()->icon().pixmap(32).toImage() !=
+                window.moveDownButton()->icon().pixmap(32).toImage());
+    }
+
+    void pushButtonsUseTheLargerFont()
+    {
+        MainWindow window;
+        QStringList wrong;
+        for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+            if (button->font().pointSizeF() != 11.25 || !button->font().bold())
+                wrong << button->objectName();
+        }
+        QCOMPARE(wrong, QStringList());
+        QCOMPARE(window.findChildren<QPushButton*>().size(), 10);
+        QCOMPARE(window.tableNameBox()->font().pointSizeF(), 9.0);
+    }
+
+    void optionCaptionsAreNotCutOff()
+    {
+        MainWindow window;
+        QStringList cut;
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+            const bool radio = qobject_cast<QRadioButton*>(button);
+            if (!radio && !qobject_cast<QCheckBox*>(button))
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect text = button->style()->subElementRect(
+                radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+            if (text.right() >= button->width() ||
+                text.width() < button->fontMetrics().horizontalAdvance(button->text()))
+                cut << button->objectName();
+        }
+        QCOMPARE(cut, QStringList());
+    }
+
+    void accessorsNameTheControls()
+    {
+        MainWindow window;
+        const QList<QWidget*> controls{
+            window.fileList(),          window.moveUpButton(),        window.moveDownButton(),
+            window.addFilesButton(),    window.addFolderButton(),     window.loadSamplesButton(),
+            window.clearListButton(),   window.separatorFrame(),      window.separatorLabel(),
+            window.commaSpaceOption(),  window.commaOption(),         window.otherOption(),
+            window.otherSeparatorBox(), window.separatorHelpButton(), window.createAppendFrame(),
+            window.createTableOption(), window.appendTableOption(),   window.createFrame(),
+            window.tableNameLabel(),    window.tableNameBox(),        window.namesFromFirstLineOption(),
+            window.namesTypedOption(),  window.appendFrame(),         window.appendTableLabel(),
+            window.tableList(),         window.skipFirstLineBox(),    window.appendHelpButton(),
+            window.startImportButton(), window.switchDatabaseButton()};
+        QStringList names;
+        for (const QWidget* control : controls)
+            names << control->objectName();
+        QCOMPARE(names,
+                 QStringList({"ListView1",    "PushButton2", "PushButton7", "PushButton3", "PushButton4", "PushButton9",
+                              "PushButton10", "Frame1",      "Label3",      "Option5",     "Option6",     "Option7",
+                              "Text3",        "PushButton6", "Frame2",      "Option1",     "Option2",     "Frame3",
+                              "Label5",       "Text2",       "Option3",     "Option4",     "Frame4",      "Label2",
+                              "List1",        "Check2",      "PushButton8", "PushButton1", "PushButton5"}));
+    }
+};
+
+QUARRYMARK_TEST(MainWindowTest)
+#include "tst_mainwindow.moc"

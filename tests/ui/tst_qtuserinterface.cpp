@@ -1,0 +1,177 @@
+#include "TestRegistry.h"
+
+#include "QtUserInterface.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/ErrorReport.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace quarrymark;
+
+namespace {
+
+// One line per box: caption, icon, buttons and the text as the box shows it.
+QString describe(QDialog& dialog)
+{
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    if (!box)
+        return QStringLiteral("input box: ") + dialog.windowTitle();
+    return QStringLiteral("%1 | icon %2 | buttons %3 | %4")
+        .arg(box->windowTitle())
+        .arg(int(box->icon()))
+        .arg(int(box->standardButtons()))
+        .arg(box->text());
+}
+
+} // namespace
+
+class QtUserInterfaceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QtUserInterface::setDialogHookForTesting({}); }
+
+    void boxes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+
+        const QString title = ApplicationTitle();
+        QTest::newRow("message") << "message"
+                                 << title + " | icon 0 | buttons " + QString::number(int(QMessageBox::Ok)) +
+                                        " | Connection successful.";
+        QTest::newRow("question") << "question"
+                                  << title + " | icon 0 | buttons " +
+                                         QString::number(int(QMessageBox::Yes | QMessageBox::No)) +
+                                         " | Connection successful.";
+        QTest::newRow("error report")
+            << "error"
+            << QStringLiteral(
+                   "Application Error | icon %1 | buttons %2 | Table 'x' doesn't exist\nin Tabloom2021/08/31."
+                   "Form2.PushButton1_Click at line 262\n\nPlease email screenshot of this message to "
+                   "support@quarrymark.example")
+                   .arg(int(QMessageBox::Warning))
+                   .arg(int(QMessageBox::Ok));
+    }
+
+    void boxes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+
+        QStringList shown;
+        QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
+            shown << describe(dialog);
+            return int(QMessageBox::Ok);
+        });
+        QWidget window;
+        QtUserInterface ui(&window);
+        if (kind == QLatin1String("message"))
+            ui.message(QStringLiteral("Connection successful."));
+        else if (kind == QLatin1String("question"))
+            ui.question(QStringLiteral("Connection successful."));
+        else
+            ui.reportError(QStringLiteral("Table 'x' doesn't exist"),
+                           ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")), 262);
+        QCOMPARE(shown, QStringList({expected}));
+    }
+
+    void questionIsTrueForYesOnly()
+    {
+        QtUserInterface ui;
+        QList<bool> answers;
+        for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+            QtUserInterface::setDialogHookForTesting([=](QDialog&) { return int(button); });
+            answers << ui.question(QStringLiteral("Replace?"));
+        }
+        QCOMPARE(answers, QList<bool>({true, false}));
+    }
+
+    void askText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("accepted default") << "Columns" << int(QDialog::Accepted) << QString() << "a,b";
+        QTest::newRow("accepted typed") << "Columns" << int(QDialog::Accepted) << "Name,State"
+                                        << "Name,State";
+        QTest::newRow("cancelled") << "Columns" << int(QDialog::Rejected) << "Name,State" << QString();
+        QTest::newRow("no title of its own") << QString() << int(QDialog::Accepted) << QString() << "a,b";
+    }
+
+    void askText()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, result);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+
+        QStringList seen;
+        QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
+            auto& input = dynamic_cast<QInputDialog&>(dialog);
+            seen << input.windowTitle() << input.labelText() << input.textValue();
+            if (!typed.isNull())
+                input.setTextValue(typed);
+            return result;
+        });
+        QtUserInterface ui;
+        QCOMPARE(ui.askText(QStringLiteral("Column names:"), title, QStringLiteral("a,b")), expected);
+        QCOMPARE(seen, QStringList({title.isEmpty() ? ApplicationTitle() : title, "Column names:", "a,b"}));
+    }
+
+    void busyIsTheWaitCursorOfTheWindow()
+    {
+        QWidget window;
+        QtUserInterface ui(&window);
+        QVERIFY(!ui.isBusy());
+        ui.setBusy(true);
+        QCOMPARE(QList<QVariant>({ui.isBusy(), int(window.cursor().shape())}),
+                 QList<QVariant>({true, int(Qt::WaitCursor)}));
+        ui.setBusy(false);
+        QCOMPARE(QList<QVariant>({ui.isBusy(), int(window.cursor().shape())}),
+                 QList<QVariant>({false, int(Qt::ArrowCursor)}));
+
+        // A window that chose another pointer is not busy.
+        window.setCursor(Qt::PointingHandCursor);
+        QVERIFY(!ui.isBusy());
+    }
+
+    void pumpingRunsPendingEvents()
+    {
+        QtUserInterface ui;
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            this, [&] { ran = true; }, Qt::QueuedConnection);
+        ui.pumpEvents();
+        QVERIFY(ran);
+    }
+
+    void lineBreaksAsTheDesktopShowsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cr lf") << "a\r\nb"
+                               << "a\nb";
+        QTest::newRow("two cr") << "a\r\rb"
+                                << "a\n\nb";
+        QTest::newRow("lf") << "a\nb"
+                            << "a\nb";
+        QTest::newRow("cr lf twice") << "a\r\n\r\nb"
+                                     << "a\n\nb";
+    }
+
+    void lineBreaksAsTheDesktopShowsThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(QtUserInterface::displayText(text), expected);
+    }
+};
+
+QUARRYMARK_TEST(QtUserInterfaceTest)
+#include "tst_qtuserinterface.moc"
