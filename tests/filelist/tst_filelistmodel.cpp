@@ -56,8 +56,7 @@ private slots:
         m_model->remove(3);
 
         // Duplicates stay; positions are 1-based.
-        QCOMPARE(m_model->entries(),
-                 QStringList({"/data/first.txt", "/data/b.txt", "/data/last.txt"}));
+        QCOMPARE(m_model->entries(), QStringList({"/data/first.txt", "/data/b.txt", "/data/last.txt"}));
         QCOMPARE(m_model->count(), 3);
         QCOMPARE(m_model->text(3), QStringLiteral("/data/last.txt"));
         QCOMPARE(m_model->data(m_model->index(0)).toString(), QStringLiteral("/data/first.txt"));
@@ -74,8 +73,10 @@ private slots:
         QTest::newRow("text past the end") << "text" << 3 << "Index out of bounds: the file list has no position 3.";
         QTest::newRow("insert two past the end")
             << "insert" << 4 << "Index out of bounds: the file list has no position 4.";
-        QTest::newRow("remove past the end") << "remove" << 3 << "Index out of bounds: the file list has no position 3.";
-        QTest::newRow("select past the end") << "select" << 3 << "Index out of bounds: the file list has no position 3.";
+        QTest::newRow("remove past the end")
+            << "remove" << 3 << "Index out of bounds: the file list has no position 3.";
+        QTest::newRow("select past the end")
+            << "select" << 3 << "Index out of bounds: the file list has no position 3.";
     }
 
     void positionOutsideTheList()
@@ -182,24 +183,20 @@ private slots:
         QTest::addColumn<int>("focusRequests");
 
         QTest::newRow("up from 3") << "ABCDE" << 3 << false << QStringList{"up"} << "A[C]BDE" << QList<int>{2} << 1;
-        QTest::newRow("down from 3") << "ABCDE" << 3 << false << QStringList{"down"} << "ABD[C]E" << QList<int>{4}
-                                     << 1;
+        QTest::newRow("down from 3") << "ABCDE" << 3 << false << QStringList{"down"} << "ABD[C]E" << QList<int>{4} << 1;
         QTest::newRow("up from 2") << "ABCDE" << 2 << false << QStringList{"up"} << "[B]ACDE" << QList<int>{1} << 1;
-        QTest::newRow("down from 4") << "ABCDE" << 4 << false << QStringList{"down"} << "ABCE[D]" << QList<int>{5}
-                                     << 1;
+        QTest::newRow("down from 4") << "ABCDE" << 4 << false << QStringList{"down"} << "ABCE[D]" << QList<int>{5} << 1;
         QTest::newRow("up on the first") << "ABCDE" << 1 << false << QStringList{"up"} << "[A]BCDE" << QList<int>{}
                                          << 1;
-        QTest::newRow("down on the last") << "ABCDE" << 5 << false << QStringList{"down"} << "ABCD[E]"
-                                          << QList<int>{} << 1;
+        QTest::newRow("down on the last")
+            << "ABCDE" << 5 << false << QStringList{"down"} << "ABCD[E]" << QList<int>{} << 1;
         QTest::newRow("walks to the top and stays")
             << "ABCDE" << 3 << false << QStringList{"up", "up", "up"} << "[C]ABDE" << QList<int>{2, 1} << 3;
-        QTest::newRow("single entry") << "A" << 1 << false << QStringList{"down", "up"} << "[A]" << QList<int>{}
-                                      << 2;
-        QTest::newRow("nothing selected") << "ABCDE" << 0 << false << QStringList{"up", "down"} << "ABCDE"
-                                          << QList<int>{} << 0;
+        QTest::newRow("single entry") << "A" << 1 << false << QStringList{"down", "up"} << "[A]" << QList<int>{} << 2;
+        QTest::newRow("nothing selected")
+            << "ABCDE" << 0 << false << QStringList{"up", "down"} << "ABCDE" << QList<int>{} << 0;
         QTest::newRow("empty list") << "" << 0 << false << QStringList{"up", "down"} << "" << QList<int>{} << 0;
-        QTest::newRow("busy") << "ABCDE" << 3 << true << QStringList{"up", "down"} << "AB[C]DE" << QList<int>{}
-                              << 0;
+        QTest::newRow("busy") << "ABCDE" << 3 << true << QStringList{"up", "down"} << "AB[C]DE" << QList<int>{} << 0;
     }
 
     void moves()

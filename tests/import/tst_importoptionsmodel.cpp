@@ -35,9 +35,8 @@ class WriteLog
 public:
     explicit WriteLog(ImportOptionsModel& model)
     {
-        QObject::connect(&model, &ImportOptionsModel::settingWritten, [this](SettingKey key, const QString& value) {
-            m_writes << settingName(key) + u'=' + value;
-        });
+        QObject::connect(&model, &ImportOptionsModel::settingWritten,
+                         [this](SettingKey key, const QString& value) { m_writes << settingName(key) + u'=' + value; });
     }
     const QStringList& writes() const { return m_writes; }
 
@@ -113,18 +112,18 @@ private slots:
                                          << "[Quarrymark]\nOption5=False\nOption6=True\nOption7=False\n";
         QTest::newRow("mode group") << QStringList{"Option2"} << QStringList{"Option1=False", "Option2=True"}
                                     << "[Quarrymark]\nOption1=False\nOption2=True\n";
-        QTest::newRow("click on the selected member") << QStringList{"Option3"}
-                                                      << QStringList{"Option3=True", "Option4=False"}
-                                                      << "[Quarrymark]\nOption3=True\nOption4=False\n";
+        QTest::newRow("click on the selected member")
+            << QStringList{"Option3"} << QStringList{"Option3=True", "Option4=False"}
+            << "[Quarrymark]\nOption3=True\nOption4=False\n";
         QTest::newRow("check box") << QStringList{"Check2=1", "Check2=0"} << QStringList{"Check2=1", "Check2=0"}
                                    << "[Quarrymark]\nCheck2=0\n";
         QTest::newRow("every keystroke") << QStringList{"Text2=O", "Text2=Or", "Text2=Ord"}
                                          << QStringList{"Text2=O", "Text2=Or", "Text2=Ord"}
                                          << "[Quarrymark]\nText2=Ord\n";
-        QTest::newRow("same text is no change") << QStringList{"Text3=:", "Text2=NewTable[counter]"}
-                                                << QStringList{} << "";
-        QTest::newRow("empty text is kept") << QStringList{"Text3="} << QStringList{"Text3="}
-                                            << "[Quarrymark]\nText3=\n";
+        QTest::newRow("same text is no change")
+            << QStringList{"Text3=:", "Text2=NewTable[counter]"} << QStringList{} << "";
+        QTest::newRow("empty text is kept")
+            << QStringList{"Text3="} << QStringList{"Text3="} << "[Quarrymark]\nText3=\n";
     }
 
     void everyChangeIsWritten()
@@ -185,15 +184,14 @@ private slots:
         QTest::addColumn<QStringList>("state");
 
         QTest::newRow("append") << QStringList{"Option2"}
-                                << EnablingChanges{{"Frame4", true},  {"Check2", true},  {"Option3", false},
+                                << EnablingChanges{{"Frame4", true},   {"Check2", true},  {"Option3", false},
                                                    {"Option4", false}, {"Frame2", true},  {"Label2", true},
                                                    {"List1", true},    {"Label5", false}, {"Text2", false}}
                                 << kAppendState;
         QTest::newRow("back to create") << QStringList{"Option2", "Option1"}
                                         << EnablingChanges{{"Option3", true}, {"Option4", true}, {"Frame2", true},
-                                                           {"Frame4", false}, {"Check2", false},
-                                                           {"Label2", false}, {"List1", false},
-                                                           {"Label5", true},  {"Text2", true}}
+                                                           {"Frame4", false}, {"Check2", false}, {"Label2", false},
+                                                           {"List1", false},  {"Label5", true},  {"Text2", true}}
                                         << kCreateState;
     }
 
@@ -234,18 +232,17 @@ private slots:
         QTest::addColumn<QStringList>("writes");
 
         QTest::newRow("fresh store") << QStringList{}
-                                     << QStringList{"Option5=True", "Option6=False", "Option7=False",
-                                                    "Option1=True", "Option2=False", "Option3=True",
-                                                    "Option4=False"};
+                                     << QStringList{"Option5=True",  "Option6=False", "Option7=False", "Option1=True",
+                                                    "Option2=False", "Option3=True",  "Option4=False"};
         QTest::newRow("every key changed")
-            << QStringList{"Option4=True", "Option3=False", "Option2=True", "Option1=False", "Option7=True",
-                           "Option6=False", "Option5=False", "Text3=|", "Text2=T[counter]", "Check2=1"}
-            << QStringList{"Check2=1",      "Text2=T[counter]", "Text3=|",       "Option5=False", "Option6=False",
-                           "Option7=True",  "Option1=False",    "Option2=True",  "Option3=False", "Option4=True"};
-        QTest::newRow("numeric booleans") << QStringList{"Option6=1", "Option5=0", "Option4=-1", "Option3=0"}
-                                          << QStringList{"Option5=False", "Option6=True", "Option7=False",
-                                                         "Option1=True",  "Option2=False", "Option3=False",
-                                                         "Option4=True"};
+            << QStringList{"Option4=True",  "Option3=False", "Option2=True", "Option1=False",    "Option7=True",
+                           "Option6=False", "Option5=False", "Text3=|",      "Text2=T[counter]", "Check2=1"}
+            << QStringList{"Check2=1",     "Text2=T[counter]", "Text3=|",      "Option5=False", "Option6=False",
+                           "Option7=True", "Option1=False",    "Option2=True", "Option3=False", "Option4=True"};
+        QTest::newRow("numeric booleans")
+            << QStringList{"Option6=1", "Option5=0", "Option4=-1", "Option3=0"}
+            << QStringList{"Option5=False", "Option6=True",  "Option7=False", "Option1=True",
+                           "Option2=False", "Option3=False", "Option4=True"};
     }
 
     // Each restored value acts as the person's own change, so the restore writes the keys again in its order.
@@ -311,8 +308,8 @@ private slots:
 
         // Whole groups, as the program writes them. The mode group is stored unselected, so that no click on
         // Option1 writes Option2 again before it is read.
-        storeKeys({"Option5=False", "Option6=False", "Option7=True", "Option1=False", "Option2=False",
-                   "Option3=False", "Option4=True", "Text3=|"});
+        storeKeys({"Option5=False", "Option6=False", "Option7=True", "Option1=False", "Option2=False", "Option3=False",
+                   "Option4=True", "Text3=|"});
         storeKeys({entry});
         ImportOptionsModel model(*m_store);
         ScriptedUserInterface ui;

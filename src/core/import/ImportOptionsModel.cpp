@@ -43,20 +43,16 @@ void requireOption(int option)
 
 EnablingChanges createModeEnabling()
 {
-    return {{QStringLiteral("Option3"), true}, {QStringLiteral("Option4"), true},
-            {QStringLiteral("Frame2"), true},  {QStringLiteral("Frame4"), false},
-            {QStringLiteral("Check2"), false}, {QStringLiteral("Label2"), false},
-            {QStringLiteral("List1"), false},  {QStringLiteral("Label5"), true},
-            {QStringLiteral("Text2"), true}};
+    return {{QStringLiteral("Option3"), true}, {QStringLiteral("Option4"), true}, {QStringLiteral("Frame2"), true},
+            {QStringLiteral("Frame4"), false}, {QStringLiteral("Check2"), false}, {QStringLiteral("Label2"), false},
+            {QStringLiteral("List1"), false},  {QStringLiteral("Label5"), true},  {QStringLiteral("Text2"), true}};
 }
 
 EnablingChanges appendModeEnabling()
 {
-    return {{QStringLiteral("Frame4"), true},   {QStringLiteral("Check2"), true},
-            {QStringLiteral("Option3"), false}, {QStringLiteral("Option4"), false},
-            {QStringLiteral("Frame2"), true},   {QStringLiteral("Label2"), true},
-            {QStringLiteral("List1"), true},    {QStringLiteral("Label5"), false},
-            {QStringLiteral("Text2"), false}};
+    return {{QStringLiteral("Frame4"), true},   {QStringLiteral("Check2"), true},  {QStringLiteral("Option3"), false},
+            {QStringLiteral("Option4"), false}, {QStringLiteral("Frame2"), true},  {QStringLiteral("Label2"), true},
+            {QStringLiteral("List1"), true},    {QStringLiteral("Label5"), false}, {QStringLiteral("Text2"), false}};
 }
 
 // A freshly created window is in the create-mode state of the rules.
