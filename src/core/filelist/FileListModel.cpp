@@ -24,7 +24,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
+    // No tooltip per entry: the list's own tooltip is the one to show over it.
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_entries.at(index.row());
     return {};
 }
