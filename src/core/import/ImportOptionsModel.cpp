@@ -1,0 +1,212 @@
+#include "ImportOptionsModel.h"
+
+#include "platform/Failure.h"
+#include "platform/SettingsStore.h"
+#include "platform/StepGuard.h"
+
+#include <stdexcept>
+
+namespace quarrymark {
+namespace {
+
+struct OptionGroup
+{
+    int first;
+    int last;
+};
+
+// The three groups, each a run of consecutive option numbers.
+OptionGroup groupOf(int option)
+{
+    if (option <= 2)
+        return {1, 2};
+    if (option <= 4)
+        return {3, 4};
+    return {5, 7};
+}
+
+SettingKey optionKey(int option)
+{
+    static constexpr SettingKey keys[] = {SettingKey::Option1, SettingKey::Option2, SettingKey::Option3,
+                                          SettingKey::Option4, SettingKey::Option5, SettingKey::Option6,
+                                          SettingKey::Option7};
+    return keys[option - 1];
+}
+
+void requireOption(int option)
+{
+    if (option < 1 || option > ImportOptionsModel::kOptionCount)
+        throw std::out_of_range("option button number out of range");
+}
+
+} // namespace
+
+EnablingChanges createModeEnabling()
+{
+    return {{QStringLiteral("Option3"), true}, {QStringLiteral("Option4"), true}, {QStringLiteral("Frame2"), true},
+            {QStringLiteral("Frame4"), false}, {QStringLiteral("Check2"), false}, {QStringLiteral("Label2"), false},
+            {QStringLiteral("List1"), false},  {QStringLiteral("Label5"), true},  {QStringLiteral("Text2"), true}};
+}
+
+EnablingChanges appendModeEnabling()
+{
+    return {{QStringLiteral("Frame4"), true},   {QStringLiteral("Check2"), true},  {QStringLiteral("Option3"), false},
+            {QStringLiteral("Option4"), false}, {QStringLiteral("Frame2"), true},  {QStringLiteral("Label2"), true},
+            {QStringLiteral("List1"), true},    {QStringLiteral("Label5"), false}, {QStringLiteral("Text2"), false}};
+}
+
+// A freshly created window is in the create-mode state of the rules.
+ImportOptionsModel::ImportOptionsModel(SettingsStore& store, QObject* parent)
+    : QObject(parent), m_store(store), m_text2(settingDefinition(SettingKey::Text2).defaultValue()),
+      m_text3(settingDefinition(SettingKey::Text3).defaultValue()), m_enabled(createModeEnabling())
+{
+}
+
+QString ImportOptionsModel::optionName(int option)
+{
+    requireOption(option);
+    return settingName(optionKey(option));
+}
+
+ImportOptions ImportOptionsModel::options(int appendTable) const
+{
+    ImportOptions result;
+    // The run reads the buttons in this order, so "Other" is what remains when neither of the others is set.
+    if (isSelected(5))
+        result.separatorChoice = SeparatorChoice::CommaSpace;
+    else if (isSelected(6))
+        result.separatorChoice = SeparatorChoice::Comma;
+    else
+        result.separatorChoice = SeparatorChoice::Other;
+    result.otherSeparatorText = m_text3;
+    result.createNewTable = isSelected(1);
+    result.namesFromFirstLine = isSelected(3);
+    result.tableNamePattern = m_text2;
+    result.skipFirstLine = m_check2;
+    result.appendTable = appendTable;
+    return result;
+}
+
+bool ImportOptionsModel::isSelected(int option) const
+{
+    requireOption(option);
+    return m_selected[option - 1];
+}
+
+bool ImportOptionsModel::isEnabled(const QString& control) const
+{
+    for (const ControlEnabling& state : m_enabled) {
+        if (state.control == control)
+            return state.enabled;
+    }
+    return true;
+}
+
+EnablingChanges ImportOptionsModel::clickOption(int option)
+{
+    requireOption(option);
+    const OptionGroup group = groupOf(option);
+    for (int member = group.first; member <= group.last; ++member)
+        setSelected(member, member == option);
+    for (int member = group.first; member <= group.last; ++member)
+        write(optionKey(member), boolToText(m_selected[member - 1]));
+
+    if (option == 1)
+        return applyEnabling(createModeEnabling());
+    if (option == 2)
+        return applyEnabling(appendModeEnabling());
+    return {};
+}
+
+void ImportOptionsModel::clickCheck2(int value)
+{
+    if (value != m_check2) {
+        m_check2 = value;
+        emit check2Changed(value);
+    }
+    write(SettingKey::Check2, QString::number(value));
+}
+
+void ImportOptionsModel::changeText2(const QString& text)
+{
+    if (text == m_text2)
+        return;
+    m_text2 = text;
+    emit text2Changed(text);
+    write(SettingKey::Text2, text);
+}
+
+void ImportOptionsModel::changeText3(const QString& text)
+{
+    if (text == m_text3)
+        return;
+    m_text3 = text;
+    emit text3Changed(text);
+    write(SettingKey::Text3, text);
+}
+
+QList<RestoreStep> ImportOptionsModel::restoreSteps()
+{
+    QList<RestoreStep> steps;
+    steps.append({SettingKey::Check2, [this] {
+                      const int value = m_store.readInt(SettingKey::Check2);
+                      if (value != 0 && value != 1)
+                          throw Failure(QStringLiteral("Invalid property value: the setting Check2 holds \"%1\".")
+                                            .arg(m_store.readText(SettingKey::Check2)));
+                      // Assigning the value the box already shows is no click.
+                      if (value != m_check2)
+                          clickCheck2(value);
+                  }});
+    steps.append({SettingKey::Text2, [this] { changeText2(m_store.readText(SettingKey::Text2)); }});
+    steps.append({SettingKey::Text3, [this] { changeText3(m_store.readText(SettingKey::Text3)); }});
+    for (int option : {5, 6, 7, 1, 2, 3, 4})
+        steps.append({optionKey(option), [this, option] { restoreOption(option); }});
+    return steps;
+}
+
+void ImportOptionsModel::restore(StepGuard& guard, int firstLabel)
+{
+    int label = firstLabel;
+    for (const RestoreStep& step : restoreSteps()) {
+        guard.step(label, step.run);
+        label += 2;
+    }
+}
+
+void ImportOptionsModel::restoreOption(int option)
+{
+    // A stored True acts as a click. A stored False leaves the group as it is: it either names a member that
+    // is not selected anyway, or it would leave the group with no member selected, which a group never has.
+    if (m_store.readBool(optionKey(option)))
+        clickOption(option);
+}
+
+void ImportOptionsModel::write(SettingKey key, const QString& value)
+{
+    m_store.writeText(key, value);
+    emit settingWritten(key, value);
+}
+
+void ImportOptionsModel::setSelected(int option, bool selected)
+{
+    bool& current = m_selected[option - 1];
+    if (current == selected)
+        return;
+    current = selected;
+    emit optionSelectionChanged(option, selected);
+}
+
+EnablingChanges ImportOptionsModel::applyEnabling(const EnablingChanges& changes)
+{
+    for (const ControlEnabling& change : changes) {
+        for (ControlEnabling& state : m_enabled) {
+            if (state.control == change.control && state.enabled != change.enabled) {
+                state.enabled = change.enabled;
+                emit enabledChanged(change.control, change.enabled);
+            }
+        }
+    }
+    return changes;
+}
+
+} // namespace quarrymark

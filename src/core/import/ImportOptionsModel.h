@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ImportOptions.h"
+#include "platform/SettingKey.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace quarrymark {
+
+class SettingsStore;
+class StepGuard;
+
+// One control's new enabled state, by the control's name ("Frame4", "Text2", ...). The model only says
+// what changes; the window applies it.
+struct ControlEnabling
+{
+    QString control;
+    bool enabled = true;
+
+    bool operator==(const ControlEnabling&) const = default;
+};
+
+using EnablingChanges = QList<ControlEnabling>;
+
+// The enabling rules of the two modes, in the order the controls are set.
+EnablingChanges createModeEnabling();
+EnablingChanges appendModeEnabling();
+
+// One key of the restore at window load: reads its stored value and gives it to its control as a user
+// change would. Throws Failure when the stored text does not fit the control; the control then keeps its
+// state.
+struct RestoreStep
+{
+    SettingKey key;
+    std::function<void()> run;
+};
+
+// The state of the main window's option controls (Option1 to Option7 in their three groups, Check2, Text2,
+// Text3) and of the controls the mode enables and disables. Every change is written to the settings store
+// at once, as the control's own handler would; signals tell a window what to mirror.
+class ImportOptionsModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kOptionCount = 7;
+    // The window's load colours the window (100) and sets its icon (102) before it restores the options.
+    static constexpr int kFirstRestoreLabel = 104;
+
+    // Starts in the state of a freshly created window: Option5, Option1 and Option3 selected; Frame4, Check2,
+    // Label2 and List1 disabled. Nothing is read or written until restore or a change.
+    explicit ImportOptionsModel(SettingsStore& store, QObject* parent = nullptr);
+
+    // The option record the run reads; the append selection lives in the table list and is passed in.
+    ImportOptions options(int appendTable = -1) const;
+
+    // Option buttons are numbered as their controls, 1 to 7.
+    bool isSelected(int option) const;
+    int check2() const { return m_check2; }
+    const QString& text2() const { return m_text2; }
+    const QString& text3() const { return m_text3; }
+    // Controls the rules never touch are always enabled.
+    bool isEnabled(const QString& control) const;
+
+    // A click on an option button: selects it, clears the rest of its group and writes every key of the
+    // group. Option1 and Option2 then apply their mode's enabling rules; those changes are returned (empty
+    // for the other groups). Throws std::out_of_range for a number outside 1..7.
+    EnablingChanges clickOption(int option);
+    // A click on Check2 that leaves it with this value (0 or 1): writes the value.
+    void clickCheck2(int value);
+    // A change of the text of Text2 or Text3: writes the text. Setting the text the box already holds is
+    // no change and writes nothing.
+    void changeText2(const QString& text);
+    void changeText3(const QString& text);
+
+    // The restore of the window's load, in its order: Check2, Text2, Text3, Option5, Option6, Option7,
+    // Option1, Option2, Option3, Option4.
+    QList<RestoreStep> restoreSteps();
+    // Runs every restore step through the guard, labelled firstLabel, firstLabel + 2, ...; a failing key is
+    // reported and the rest are still restored.
+    void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
+
+    static QString optionName(int option);
+
+signals:
+    void optionSelectionChanged(int option, bool selected);
+    void check2Changed(int value);
+    void text2Changed(const QString& text);
+    void text3Changed(const QString& text);
+    void enabledChanged(const QString& control, bool enabled);
+    // After every write to the settings store, in the order of the writes.
+    void settingWritten(quarrymark::SettingKey key, const QString& value);
+
+private:
+    void write(SettingKey key, const QString& value);
+    void setSelected(int option, bool selected);
+    EnablingChanges applyEnabling(const EnablingChanges& changes);
+    void restoreOption(int option);
+
+    SettingsStore& m_store;
+    bool m_selected[kOptionCount] = {true, false, true, false, true, false, false};
+    int m_check2 = 0;
+    QString m_text2;
+    QString m_text3;
+    QList<ControlEnabling> m_enabled;
+};
+
+} // namespace quarrymark

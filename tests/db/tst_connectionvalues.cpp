@@ -1,0 +1,120 @@
+#include "TestRegistry.h"
+
+#include "db/ConnectionValues.h"
+#include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarrymark;
+
+namespace {
+
+// A secret store that keeps its secrets in memory, so the test sees where the password went.
+class MemorySecretStore : public SecretStore
+{
+public:
+    std::optional<QString> read(const QString& key) override
+    {
+        if (!secrets.contains(key))
+            return std::nullopt;
+        return secrets.value(key);
+    }
+    bool write(const QString& key, const QString& secret) override
+    {
+        secrets.insert(key, secret);
+        return true;
+    }
+
+    QHash<QString, QString> secrets;
+};
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class ConnectionValuesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_secrets = std::make_unique<MemorySecretStore>();
+        m_store = std::make_unique<SettingsStore>(settingsPath(), m_secrets.get());
+    }
+
+    void freshStoreGivesTheDefaults()
+    {
+        const ConnectionValues values(*m_store);
+        QCOMPARE(values.readAll(), (ConnectionSettings{QSysInfo::machineHostName(), "", "", "", "3306"}));
+        // Reading writes nothing.
+        QCOMPARE(fileText(settingsPath()), QString());
+    }
+
+    void writesOneKeyPerChange()
+    {
+        ConnectionValues values(*m_store);
+        values.write(ConnectionField::Database, QStringLiteral("s"));
+        values.write(ConnectionField::Database, QStringLiteral("shop"));
+        QCOMPARE(fileText(settingsPath()), QStringLiteral("[Quarrymark]\nMyDatabase=shop\n"));
+
+        values.write(ConnectionField::Server, QStringLiteral(" db1 "));
+        values.write(ConnectionField::Port, QStringLiteral("abc"));
+        QCOMPARE(fileText(settingsPath()),
+                 QStringLiteral("[Quarrymark]\nMyDatabase=shop\nMyPort=abc\nMyServer=\" db1 \"\n"));
+    }
+
+    // A stored empty text is a value of its own: the default comes back only for a key never written.
+    void clearedValuesStayEmptyAfterARestart()
+    {
+        {
+            ConnectionValues values(*m_store);
+            for (ConnectionField field : kConnectionFields)
+                values.write(field, QString());
+        }
+        SettingsStore reopened(settingsPath(), m_secrets.get());
+        QCOMPARE(ConnectionValues(reopened).readAll(), ConnectionSettings{});
+    }
+
+    void passwordGoesToTheSecretStore()
+    {
+        ConnectionValues values(*m_store);
+        values.write(ConnectionField::User, QStringLiteral("reader"));
+        values.write(ConnectionField::Password, QStringLiteral("s3cret;PORT=1;"));
+
+        QCOMPARE(fileText(settingsPath()), QStringLiteral("[Quarrymark]\nMyUser=reader\n"));
+        QCOMPARE(m_secrets->secrets, (QHash<QString, QString>{{"MyPassword", "s3cret;PORT=1;"}}));
+        SettingsStore reopened(settingsPath(), m_secrets.get());
+        QCOMPARE(ConnectionValues(reopened).read(ConnectionField::Password), QStringLiteral("s3cret;PORT=1;"));
+    }
+
+    void keysOfTheFields()
+    {
+        QStringList names;
+        for (ConnectionField field : kConnectionFields)
+            names << settingName(connectionKey(field));
+        QCOMPARE(names, QStringList({"MyServer", "MyUser", "MyPassword", "MyDatabase", "MyPort"}));
+    }
+
+private:
+    QString settingsPath() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MemorySecretStore> m_secrets;
+    std::unique_ptr<SettingsStore> m_store;
+};
+
+QUARRYMARK_TEST(ConnectionValuesTest)
+#include "tst_connectionvalues.moc"

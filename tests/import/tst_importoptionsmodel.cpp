@@ -1,0 +1,352 @@
+#include "ScriptedUserInterface.h"
+#include "TestRegistry.h"
+
+#include "import/ImportOptionsModel.h"
+#include "platform/SettingsStore.h"
+#include "platform/StepGuard.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarrymark;
+using quarrymark::test::ScriptedUserInterface;
+
+namespace {
+
+// A step of a test scenario: "Option6" clicks that button, "Check2=1" clicks the check box to that value,
+// "Text2=..." and "Text3=..." change a box's text.
+void perform(ImportOptionsModel& model, const QString& action)
+{
+    if (action.startsWith(u"Check2="))
+        model.clickCheck2(action.mid(7).toInt());
+    else if (action.startsWith(u"Text2="))
+        model.changeText2(action.mid(6));
+    else if (action.startsWith(u"Text3="))
+        model.changeText3(action.mid(6));
+    else
+        model.clickOption(action.mid(6).toInt());
+}
+
+// Every write the model makes, as "Key=value", in order.
+class WriteLog
+{
+public:
+    explicit WriteLog(ImportOptionsModel& model)
+    {
+        QObject::connect(&model, &ImportOptionsModel::settingWritten,
+                         [this](SettingKey key, const QString& value) { m_writes << settingName(key) + u'=' + value; });
+    }
+    const QStringList& writes() const { return m_writes; }
+
+private:
+    QStringList m_writes;
+};
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+const QStringList kSwitchedControls{"Option3", "Option4", "Frame2", "Frame3", "Frame4",
+                                    "Check2",  "Label2",  "List1",  "Label5", "Text2"};
+
+QStringList enabledStates(const ImportOptionsModel& model)
+{
+    QStringList states;
+    for (const QString& control : kSwitchedControls)
+        states << control + (model.isEnabled(control) ? u'+' : u'-');
+    return states;
+}
+
+const QStringList kCreateState{"Option3+", "Option4+", "Frame2+", "Frame3+", "Frame4-",
+                               "Check2-",  "Label2-",  "List1-",  "Label5+", "Text2+"};
+const QStringList kAppendState{"Option3-", "Option4-", "Frame2+", "Frame3+", "Frame4+",
+                               "Check2+",  "Label2+",  "List1+",  "Label5-", "Text2-"};
+
+} // namespace
+
+class ImportOptionsModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<SettingsStore>(settingsPath(), nullptr);
+    }
+
+    void freshStoreGivesTheDefaults()
+    {
+        ImportOptionsModel model(*m_store);
+        ScriptedUserInterface ui;
+        StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+        model.restore(guard);
+
+        ImportOptions expected;
+        expected.separatorChoice = SeparatorChoice::CommaSpace;
+        expected.otherSeparatorText = QStringLiteral(":");
+        expected.createNewTable = true;
+        expected.namesFromFirstLine = true;
+        expected.tableNamePattern = QStringLiteral("NewTable[counter]");
+        expected.skipFirstLine = 0;
+        expected.appendTable = -1;
+        QVERIFY(model.options() == expected);
+        QCOMPARE(enabledStates(model), kCreateState);
+        QCOMPARE(ui.shown.size(), 0);
+    }
+
+    void everyChangeIsWritten_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("file");
+
+        QTest::newRow("separator group") << QStringList{"Option6"}
+                                         << QStringList{"Option5=False", "Option6=True", "Option7=False"}
+                                         << "[Quarrymark]\nOption5=False\nOption6=True\nOption7=False\n";
+        QTest::newRow("mode group") << QStringList{"Option2"} << QStringList{"Option1=False", "Option2=True"}
+                                    << "[Quarrymark]\nOption1=False\nOption2=True\n";
+        QTest::newRow("click on the selected member")
+            << QStringList{"Option3"} << QStringList{"Option3=True", "Option4=False"}
+            << "[Quarrymark]\nOption3=True\nOption4=False\n";
+        QTest::newRow("check box") << QStringList{"Check2=1", "Check2=0"} << QStringList{"Check2=1", "Check2=0"}
+                                   << "[Quarrymark]\nCheck2=0\n";
+        QTest::newRow("every keystroke") << QStringList{"Text2=O", "Text2=Or", "Text2=Ord"}
+                                         << QStringList{"Text2=O", "Text2=Or", "Text2=Ord"}
+                                         << "[Quarrymark]\nText2=Ord\n";
+        QTest::newRow("same text is no change")
+            << QStringList{"Text3=:", "Text2=NewTable[counter]"} << QStringList{} << "";
+        QTest::newRow("empty text is kept")
+            << QStringList{"Text3="} << QStringList{"Text3="} << "[Quarrymark]\nText3=\n";
+    }
+
+    void everyChangeIsWritten()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, file);
+
+        ImportOptionsModel model(*m_store);
+        WriteLog log(model);
+        for (const QString& action : actions)
+            perform(model, action);
+
+        QCOMPARE(log.writes(), writes);
+        QCOMPARE(fileText(settingsPath()), file);
+    }
+
+    void optionsRecord_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<int>("appendTable");
+        QTest::addColumn<ImportOptions>("expected");
+
+        ImportOptions tabs;
+        tabs.separatorChoice = SeparatorChoice::Other;
+        tabs.otherSeparatorText = QStringLiteral("{TAB}");
+        QTest::newRow("other separator") << QStringList{"Option7", "Text3={TAB}"} << -1 << tabs;
+
+        ImportOptions append;
+        append.separatorChoice = SeparatorChoice::Comma;
+        append.createNewTable = false;
+        append.skipFirstLine = 1;
+        append.appendTable = 2;
+        QTest::newRow("append") << QStringList{"Option6", "Option2", "Check2=1"} << 2 << append;
+
+        ImportOptions typedNames;
+        typedNames.namesFromFirstLine = false;
+        typedNames.tableNamePattern = QStringLiteral("Orders[counter]");
+        QTest::newRow("typed names") << QStringList{"Option4", "Text2=Orders[counter]"} << -1 << typedNames;
+    }
+
+    void optionsRecord()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(int, appendTable);
+        QFETCH(ImportOptions, expected);
+
+        ImportOptionsModel model(*m_store);
+        for (const QString& action : actions)
+            perform(model, action);
+        QVERIFY(model.options(appendTable) == expected);
+    }
+
+    void enablingRules_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<EnablingChanges>("changes");
+        QTest::addColumn<QStringList>("state");
+
+        QTest::newRow("append") << QStringList{"Option2"}
+                                << EnablingChanges{{"Frame4", true},   {"Check2", true},  {"Option3", false},
+                                                   {"Option4", false}, {"Frame2", true},  {"Label2", true},
+                                                   {"List1", true},    {"Label5", false}, {"Text2", false}}
+                                << kAppendState;
+        QTest::newRow("back to create") << QStringList{"Option2", "Option1"}
+                                        << EnablingChanges{{"Option3", true}, {"Option4", true}, {"Frame2", true},
+                                                           {"Frame4", false}, {"Check2", false}, {"Label2", false},
+                                                           {"List1", false},  {"Label5", true},  {"Text2", true}}
+                                        << kCreateState;
+    }
+
+    void enablingRules()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(EnablingChanges, changes);
+        QFETCH(QStringList, state);
+
+        ImportOptionsModel model(*m_store);
+        for (const QString& action : actions.first(actions.size() - 1))
+            perform(model, action);
+        QSignalSpy spy(&model, &ImportOptionsModel::enabledChanged);
+        const EnablingChanges applied = model.clickOption(actions.last().mid(6).toInt());
+
+        QCOMPARE(applied, changes);
+        QCOMPARE(enabledStates(model), state);
+        // The signals carry the real changes, in the same order (Frame2 stays enabled throughout).
+        EnablingChanges signalled;
+        for (const QList<QVariant>& arguments : spy)
+            signalled.append({arguments.at(0).toString(), arguments.at(1).toBool()});
+        EnablingChanges realChanges = changes;
+        realChanges.removeIf([](const ControlEnabling& change) { return change.control == u"Frame2"; });
+        QCOMPARE(signalled, realChanges);
+    }
+
+    void otherGroupsLeaveTheEnablingAlone()
+    {
+        ImportOptionsModel model(*m_store);
+        QCOMPARE(model.clickOption(7), EnablingChanges{});
+        QCOMPARE(model.clickOption(4), EnablingChanges{});
+        QCOMPARE(enabledStates(model), kCreateState);
+    }
+
+    void restoreOrder_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("writes");
+
+        QTest::newRow("fresh store") << QStringList{}
+                                     << QStringList{"Option5=True",  "Option6=False", "Option7=False", "Option1=True",
+                                                    "Option2=False", "Option3=True",  "Option4=False"};
+        QTest::newRow("every key changed")
+            << QStringList{"Option4=True",  "Option3=False", "Option2=True", "Option1=False",    "Option7=True",
+                           "Option6=False", "Option5=False", "Text3=|",      "Text2=T[counter]", "Check2=1"}
+            << QStringList{"Check2=1",     "Text2=T[counter]", "Text3=|",      "Option5=False", "Option6=False",
+                           "Option7=True", "Option1=False",    "Option2=True", "Option3=False", "Option4=True"};
+        QTest::newRow("numeric booleans")
+            << QStringList{"Option6=1", "Option5=0", "Option4=-1", "Option3=0"}
+            << QStringList{"Option5=False", "Option6=True",  "Option7=False", "Option1=True",
+                           "Option2=False", "Option3=False", "Option4=True"};
+    }
+
+    // Each restored value acts as the person's own change, so the restore writes the keys again in its order.
+    void restoreOrder()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, writes);
+
+        storeKeys(stored);
+        ImportOptionsModel model(*m_store);
+        WriteLog log(model);
+        ScriptedUserInterface ui;
+        StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+        model.restore(guard);
+
+        QCOMPARE(log.writes(), writes);
+        QCOMPARE(ui.shown.size(), 0);
+    }
+
+    void restartRestoresTheModeWithItsEnabling()
+    {
+        {
+            ImportOptionsModel before(*m_store);
+            before.clickOption(2);
+            before.clickOption(7);
+            before.changeText3(QStringLiteral(";"));
+        }
+        SettingsStore reopened(settingsPath(), nullptr);
+        ImportOptionsModel model(reopened);
+        QSignalSpy selections(&model, &ImportOptionsModel::optionSelectionChanged);
+        QSignalSpy enabling(&model, &ImportOptionsModel::enabledChanged);
+        ScriptedUserInterface ui;
+        StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+        model.restore(guard);
+
+        QCOMPARE(enabledStates(model), kAppendState);
+        QCOMPARE(model.options().createNewTable, false);
+        QCOMPARE(model.options().separator(), QStringLiteral(";"));
+        // A window that mirrors the signals ends in the same state.
+        QCOMPARE(selections.size(), 4); // Option7 on, Option5 off, Option2 on, Option1 off
+        QCOMPARE(enabling.size(), 8);
+    }
+
+    void badStoredValueIsReportedAndTheRestRestored_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("label");
+
+        QTest::newRow("option") << "Option2=maybe"
+                                << "Type mismatch: the setting Option2 holds \"maybe\"." << 118;
+        QTest::newRow("check box, not a number") << "Check2=yes"
+                                                 << "Type mismatch: the setting Check2 holds \"yes\"." << 104;
+        QTest::newRow("check box, out of range") << "Check2=7"
+                                                 << "Invalid property value: the setting Check2 holds \"7\"." << 104;
+    }
+
+    void badStoredValueIsReportedAndTheRestRestored()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        QFETCH(int, label);
+
+        // Whole groups, as the program writes them. The mode group is stored unselected, so that no click on
+        // Option1 writes Option2 again before it is read.
+        storeKeys({"Option5=False", "Option6=False", "Option7=True", "Option1=False", "Option2=False", "Option3=False",
+                   "Option4=True", "Text3=|"});
+        storeKeys({entry});
+        ImportOptionsModel model(*m_store);
+        ScriptedUserInterface ui;
+        const ErrorLocation location = ErrorLocation::handler(QStringLiteral("Form2.Form_Load"));
+        StepGuard guard(ui, location);
+        model.restore(guard);
+
+        QCOMPARE(ui.shown, QList{ScriptedUserInterface::errorShown(message, location, label)});
+        // The bad key's control keeps its state; every other key is restored.
+        ImportOptions expected;
+        expected.separatorChoice = SeparatorChoice::Other;
+        expected.otherSeparatorText = QStringLiteral("|");
+        expected.namesFromFirstLine = false;
+        QVERIFY(model.options() == expected);
+        QCOMPARE(enabledStates(model), kCreateState);
+    }
+
+private:
+    // Puts "Key=text" entries into the store as they stand.
+    void storeKeys(const QStringList& entries)
+    {
+        for (const QString& entry : entries) {
+            const QString key = entry.section(u'=', 0, 0);
+            for (const SettingDefinition& definition : settingDefinitions()) {
+                if (key == QLatin1String(definition.name))
+                    m_store->writeText(definition.key, entry.section(u'=', 1));
+            }
+        }
+    }
+
+    QString settingsPath() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+};
+
+Q_DECLARE_METATYPE(quarrymark::ImportOptions)
+Q_DECLARE_METATYPE(quarrymark::EnablingChanges)
+QUARRYMARK_TEST(ImportOptionsModelTest)
+#include "tst_importoptionsmodel.moc"
