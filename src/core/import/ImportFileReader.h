@@ -25,6 +25,8 @@ public:
     // whole file (a second reader of the same file).
     void open(std::optional<FileEncoding> knownEncoding = std::nullopt);
     bool isOpen() const { return m_file.isOpen(); }
+    // Throws Failure when the file is not open.
+    void requireOpen() const;
     FileEncoding encoding() const { return m_encoding; }
     // Whether the file holds a line feed, that is, more than one line.
     bool hasLineFeed() const { return m_hasLineFeed; }
@@ -42,7 +44,6 @@ public:
     void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }
 
 private:
-    void requireOpen() const;
     void examineWholeFile();
     void rewindToText();
     // Appends the next chunk's text to the buffer; false at the end of the file.

@@ -4,6 +4,7 @@
 #include "SqlText.h"
 #include "TablePreparation.h"
 #include "platform/Connection.h"
+#include "platform/Failure.h"
 #include "platform/StepGuard.h"
 
 namespace quarrymark {
@@ -20,7 +21,8 @@ constexpr int kInsertCreatedFromPrompts = 350;
 constexpr int kInsertAppended = 430;
 constexpr int kCloseConnection = 436;
 
-// The import connection waits long: a big statement on a busy server is not a failure.
+// The import connection waits long: a big statement on a busy server is not a failure. Several statements
+// travel in one text (built here, never taken from a file).
 constexpr ConnectionOptions kImportConnection{5000, 5000, 5000, true};
 
 int insertLabel(const ImportOptions& options)
@@ -30,29 +32,31 @@ int insertLabel(const ImportOptions& options)
     return options.namesFromFirstLine ? kInsertCreatedFromFirstLine : kInsertCreatedFromPrompts;
 }
 
-// Reads a file as the import sees it; a file that cannot be read is reported and counts as empty.
-ImportFileText readFile(const QString& path, StepGuard& guard)
+BackslashMode backslashMode(const Connection& connection)
 {
-    ImportFileText text;
-    ImportFileReader firstLineReader(path);
-    guard.step(kOpenFileForFirstLine, [&] { firstLineReader.open(); });
-    guard.step(kReadFirstLine, [&] { text.firstLine = firstLineReader.firstLine(); });
+    return connection.backslashEscapes() ? BackslashMode::Escapes : BackslashMode::Literal;
+}
 
-    ImportFileReader wholeReader(path);
-    guard.step(kOpenWholeFile, [&] { wholeReader.open(); });
-    guard.step(kReadWholeFile, [&] {
-        QString line;
-        while (wholeReader.nextLine(line))
-            text.lines.append(line);
-    });
-    return text;
+// Whether several lines may go as one statement with the outcome of sending them one by one: the server
+// must undo a refused statement whole (a transactional engine), and no auto-increment column or trigger
+// may see the difference.
+bool takesMultiRowInserts(Connection& connection, const QString& table)
+{
+    try {
+        const QList<QVariantList> traits = connection.rows(buildInsertTraitsQuery(table, backslashMode(connection)));
+        return traits.size() == 1 && traits.at(0).value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 &&
+               traits.at(0).value(1).toString() == u"0" && traits.at(0).value(2).toString() == u"0";
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 class ImportRun
 {
 public:
-    ImportRun(ImportRunContext& context, UserInterface& ui)
-        : m_context(context), m_ui(ui), m_guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")))
+    ImportRun(ImportRunContext& context, UserInterface& ui, const SendTuning& tuning)
+        : m_context(context), m_ui(ui), m_tuning(tuning),
+          m_guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")))
     {
     }
 
@@ -61,11 +65,12 @@ public:
 private:
     bool preconditionsHold(const ImportOptions& options);
     void importFile(int fileNumber);
-    void insertDataLines(const QStringList& lines, const PreparedTable& table, int valueCount, int label,
+    void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          Connection& connection);
 
     ImportRunContext& m_context;
     UserInterface& m_ui;
+    SendTuning m_tuning;
     StepGuard m_guard;
     TablePreparation m_preparation;
     QString m_separator;
@@ -122,45 +127,77 @@ void ImportRun::importFile(int fileNumber)
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
 
-    const ImportFileText text = readFile(request.path, m_guard);
-    request.firstLine = text.firstLine;
-    request.firstLineFieldCount = SplitFields(text.firstLine, m_separator).size();
+    // The first line is read on its own; the lines are then streamed from a second reader. A file that
+    // cannot be read is reported and counts as empty.
+    ImportFileReader firstLineReader(request.path);
+    m_guard.step(kOpenFileForFirstLine, [&] { firstLineReader.open(); });
+    m_guard.step(kReadFirstLine, [&] { request.firstLine = firstLineReader.firstLine(); });
+    ImportFileReader lineReader(request.path);
+    m_guard.step(kOpenWholeFile, [&] {
+        lineReader.open(firstLineReader.isOpen() ? std::optional(firstLineReader.encoding()) : std::nullopt);
+    });
+    if (!lineReader.isOpen())
+        m_guard.step(kReadWholeFile, [&] { lineReader.requireOpen(); });
+    request.firstLineFieldCount = int(SplitFields(request.firstLine, m_separator).size());
 
     const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
     if (table.nameTaken)
         m_anyNameTaken = true;
-    if (table.goOn && text.lines.size() >= 2)
-        insertDataLines(text.lines.mid(table.firstDataLine), table, request.firstLineFieldCount,
-                        insertLabel(request.options), connection);
+    if (table.goOn && lineReader.isOpen() && lineReader.hasLineFeed())
+        insertDataLines(lineReader, table, request.firstLineFieldCount, insertLabel(request.options), connection);
     if (table.listName)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
 }
 
-void ImportRun::insertDataLines(const QStringList& lines, const PreparedTable& table, int valueCount, int label,
+void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                                 Connection& connection)
 {
-    const BackslashMode mode = connection.backslashEscapes() ? BackslashMode::Escapes : BackslashMode::Literal;
-    for (const QString& line : lines) {
-        if (line.isEmpty())
+    const BackslashMode mode = backslashMode(connection);
+    bool batched = !m_tuning.lineByLine;
+    if (batched) {
+        // Each batch is a transaction of its own, committed by the sender.
+        try {
+            connection.execute(QStringLiteral("SET autocommit=0"));
+        } catch (const Failure&) {
+            batched = false;
+        }
+    }
+    SendTuning tuning = m_tuning;
+    tuning.lineByLine = !batched;
+    const bool multiRow = batched && valueCount > 0 && takesMultiRowInserts(connection, table.tableName);
+    InsertSender sender(connection, m_guard, label, insertPrefix(table.tableName), multiRow, tuning);
+
+    QString line;
+    for (int index = 0; !sender.connectionLost(); ++index) {
+        try {
+            if (!reader.nextLine(line))
+                break;
+        } catch (const Failure& failure) {
+            // The lines read so far are sent and reported first, as they come before the failed read.
+            sender.finish();
+            m_guard.reportFailure(kReadWholeFile, failure.description());
+            return;
+        }
+        if (index < table.firstDataLine || line.isEmpty())
             continue;
         const QStringList fields = SplitFields(line, m_separator);
         if (fields.size() < 2)
             continue;
         m_ui.pumpEvents();
-        const QString statement = BuildInsert(table.tableName, fields, valueCount, mode);
-        m_guard.step(label, [&] { connection.execute(statement); });
+        sender.add(BuildInsert(table.tableName, fields, valueCount, mode).toUtf8());
     }
+    sender.finish();
 }
 
 } // namespace
 
-void RunImport(ImportRunContext& context, UserInterface& ui)
+void RunImport(ImportRunContext& context, UserInterface& ui, const SendTuning& tuning)
 {
     // A second press while a run is busy does nothing: runs never nest.
     if (ui.isBusy())
         return;
-    ImportRun(context, ui).run();
+    ImportRun(context, ui, tuning).run();
 }
 
 } // namespace quarrymark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportOptions.h"
+#include "InsertSender.h"
 #include "db/ConnectionSettings.h"
 
 #include <QString>
@@ -34,7 +35,8 @@ public:
     virtual ConnectionSettings connectionSettings() const = 0;
 };
 
-// "Start Importing": every file of the list, in order, into a new or an existing table.
-void RunImport(ImportRunContext& context, UserInterface& ui);
+// "Start Importing": every file of the list, in order, into a new or an existing table. The tuning only
+// changes how rows travel, never what the tables hold or what is reported.
+void RunImport(ImportRunContext& context, UserInterface& ui, const SendTuning& tuning = {});
 
 } // namespace quarrymark
