@@ -27,6 +27,9 @@ private slots:
         QTest::newRow("more fields") << "Cup,3,blue,large" << "INSERT INTO `NewTable1` VALUES('Cup','3','blue');";
         QTest::newRow("empty first") << ",5,spare" << "INSERT INTO `NewTable1` VALUES('','5','spare');";
         QTest::newRow("leading space kept") << "a, b,c" << "INSERT INTO `NewTable1` VALUES('a',' b','c');";
+        QTest::newRow("escapes, text outside ascii")
+            << QString::fromUtf8("a\\,'é\"',\\") << QString::fromUtf8("INSERT INTO `NewTable1` VALUES('a\\\\','''é''','\\\\');");
+        QTest::newRow("one field") << "Box" << "INSERT INTO `NewTable1` VALUES('Box',NULL,NULL);";
         QTest::newRow("only quotes") << "\"\",\"\"\",x" << "INSERT INTO `NewTable1` VALUES('',NULL,'x');";
     }
 
@@ -38,6 +41,12 @@ private slots:
         const QString table = MakeTableName(QStringLiteral("NewTable[counter]"), 1);
         const int valueCount = SplitFields(QStringLiteral("Item Name,Unit-Price,Note"), separator).size();
         QCOMPARE(BuildInsert(table, SplitFields(line, separator), valueCount, BackslashMode::Escapes), statement);
+        // The import builds the same text straight from the line.
+        const InsertStatementBuilder builder(table, valueCount, BackslashMode::Escapes, separator);
+        QByteArray built;
+        builder.build(line.toUtf8(), built);
+        QCOMPARE(QString::fromUtf8(built), statement);
+        QCOMPARE(builder.hasTwoFields(line.toUtf8()), SplitFields(line, separator).size() >= 2);
     }
 
     void createTable_data()

@@ -134,7 +134,6 @@ void ImportFileReader::rewindToText()
     if (m_encoding == FileEncoding::Utf8 && m_file.peek(kByteOrderMark.size()) == kByteOrderMark)
         m_textStart = kByteOrderMark.size();
     m_file.seek(m_textStart);
-    m_utf8.emplace(QStringDecoder::Utf8);
     m_buffer.clear();
     m_position = 0;
     m_atEnd = false;
@@ -152,10 +151,13 @@ bool ImportFileReader::readChunk()
         m_atEnd = true;
         return false;
     }
-    if (m_encoding == FileEncoding::Utf8)
-        m_buffer += m_utf8->decode(chunk);
-    else
-        appendWindows1252(m_buffer, chunk.constData(), chunk.size());
+    if (m_encoding == FileEncoding::Utf8) {
+        m_buffer += chunk;
+    } else {
+        QString text;
+        appendWindows1252(text, chunk.constData(), chunk.size());
+        m_buffer += text.toUtf8();
+    }
     return true;
 }
 
@@ -170,7 +172,7 @@ QString ImportFileReader::firstLine()
     requireOpen();
     // Reads from the start whatever was read before; the line readers' place is kept.
     const qint64 place = m_file.pos();
-    const QString buffer = m_buffer;
+    const QByteArray buffer = m_buffer;
     const qsizetype position = m_position;
     const bool atEnd = m_atEnd;
     const bool noMoreLines = m_noMoreLines;
@@ -180,8 +182,8 @@ QString ImportFileReader::firstLine()
     qsizetype end = -1;
     for (;;) {
         for (; searched < m_buffer.size(); ++searched) {
-            const QChar c = m_buffer.at(searched);
-            if (c == u'\r' || c == u'\n') {
+            const char c = m_buffer.at(searched);
+            if (c == '\r' || c == '\n') {
                 end = searched;
                 break;
             }
@@ -189,7 +191,7 @@ QString ImportFileReader::firstLine()
         if (end >= 0 || !readChunk())
             break;
     }
-    const QString line = end >= 0 ? m_buffer.left(end) : m_buffer;
+    const QString line = QString::fromUtf8(end >= 0 ? m_buffer.left(end) : m_buffer);
 
     m_file.seek(place);
     m_buffer = buffer;
@@ -201,12 +203,21 @@ QString ImportFileReader::firstLine()
 
 bool ImportFileReader::nextLine(QString& line)
 {
+    QByteArray bytes;
+    if (!nextLineUtf8(bytes))
+        return false;
+    line = QString::fromUtf8(bytes);
+    return true;
+}
+
+bool ImportFileReader::nextLineUtf8(QByteArray& line)
+{
     requireOpen();
     if (m_noMoreLines)
         return false;
     qsizetype searchFrom = m_position;
     for (;;) {
-        const qsizetype end = m_buffer.indexOf(u'\n', searchFrom);
+        const qsizetype end = m_buffer.indexOf('\n', searchFrom);
         if (end >= 0) {
             line = m_buffer.mid(m_position, end - m_position);
             m_position = end + 1;
@@ -223,8 +234,8 @@ bool ImportFileReader::nextLine(QString& line)
             break;
         }
     }
-    if (line.contains(u'\r'))
-        line.remove(u'\r');
+    if (line.contains('\r'))
+        line.replace("\r", "");
     return true;
 }
 

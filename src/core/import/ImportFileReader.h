@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <optional>
@@ -39,6 +38,8 @@ public:
     // An empty file has no lines; a file ending in a line feed has an empty last line. Throws Failure when
     // the file is not open or cannot be read.
     bool nextLine(QString& line);
+    // The same line as UTF-8 text (the form statements are built from).
+    bool nextLineUtf8(QByteArray& line);
 
     // Test hook: reads in chunks of this many bytes.
     void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }
@@ -46,7 +47,7 @@ public:
 private:
     void examineWholeFile();
     void rewindToText();
-    // Appends the next chunk's text to the buffer; false at the end of the file.
+    // Appends the next chunk's text, as UTF-8, to the buffer; false at the end of the file.
     bool readChunk();
 
     QString m_path;
@@ -55,8 +56,7 @@ private:
     bool m_hasLineFeed = false;
     qint64 m_textStart = 0;
     qsizetype m_chunkSize = 1 << 20;
-    std::optional<QStringDecoder> m_utf8;
-    QString m_buffer;
+    QByteArray m_buffer;
     qsizetype m_position = 0;
     bool m_atEnd = false;
     bool m_noMoreLines = false;

@@ -166,12 +166,14 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     SendTuning tuning = m_tuning;
     tuning.lineByLine = !batched;
     const bool multiRow = batched && valueCount > 0 && takesMultiRowInserts(connection, table.tableName);
-    InsertSender sender(connection, m_guard, label, insertPrefix(table.tableName), multiRow, tuning);
+    const InsertStatementBuilder builder(table.tableName, valueCount, mode, m_separator);
+    InsertSender sender(connection, m_guard, label, builder.prefix(), multiRow, tuning);
 
-    QString line;
+    QByteArray line;
+    QByteArray statement;
     for (int index = 0; !sender.connectionLost(); ++index) {
         try {
-            if (!reader.nextLine(line))
+            if (!reader.nextLineUtf8(line))
                 break;
         } catch (const Failure& failure) {
             // The lines read so far are sent and reported first, as they come before the failed read.
@@ -179,13 +181,11 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             m_guard.reportFailure(kReadWholeFile, failure.description());
             return;
         }
-        if (index < table.firstDataLine || line.isEmpty())
-            continue;
-        const QStringList fields = SplitFields(line, m_separator);
-        if (fields.size() < 2)
+        if (index < table.firstDataLine || !builder.hasTwoFields(line))
             continue;
         m_ui.pumpEvents();
-        sender.add(BuildInsert(table.tableName, fields, valueCount, mode).toUtf8());
+        builder.build(line, statement);
+        sender.add(statement);
     }
     sender.finish();
 }

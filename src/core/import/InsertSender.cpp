@@ -132,7 +132,9 @@ QByteArray InsertSender::multiRowText(const Batch& batch) const
     for (std::size_t i = 0; i < batch.statements.size(); ++i) {
         if (i > 0)
             text += ',';
-        text += rowOfInsert(batch.statements[i], m_prefix.size());
+        // Each statement is the prefix, "(values)" and ";": its middle is one row.
+        const QByteArray& statement = batch.statements[i];
+        text += QByteArrayView(statement).sliced(m_prefix.size(), statement.size() - m_prefix.size() - 1);
     }
     text += ';';
     text += kCommit;

@@ -24,23 +24,71 @@ QString quoteIdentifier(const QString& name)
 
 QString quoteValue(const QString& value, BackslashMode mode)
 {
-    QString result;
-    result.reserve(value.size() + 2);
-    result.append(u'\'');
-    for (const QChar c : value) {
-        if (c == u'\'') {
-            result.append(QStringLiteral("''"));
-        } else if (mode == BackslashMode::Escapes && c == u'\\') {
-            result.append(QStringLiteral("\\\\"));
-        } else if (mode == BackslashMode::Escapes && c == QChar(0)) {
-            result.append(QStringLiteral("\\0"));
-        } else {
-            result.append(c);
-        }
-    }
-    result.append(u'\'');
-    return result;
+    QByteArray text;
+    appendQuotedValue(text, value.toUtf8(), mode);
+    return QString::fromUtf8(text);
 }
+
+void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode, bool dropDoubleQuotes)
+{
+    // Bytes that need care; none of them occurs inside a multi-byte UTF-8 sequence.
+    const auto special = [&](char c) {
+        return c == '\'' || (dropDoubleQuotes && c == '"') || (mode == BackslashMode::Escapes && (c == '\\' || c == '\0'));
+    };
+    out.reserve(out.size() + value.size() + 2);
+    out += '\'';
+    const char* data = value.data();
+    const qsizetype size = value.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (!special(c))
+            continue;
+        out.append(data + runStart, i - runStart);
+        runStart = i + 1;
+        if (c == '\'')
+            out += "''";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '\0')
+            out += "\\0";
+        // a double quote is dropped
+    }
+    out.append(data + runStart, size - runStart);
+    out += '\'';
+}
+
+namespace {
+
+bool emptyWithoutDoubleQuotes(QByteArrayView value)
+{
+    for (const char c : value) {
+        if (c != '"')
+            return false;
+    }
+    return true;
+}
+
+// One value of an INSERT at position m: an empty value after the first is NULL.
+void appendInsertValue(QByteArray& out, int m, QByteArrayView field, BackslashMode mode)
+{
+    if (m > 0)
+        out += ',';
+    if (m > 0 && emptyWithoutDoubleQuotes(field))
+        out += "NULL";
+    else
+        appendQuotedValue(out, field, mode, true);
+}
+
+void finishInsert(QByteArray& out, int valueCount)
+{
+    // Without values the "(" goes again, as when the last comma is taken off.
+    if (valueCount <= 0)
+        out.chop(1);
+    out += ");";
+}
+
+} // namespace
 
 QString createTableOpening(const QString& tableName)
 {
@@ -68,20 +116,47 @@ QString BuildCreateTable(const QString& tableName, const QStringList& columnName
 
 QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode)
 {
-    QString text = QStringLiteral("INSERT INTO ") + quoteIdentifier(withoutDoubleQuotes(tableName)) +
-                   QStringLiteral(" VALUES(");
-    if (valueCount <= 0)
-        return text.chopped(1) + QStringLiteral(");");
-    for (int m = 0; m < valueCount; ++m) {
-        if (m > 0)
-            text += u',';
-        const QString value = m < fields.size() ? withoutDoubleQuotes(fields.at(m)) : QString();
-        if (value.isEmpty() && m > 0)
-            text += QStringLiteral("NULL");
-        else
-            text += quoteValue(value, mode);
+    QByteArray text = insertPrefix(tableName);
+    text += '(';
+    for (int m = 0; m < valueCount; ++m)
+        appendInsertValue(text, m, m < fields.size() ? QByteArray(fields.at(m).toUtf8()) : QByteArray(), mode);
+    finishInsert(text, valueCount);
+    return QString::fromUtf8(text);
+}
+
+InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode,
+                                               const QString& separator)
+    : m_prefix(insertPrefix(tableName)), m_separator(separator.toUtf8()), m_valueCount(valueCount), m_mode(mode)
+{
+}
+
+bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
+{
+    return !line.isEmpty() && !m_separator.isEmpty() && line.indexOf(m_separator) >= 0;
+}
+
+void InsertStatementBuilder::build(QByteArrayView line, QByteArray& out) const
+{
+    out.clear();
+    out += m_prefix;
+    out += '(';
+    qsizetype from = 0;
+    bool fieldsLeft = !line.isEmpty();
+    for (int m = 0; m < m_valueCount; ++m) {
+        QByteArrayView field;
+        if (fieldsLeft) {
+            const qsizetype at = m_separator.isEmpty() ? -1 : line.indexOf(m_separator, from);
+            if (at < 0) {
+                field = line.sliced(from);
+                fieldsLeft = false;
+            } else {
+                field = line.sliced(from, at - from);
+                from = at + m_separator.size();
+            }
+        }
+        appendInsertValue(out, m, field, m_mode);
     }
-    return text + QStringLiteral(");");
+    finishInsert(out, m_valueCount);
 }
 
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
@@ -101,11 +176,6 @@ QByteArray insertPrefix(const QString& tableName)
     return (QStringLiteral("INSERT INTO ") + quoteIdentifier(withoutDoubleQuotes(tableName)) +
             QStringLiteral(" VALUES"))
         .toUtf8();
-}
-
-QByteArray rowOfInsert(const QByteArray& insertStatement, qsizetype prefixSize)
-{
-    return insertStatement.mid(prefixSize, insertStatement.size() - prefixSize - 1);
 }
 
 QString buildSelectAll(const QString& tableName)

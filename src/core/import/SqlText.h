@@ -15,6 +15,8 @@ QString quoteIdentifier(const QString& name);
 // A field as a string literal: apostrophes doubled; backslashes and NUL escaped when the server reads
 // escapes.
 QString quoteValue(const QString& value, BackslashMode mode);
+// The same for UTF-8 text, appended to out; optionally with every double quote dropped.
+void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode, bool dropDoubleQuotes = false);
 
 // CREATE TABLE `name`(`col` TEXT, ...); with every column cleaned to letters and digits. Built from three
 // pieces so that a statement can also be put together one column at a time.
@@ -27,6 +29,25 @@ QString closeCreateTable(const QString& opened);
 // dropped, double quotes are removed everywhere, and an empty value after the first is NULL.
 QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode);
 
+// Builds the INSERT statement of one line straight from the line's UTF-8 text, cutting it at the
+// separator as it goes; the text is the one BuildInsert gives for the line's fields.
+class InsertStatementBuilder
+{
+public:
+    InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode, const QString& separator);
+
+    const QByteArray& prefix() const { return m_prefix; }
+    // Whether the line has at least two fields (lines with fewer are not sent).
+    bool hasTwoFields(QByteArrayView line) const;
+    void build(QByteArrayView line, QByteArray& out) const;
+
+private:
+    QByteArray m_prefix;
+    QByteArray m_separator;
+    int m_valueCount;
+    BackslashMode m_mode;
+};
+
 // The query whose result tells an append table's column count.
 QString buildSelectAll(const QString& tableName);
 
@@ -36,9 +57,7 @@ inline constexpr auto kShowTables = "SHOW TABLES;";
 // its auto-increment columns and its triggers. No row when the table does not exist.
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 
-// The statement text of one line without its "INSERT INTO `name` VALUES" and ";": the "(...)" that
-// several lines share in one statement.
-QByteArray rowOfInsert(const QByteArray& insertStatement, qsizetype prefixSize);
+// The text every INSERT into the table starts with: "INSERT INTO `name` VALUES".
 QByteArray insertPrefix(const QString& tableName);
 
 } // namespace quarrymark
