@@ -1,7 +1,7 @@
 // Imports a generated 8-column file through the real import run and, in the same run, loads the same
 // file with LOAD DATA LOCAL INFILE into a twin table; prints the figures as name=value lines.
 //
-//   import_bench [--lines N]
+//   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--line-by-line 1]
 //
 // The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD (scripts/bench starts one).
 #include "import/ImportRun.h"
@@ -145,9 +145,15 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     int lines = 100000;
     const QStringList args = app.arguments();
-    const qsizetype linesAt = args.indexOf(QStringLiteral("--lines"));
-    if (linesAt >= 0 && linesAt + 1 < args.size())
-        lines = args.at(linesAt + 1).toInt();
+    const auto option = [&](const char* name, qint64 fallback) {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toLongLong() : fallback;
+    };
+    lines = int(option("--lines", lines));
+    SendTuning tuning;
+    tuning.maxLinesPerBatch = int(option("--batch-lines", tuning.maxLinesPerBatch));
+    tuning.maxBatchBytes = option("--batch-bytes", tuning.maxBatchBytes);
+    tuning.lineByLine = option("--line-by-line", 0) != 0;
 
     ConnectionSettings server{qEnvironmentVariable("QUARRYMARK_SANDBOX_HOST"),
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_USER"),
@@ -177,7 +183,7 @@ int main(int argc, char* argv[])
     resetPeakMemory();
     QElapsedTimer timer;
     timer.start();
-    RunImport(context, ui);
+    RunImport(context, ui, tuning);
     const double importSeconds = timer.nsecsElapsed() / 1e9;
     const long peakKb = procStatusKb("VmHWM:");
 

@@ -1,0 +1,217 @@
+#include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "import/ImportRun.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarrymark;
+using quarrymark::test::ScriptedUserInterface;
+using quarrymark::test::TestDatabase;
+using quarrymark::test::TestServer;
+using Shown = ScriptedUserInterface::Shown;
+using Rows = QList<QVariantList>;
+
+namespace {
+
+class RunContext : public ImportRunContext
+{
+public:
+    int fileCount() const override { return int(files.size()); }
+    QString filePath(int position) const override { return files.at(position - 1); }
+    ImportOptions options() const override { return importOptions; }
+    QStringList tableList() const override { return tables; }
+    QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
+    void addTableAtTop(const QString& name) override
+    {
+        tables.prepend(name);
+        if (selected >= 0)
+            ++selected;
+    }
+    ConnectionSettings connectionSettings() const override { return settings; }
+
+    QStringList files;
+    ImportOptions importOptions;
+    QStringList tables;
+    int selected = -1;
+    ConnectionSettings settings;
+};
+
+struct Outcome
+{
+    QList<Shown> shown;
+    Rows rows;
+    int insertStatements = 0; // as the server counted them
+};
+
+int serverInsertCount(Connection& connection)
+{
+    return connection.rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_insert'")).value(0).value(1).toInt();
+}
+
+QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(QStringLiteral("lines.txt"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+// Imports the file into a database of its own and returns what the person saw and what the table holds.
+Outcome import(const QString& path, const QString& appendTableDefinition, const SendTuning& tuning)
+{
+    TestDatabase database;
+    RunContext context;
+    const TestServer& server = database.server();
+    context.settings = {server.host, server.user, server.password, database.name(), server.port};
+    context.files = {path};
+    context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    context.importOptions.tableNamePattern = QStringLiteral("batch");
+    if (!appendTableDefinition.isEmpty()) {
+        database.connection().execute(appendTableDefinition);
+        context.importOptions.createNewTable = false;
+        context.importOptions.skipFirstLine = 1;
+        context.tables = {QStringLiteral("batch")};
+        context.selected = 0;
+    }
+    ScriptedUserInterface ui;
+    const int insertsBefore = serverInsertCount(database.connection());
+    RunImport(context, ui, tuning);
+    const int inserts = serverInsertCount(database.connection()) - insertsBefore;
+    return {ui.shown, database.connection().rows(QStringLiteral("SELECT * FROM batch ORDER BY CAST(n AS UNSIGNED)")),
+            inserts};
+}
+
+// 23 lines after the header, batches of five: refused lines open a batch (1, 6), sit inside one (8, 13),
+// close one (5, 15) and end the file (23); the lines around them must still arrive.
+QByteArray linesWithRefusals(const QList<int>& refused = {1, 5, 6, 8, 13, 15, 23})
+{
+    QByteArray text = "n,k,v\r\n";
+    for (int n = 1; n <= 23; ++n) {
+        // Too long for any column of these tables, TEXT included.
+        const QByteArray value = refused.contains(n) ? QByteArray(70000, 'y') : "value " + QByteArray::number(n);
+        text += QByteArray::number(n) + ",k" + QByteArray::number(n) + ',' + value + "\r\n";
+    }
+    // A key seen before: refused by a unique key, accepted by a table without one.
+    text += "24,k2,again\r\n";
+    return text;
+}
+
+} // namespace
+
+class BatchingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void batchedSendingMatchesLineByLine_data()
+    {
+        QTest::addColumn<QString>("appendTable");
+        QTest::addColumn<bool>("multiRow");
+        QTest::newRow("new table") << QString() << true;
+        QTest::newRow("append, InnoDB with a key")
+            << "CREATE TABLE batch(n TEXT, k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB" << true;
+        QTest::newRow("append, MyISAM with a key")
+            << "CREATE TABLE batch(n TEXT, k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=MyISAM" << false;
+        QTest::newRow("append, InnoDB with auto-increment")
+            << "CREATE TABLE batch(n INT AUTO_INCREMENT PRIMARY KEY, k VARCHAR(10), v TEXT) ENGINE=InnoDB" << false;
+    }
+
+    void batchedSendingMatchesLineByLine()
+    {
+        QFETCH(QString, appendTable);
+        QFETCH(bool, multiRow);
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, linesWithRefusals());
+        SendTuning lineByLine;
+        lineByLine.lineByLine = true;
+        SendTuning batched;
+        batched.maxLinesPerBatch = 5;
+
+        const Outcome expected = import(path, appendTable, lineByLine);
+        const Outcome actual = import(path, appendTable, batched);
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        // The case is worth something only if lines were refused and others arrived.
+        QVERIFY(expected.shown.size() >= 7);
+        QVERIFY(expected.rows.size() >= 16);
+        // Several lines go as one statement only where the table allows it.
+        QTemporaryDir cleanFolder;
+        const Outcome clean = import(writeFile(cleanFolder, linesWithRefusals({})), appendTable, batched);
+        QCOMPARE(clean.rows.size(), appendTable.contains(QStringLiteral("PRIMARY KEY, v")) ? 23 : 24);
+        QCOMPARE(clean.insertStatements < 24, multiRow);
+    }
+
+    // The server goes away in the middle of a file: the loss is reported, nothing crashes, and what the
+    // server acknowledged before is in the table, a clean run of the file's first lines.
+    void serverStoppedInTheMiddleOfAFile()
+    {
+        const QString sandbox = qEnvironmentVariable("QUARRYMARK_SANDBOX_SCRIPT");
+        if (sandbox.isEmpty())
+            QSKIP("Needs scripts/mariadb-sandbox: run the tests through scripts/test.");
+        QTemporaryDir serverFolder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUARRYMARK_SANDBOX_DIR"), serverFolder.path());
+        const auto sandboxCommand = [&](const QString& command) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(sandbox, {command});
+            process.waitForFinished(120000);
+            return QString::fromUtf8(process.readAllStandardOutput());
+        };
+        QHash<QString, QString> values;
+        for (const QString& line : sandboxCommand(QStringLiteral("start")).split(u'\n', Qt::SkipEmptyParts))
+            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+        const auto value = [&](const char* name) { return values.value(QLatin1String(name)); };
+        QVERIFY2(!value("QUARRYMARK_SANDBOX_PORT").isEmpty(), "the second server did not start");
+
+        QTemporaryDir folder;
+        QByteArray text = "n,v\n";
+        for (int n = 1; n <= 200000; ++n)
+            text += QByteArray::number(n) + ",some text for line " + QByteArray::number(n) + "\n";
+        RunContext context;
+        context.files = {writeFile(folder, text)};
+        context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        context.importOptions.tableNamePattern = QStringLiteral("batch");
+        context.settings = {value("QUARRYMARK_SANDBOX_HOST"), value("QUARRYMARK_SANDBOX_USER"),
+                            value("QUARRYMARK_SANDBOX_PASSWORD"), value("QUARRYMARK_SANDBOX_DATABASE"),
+                            value("QUARRYMARK_SANDBOX_PORT")};
+        ScriptedUserInterface ui;
+        int pumps = 0;
+        ui.onPump = [&] {
+            if (++pumps == 3)
+                sandboxCommand(QStringLiteral("stop"));
+        };
+        SendTuning tuning;
+        tuning.maxLinesPerBatch = 100;
+        RunImport(context, ui, tuning);
+
+        QVERIFY2(pumps >= 3, "the file was imported before the server could be stopped");
+        QCOMPARE(ui.shown.size(), 2);
+        QCOMPARE(ui.shown.at(0).lineLabel, 262);
+        QCOMPARE(ui.shown.at(1), ScriptedUserInterface::messageShown(QStringLiteral("Done.")));
+
+        // The same server started again (on a port of its own) shows what it kept.
+        const QString restarted = sandboxCommand(QStringLiteral("start"));
+        const auto stopServer = qScopeGuard([&] { sandboxCommand(QStringLiteral("stop")); });
+        ConnectionSettings settings = context.settings;
+        settings.port = restarted.section(QStringLiteral("QUARRYMARK_SANDBOX_PORT="), 1).section(u'\n', 0, 0);
+        Connection connection;
+        connection.open(BuildConnectionString(settings));
+        const QList<QVariantList> stored =
+            connection.rows(QStringLiteral("SELECT COUNT(*), MIN(CAST(n AS UNSIGNED)), MAX(CAST(n AS UNSIGNED)) "
+                                           "FROM batch"));
+        const int count = stored.at(0).at(0).toInt();
+        QVERIFY2(count > 0 && count < 200000, qPrintable(QString::number(count)));
+        QCOMPARE(stored.at(0).at(1).toInt(), 1);
+        QCOMPARE(stored.at(0).at(2).toInt(), count);
+    }
+};
+
+QUARRYMARK_TEST(BatchingTest)
+#include "tst_batching.moc"
