@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "TestRegistry.h"
 
 #include "db/ConnectionValues.h"
@@ -11,27 +12,9 @@
 #include <QTest>
 
 using namespace quarrymark;
+using quarrymark::test::MemorySecretStore;
 
 namespace {
-
-// A secret store that keeps its secrets in memory, so the test sees where the password went.
-class MemorySecretStore : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        if (!secrets.contains(key))
-            return std::nullopt;
-        return secrets.value(key);
-    }
-    bool write(const QString& key, const QString& secret) override
-    {
-        secrets.insert(key, secret);
-        return true;
-    }
-
-    QHash<QString, QString> secrets;
-};
 
 QString fileText(const QString& path)
 {

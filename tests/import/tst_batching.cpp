@@ -1,6 +1,7 @@
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "TestRunContext.h"
 
 #include "import/ImportRun.h"
 
@@ -12,34 +13,12 @@
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
+using quarrymark::test::TestRunContext;
 using quarrymark::test::TestServer;
 using Shown = ScriptedUserInterface::Shown;
 using Rows = QList<QVariantList>;
 
 namespace {
-
-class RunContext : public ImportRunContext
-{
-public:
-    int fileCount() const override { return int(files.size()); }
-    QString filePath(int position) const override { return files.at(position - 1); }
-    ImportOptions options() const override { return importOptions; }
-    QStringList tableList() const override { return tables; }
-    QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
-    void addTableAtTop(const QString& name) override
-    {
-        tables.prepend(name);
-        if (selected >= 0)
-            ++selected;
-    }
-    ConnectionSettings connectionSettings() const override { return settings; }
-
-    QStringList files;
-    ImportOptions importOptions;
-    QStringList tables;
-    int selected = -1;
-    ConnectionSettings settings;
-};
 
 struct Outcome
 {
@@ -66,7 +45,7 @@ QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes)
 Outcome import(const QString& path, const QString& appendTableDefinition, const SendTuning& tuning)
 {
     TestDatabase database;
-    RunContext context;
+    TestRunContext context;
     const TestServer& server = database.server();
     context.settings = {server.host, server.user, server.password, database.name(), server.port};
     context.files = {path};
@@ -174,7 +153,7 @@ private slots:
         QByteArray text = "n,v\n";
         for (int n = 1; n <= 200000; ++n)
             text += QByteArray::number(n) + ",some text for line " + QByteArray::number(n) + "\n";
-        RunContext context;
+        TestRunContext context;
         context.files = {writeFile(folder, text)};
         context.importOptions.separatorChoice = SeparatorChoice::Comma;
         context.importOptions.tableNamePattern = QStringLiteral("batch");

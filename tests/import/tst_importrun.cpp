@@ -1,6 +1,7 @@
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "TestRunContext.h"
 
 #include "import/ImportRun.h"
 #include "platform/ApplicationTitle.h"
@@ -12,41 +13,13 @@
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
+using quarrymark::test::TestRunContext;
 using Shown = ScriptedUserInterface::Shown;
 using Rows = QList<QVariantList>;
 
 namespace {
 
 const ErrorLocation kRunLocation = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click"));
-
-// The main window as the run sees it, held in plain values.
-class TestRunContext : public ImportRunContext
-{
-public:
-    int fileCount() const override { return int(files.size()); }
-    QString filePath(int position) const override { return files.at(position - 1); }
-    ImportOptions options() const override { return importOptions; }
-    QStringList tableList() const override { return tables; }
-    QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
-    void addTableAtTop(const QString& name) override
-    {
-        tables.prepend(name);
-        if (selected >= 0)
-            ++selected;
-    }
-    ConnectionSettings connectionSettings() const override
-    {
-        ++settingsReads;
-        return settings;
-    }
-
-    QStringList files;
-    ImportOptions importOptions;
-    QStringList tables;
-    int selected = -1;
-    ConnectionSettings settings;
-    mutable int settingsReads = 0;
-};
 
 Shown done()
 {

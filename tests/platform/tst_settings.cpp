@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "TestRegistry.h"
 
 #include "platform/Failure.h"
@@ -11,26 +12,9 @@
 #include <QTest>
 
 using namespace quarrymark;
+using quarrymark::test::MemorySecretStore;
 
 namespace {
-
-// A secret store kept in memory, standing in for the desktop's where a test needs one that surely works.
-class MemorySecretStore : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        if (!secrets.contains(key))
-            return std::nullopt;
-        return secrets.value(key);
-    }
-    bool write(const QString& key, const QString& secret) override
-    {
-        secrets.insert(key, secret);
-        return true;
-    }
-    QHash<QString, QString> secrets;
-};
 
 QByteArray fileContents(const QString& path)
 {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "import/ImportRun.h"
+
+namespace quarrymark::test {
+
+// The main window as the import run sees it, held in plain values.
+class TestRunContext : public ImportRunContext
+{
+public:
+    int fileCount() const override { return int(files.size()); }
+    QString filePath(int position) const override { return files.at(position - 1); }
+    ImportOptions options() const override { return importOptions; }
+    QStringList tableList() const override { return tables; }
+    QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
+    void addTableAtTop(const QString& name) override
+    {
+        tables.prepend(name);
+        if (selected >= 0)
+            ++selected;
+    }
+    ConnectionSettings connectionSettings() const override
+    {
+        ++settingsReads;
+        return settings;
+    }
+
+    QStringList files;
+    ImportOptions importOptions;
+    QStringList tables;
+    int selected = -1;
+    ConnectionSettings settings;
+    mutable int settingsReads = 0;
+};
+
+} // namespace quarrymark::test
