@@ -20,7 +20,7 @@ class UserInterface;
 // The three buttons that fill the file list.
 struct FileListAdderButtons
 {
-    QPushButton* addTextFiles = nullptr;  // PushButton3 "Add Text File(s)"
+    QPushButton* addTextFiles = nullptr;   // PushButton3 "Add Text File(s)"
     QPushButton* addFolderFiles = nullptr; // PushButton4 "Add All File(s) In Folder"
     QPushButton* loadSamples = nullptr;    // PushButton9 "Load Sample/Example Files"
 };

@@ -50,10 +50,10 @@ private slots:
 
         QTest::newRow("none: cancel") << QStringList() << QString();
         QTest::newRow("one file") << QStringList{"/data/a.txt"} << "/data/a.txt";
-        QTest::newRow("three files in a folder")
-            << QStringList{"/data/a.txt", "/data/b.csv", "/data/c.txt"}
-            << "/data" + nul() + "a.txt" + nul() + "b.csv" + nul() + "c.txt";
-        QTest::newRow("two files in the root") << QStringList{"/a.txt", "/b.txt"} << "/" + nul() + "a.txt" + nul() + "b.txt";
+        QTest::newRow("three files in a folder") << QStringList{"/data/a.txt", "/data/b.csv", "/data/c.txt"}
+                                                 << "/data" + nul() + "a.txt" + nul() + "b.csv" + nul() + "c.txt";
+        QTest::newRow("two files in the root")
+            << QStringList{"/a.txt", "/b.txt"} << "/" + nul() + "a.txt" + nul() + "b.txt";
     }
 
     void answerFromPickedFiles()
@@ -129,8 +129,9 @@ private slots:
         ScriptedUserInterface ui;
         addTextFilesClicked(picker, list, ui);
         QCOMPARE(model.entries(), QStringList());
-        QCOMPARE(ui.shown, QList({ScriptedUserInterface::messageShown(
-                               "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.")}));
+        QCOMPARE(ui.shown,
+                 QList({ScriptedUserInterface::messageShown(
+                     "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.")}));
     }
 
     void dialogFailureIsReported()
@@ -142,8 +143,9 @@ private slots:
         ScriptedUserInterface ui;
         addTextFilesClicked(picker, list, ui);
         QCOMPARE(model.entries(), QStringList());
-        QCOMPARE(ui.shown, QList({ScriptedUserInterface::errorShown(
-                               "The dialog cannot be shown.", ErrorLocation::handler("Form2.PushButton3_Click"), 112)}));
+        QCOMPARE(ui.shown,
+                 QList({ScriptedUserInterface::errorShown("The dialog cannot be shown.",
+                                                          ErrorLocation::handler("Form2.PushButton3_Click"), 112)}));
     }
 };
 

@@ -90,10 +90,10 @@ private slots:
 
         QCOMPARE(m_model->entries(), expected);
         QCOMPARE(m_ui->shown, shown);
-        QCOMPARE(dialogs, QStringList({"Add File(s) - Hold Ctrl to select multiple files",
-                                       QString::number(QFileDialog::ExistingFiles),
-                                       QString::number(QFileDialog::AcceptOpen), "Text Files (*.txt)",
-                                       "CSV Files (*.csv)", "All Files (*.*)"}));
+        QCOMPARE(dialogs,
+                 QStringList({"Add File(s) - Hold Ctrl to select multiple files",
+                              QString::number(QFileDialog::ExistingFiles), QString::number(QFileDialog::AcceptOpen),
+                              "Text Files (*.txt)", "CSV Files (*.csv)", "All Files (*.*)"}));
     }
 
     void addFolderFiles()
@@ -104,8 +104,7 @@ private slots:
         m_settings->writeText(SettingKey::LastFolder, m_dir.path());
         QStringList dialogs;
         QtDesktopFolders::setDialogHookForTesting([&](QFileDialog& dialog) {
-            dialogs << dialog.windowTitle() << dialog.directory().absolutePath()
-                    << QString::number(dialog.fileMode());
+            dialogs << dialog.windowTitle() << dialog.directory().absolutePath() << QString::number(dialog.fileMode());
             return tree + u'/';
         });
         m_ui->textAnswers.enqueue("txt");
@@ -113,7 +112,8 @@ private slots:
 
         m_addFolder->click();
 
-        QCOMPARE(dialogs, QStringList({"Please select folder:", m_dir.path(), QString::number(QFileDialog::Directory)}));
+        QCOMPARE(dialogs,
+                 QStringList({"Please select folder:", m_dir.path(), QString::number(QFileDialog::Directory)}));
         QCOMPARE(m_model->entries(), QStringList({tree + "/a.txt", tree + "/sub/c.txt"}));
         QCOMPARE(m_ui->shown, QList({ScriptedUserInterface::promptShown(extensionPrompt())}));
         QCOMPARE(m_settings->readText(SettingKey::LastFolder), tree);

@@ -226,8 +226,8 @@ private slots:
         press(1);
         release(1);
 
-        std::unique_ptr<QMimeData> data(filesData({root + "/~report.txt", root + "/folder", root + "/missing.txt",
-                                                   root + "/listed.txt", root + "/empty"}));
+        std::unique_ptr<QMimeData> data(filesData(
+            {root + "/~report.txt", root + "/folder", root + "/missing.txt", root + "/listed.txt", root + "/empty"}));
         QCOMPARE(dragOver(data.get()), true);
         drop(data.get());
         QCOMPARE(m_model->entries(), QStringList({root + "/listed.txt", root + "/~report.txt", root + "/folder/x.txt",
@@ -247,8 +247,8 @@ private slots:
             writeFile(tree + "/many/" + many.last());
         }
         QVERIFY(QFile::link(tree, tree + "/loop"));
-        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
         for (const QString& folder : {dir.path(), tree, tree + "/sub", tree + "/many"})
             QVERIFY(QFile::setPermissions(folder, open));
         QVERIFY(QFile::setPermissions(tree + "/locked", QFile::Permissions()));

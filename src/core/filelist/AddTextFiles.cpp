@@ -11,11 +11,11 @@ namespace quarrymark {
 
 FilePickRequest addTextFilesRequest()
 {
-    return {QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
-            {QStringLiteral("Text Files (*.txt)"), QStringLiteral("CSV Files (*.csv)"),
-             QStringLiteral("All Files (*.*)")},
-            true,
-            kFilePickAnswerLimit};
+    return {
+        QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*.*)")},
+        true,
+        kFilePickAnswerLimit};
 }
 
 FilePickAnswer filePickAnswerFor(const QStringList& pickedFiles, int answerLimit)
