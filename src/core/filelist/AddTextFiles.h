@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quarrymark {
+
+class FileListAccess;
+class UserInterface;
+
+// What the "Add Text File(s)" dialog is asked to show.
+struct FilePickRequest
+{
+    QString title;
+    QStringList filters; // in the order offered, each "Label (patterns)"
+    bool multipleSelection = true;
+    // The longest answer the dialog can give; a longer one is refused as too many files.
+    int answerLimit = 0;
+
+    bool operator==(const FilePickRequest&) const = default;
+};
+
+// The dialog's answer: empty on Cancel; the full path when one file was picked; otherwise the folder, then
+// each picked file's bare name, separated by single NUL characters. tooManyFiles when the answer would not
+// fit in the answer limit (then fileName is empty).
+struct FilePickAnswer
+{
+    QString fileName;
+    bool tooManyFiles = false;
+
+    bool operator==(const FilePickAnswer&) const = default;
+};
+
+// The file-open dialog behind "Add Text File(s)".
+class FilePicker
+{
+public:
+    virtual ~FilePicker() = default;
+
+    // Shows the dialog modally. Throws Failure when it cannot be shown.
+    virtual FilePickAnswer pickFiles(const FilePickRequest& request) = 0;
+};
+
+// The room the dialog has for its answer.
+inline constexpr int kFilePickAnswerLimit = 30000;
+
+// The request "Add Text File(s)" makes: its title, the text, CSV and all-files filters, several files.
+FilePickRequest addTextFilesRequest();
+
+// Builds the dialog's answer from the picked files (full paths, all in one folder, in the dialog's order).
+FilePickAnswer filePickAnswerFor(const QStringList& pickedFiles, int answerLimit);
+
+// "Add Text File(s)": asks for files and appends every picked one to the list, in the dialog's order,
+// listed ones included. Too many files gives a message and adds nothing.
+void addTextFilesClicked(FilePicker& picker, FileListAccess& list, UserInterface& ui);
+
+QString tooManyFilesMessage();
+
+} // namespace quarrymark

@@ -1,0 +1,36 @@
+#include "QtFilePicker.h"
+
+#include <QFileDialog>
+
+namespace quarrymark {
+namespace {
+
+QtFilePicker::DialogHook& dialogHook()
+{
+    static QtFilePicker::DialogHook hook;
+    return hook;
+}
+
+} // namespace
+
+void QtFilePicker::setDialogHookForTesting(DialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
+
+FilePickAnswer QtFilePicker::pickFiles(const FilePickRequest& request)
+{
+    QFileDialog dialog(m_owner, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilters(request.filters);
+
+    QStringList picked;
+    if (dialogHook())
+        picked = dialogHook()(dialog);
+    else if (dialog.exec() == QDialog::Accepted)
+        picked = dialog.selectedFiles();
+    return filePickAnswerFor(picked, request.answerLimit);
+}
+
+} // namespace quarrymark
