@@ -27,6 +27,17 @@ struct Outcome
     int insertStatements = 0; // as the server counted them
 };
 
+// The server adds a session's counters to its totals only once the session has ended on its side, which
+// can be a moment after the client closed it.
+void waitForOtherSessions(Connection& connection, const QString& database)
+{
+    const QString query = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                                         "AND ID <> CONNECTION_ID()")
+                              .arg(database);
+    for (int i = 0; i < 500 && connection.firstColumn(query).value(0) != u"0"; ++i)
+        QTest::qWait(10);
+}
+
 int serverInsertCount(Connection& connection)
 {
     return connection.rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_insert'")).value(0).value(1).toInt();
@@ -61,6 +72,7 @@ Outcome import(const QString& path, const QString& appendTableDefinition, const 
     ScriptedUserInterface ui;
     const int insertsBefore = serverInsertCount(database.connection());
     RunImport(context, ui, tuning);
+    waitForOtherSessions(database.connection(), database.name());
     const int inserts = serverInsertCount(database.connection()) - insertsBefore;
     return {ui.shown, database.connection().rows(QStringLiteral("SELECT * FROM batch ORDER BY CAST(n AS UNSIGNED)")),
             inserts};
