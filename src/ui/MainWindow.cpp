@@ -103,13 +103,17 @@ MainWindow::~MainWindow() = default;
 void MainWindow::bindFileList()
 {
     QTreeView* view = m_form->ListView1;
+    // When the selected entry goes, the view would select a neighbour; the list selects nothing then, and
+    // the view follows the list. Connected before the view's own handlers, so it is in place when they run.
+    connect(m_files, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removingRows = true; });
     view->setModel(m_files);
+    connect(m_files, &QAbstractItemModel::rowsRemoved, this, [this] { m_removingRows = false; });
     // One column, narrower than the list: long paths are cut at its edge until the user widens it.
     view->header()->setStretchLastSection(false);
     view->setColumnWidth(0, kFileColumnWidth);
 
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_syncingSelection)
+        if (m_syncingSelection || m_removingRows)
             return;
         const QModelIndexList rows = m_form->ListView1->selectionModel()->selectedRows();
         m_files->select(rows.isEmpty() ? 0 : rows.first().row() + 1);
@@ -168,6 +172,9 @@ QRadioButton* MainWindow::optionButton(int option) const
 void MainWindow::bindOptions()
 {
     ImportOptionsModel* model = m_options;
+    // The boxes start from the model's texts, which are the defaults until the restore changes them.
+    m_form->Text2->setText(model->text2());
+    m_form->Text3->setText(model->text3());
     for (int option = 1; option <= ImportOptionsModel::kOptionCount; ++option)
         connect(optionButton(option), &QRadioButton::clicked, model, [model, option] { model->clickOption(option); });
     connect(m_form->Check2, &QCheckBox::clicked, model,

@@ -132,6 +132,7 @@ private:
     LoginWindow* m_login = nullptr;
     bool m_loaded = false;
     bool m_syncingSelection = false;
+    bool m_removingRows = false;
 };
 
 } // namespace quarrymark
