@@ -143,11 +143,11 @@ void LoginWindow::load(SettingsStore& store, const QString& programFolder, UserI
 
     for (QPushButton* button : {m_form->PushButton3, m_form->PushButton4, m_form->PushButton5})
         m_pointer->addHandTarget(button);
-    for (QWidget* widget : QList<QWidget*>{this, m_form->Frame1, m_form->Text1, m_form->Text2, m_form->Text3,
-                                            m_form->Text4})
+    for (QWidget* widget :
+         QList<QWidget*>{this, m_form->Frame1, m_form->Text1, m_form->Text2, m_form->Text3, m_form->Text4})
         m_pointer->addResetTarget(widget);
-    for (QWidget* widget : QList<QWidget*>{m_form->Label1, m_form->Label2, m_form->Label3, m_form->Label4,
-                                            m_form->Label9, m_form->Text5})
+    for (QWidget* widget :
+         QList<QWidget*>{m_form->Label1, m_form->Label2, m_form->Label3, m_form->Label4, m_form->Label9, m_form->Text5})
         WindowPointer::keepPointerOver(widget);
 
     StepGuard guard(*m_ui, location("Form_Load"));
@@ -164,8 +164,8 @@ void LoginWindow::load(SettingsStore& store, const QString& programFolder, UserI
         guard.step(label, [&] { all[i]->setText(values.read(kConnectionFields[i])); });
 
     const ConnectionSettings stored = connectionSettings();
-    const bool filled = !stored.server.isEmpty() && !stored.user.isEmpty() && !stored.password.isEmpty() &&
-                        !stored.database.isEmpty();
+    const bool filled =
+        !stored.server.isEmpty() && !stored.user.isEmpty() && !stored.password.isEmpty() && !stored.database.isEmpty();
     if (filled && guard.condition(118, [&] { return OpenCheckConnection(connectionSettings()); }))
         guard.step(120, [&] { next(); });
 }

@@ -14,12 +14,12 @@
 #include "ui_MainWindow.h"
 
 #include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QProxyStyle>
 #include <QRadioButton>
@@ -177,8 +177,7 @@ void MainWindow::bindOptions()
     m_form->Text3->setText(model->text3());
     for (int option = 1; option <= ImportOptionsModel::kOptionCount; ++option)
         connect(optionButton(option), &QRadioButton::clicked, model, [model, option] { model->clickOption(option); });
-    connect(m_form->Check2, &QCheckBox::clicked, model,
-            [model](bool checked) { model->clickCheck2(checked ? 1 : 0); });
+    connect(m_form->Check2, &QCheckBox::clicked, model, [model](bool checked) { model->clickCheck2(checked ? 1 : 0); });
     connect(m_form->Text2, &QLineEdit::textChanged, model, &ImportOptionsModel::changeText2);
     connect(m_form->Text3, &QLineEdit::textChanged, model, &ImportOptionsModel::changeText3);
 
@@ -224,7 +223,7 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
     for (QPushButton* button : findChildren<QPushButton*>())
         m_pointer->addHandTarget(button);
     for (QWidget* widget : QList<QWidget*>{this, m_form->Frame1, m_form->Frame2, m_form->Frame3, m_form->Frame4,
-                                            m_form->List1->viewport(), m_form->Text3})
+                                           m_form->List1->viewport(), m_form->Text3})
         m_pointer->addResetTarget(widget);
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (qobject_cast<QLabel*>(widget) || qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget))
@@ -236,7 +235,8 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
     guard.step(100, [&] { ApplyPlainColours(this); });
     guard.step(102, [&] { setWindowIcon(applicationIcon()); });
     m_options->restore(guard, ImportOptionsModel::kFirstRestoreLabel);
-    const int afterRestore = ImportOptionsModel::kFirstRestoreLabel + 2 * static_cast<int>(m_options->restoreSteps().size());
+    const int afterRestore =
+        ImportOptionsModel::kFirstRestoreLabel + 2 * static_cast<int>(m_options->restoreSteps().size());
     guard.step(afterRestore,
                [&] { m_pointer->loadHand(QDir(programFolder).filePath(QLatin1String(kHandPointerFile))); });
     guard.step(afterRestore + 2, [&] { setWindowTitle(QLatin1String(kProductName)); });
@@ -338,7 +338,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
 
 QTreeView* MainWindow::fileList() const
 {

@@ -78,8 +78,7 @@ private slots:
             auto* edit = login->findChild<QLineEdit*>(box);
             edit->clear();
             QStringList stored;
-            for (const QChar c : QStringLiteral("q;7"))
-            {
+            for (const QChar c : QStringLiteral("q;7")) {
                 QTest::keyClick(edit, c.toLatin1());
                 stored << f.store->readText(key);
             }
@@ -101,8 +100,8 @@ private slots:
         login->show();
         QVERIFY(QTest::qWaitForWindowActive(login.get()));
         QStringList selected;
-        for (QLineEdit* box : {login->serverBox(), login->portBox(), login->userBox(), login->passwordBox(),
-                               login->databaseBox()}) {
+        for (QLineEdit* box :
+             {login->serverBox(), login->portBox(), login->userBox(), login->passwordBox(), login->databaseBox()}) {
             box->setText(box->objectName() + QStringLiteral(" text"));
             box->setCursorPosition(2);
             login->nextButton()->setFocus();
@@ -130,9 +129,12 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("database");
-        QTest::newRow("wrong password") << "not-the-password" << "";
-        QTest::newRow("empty password") << "" << "";
-        QTest::newRow("unknown database") << "*" << "no_such_database_here";
+        QTest::newRow("wrong password") << "not-the-password"
+                                        << "";
+        QTest::newRow("empty password") << ""
+                                        << "";
+        QTest::newRow("unknown database") << "*"
+                                          << "no_such_database_here";
     }
 
     void storedValuesThatDoNotWorkStayHereSilently()

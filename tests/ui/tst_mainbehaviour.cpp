@@ -102,15 +102,20 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("afterAppend");
         QTest::addColumn<bool>("afterCreate");
-        for (const auto& [control, append] :
-             QList<std::pair<const char*, bool>>{{"Option3", false}, {"Option4", false}, {"Frame2", true},
-                                                 {"Frame4", true},   {"Check2", true},   {"Label2", true},
-                                                 {"List1", true},    {"Label5", false},  {"Text2", false},
-                                                 {"Frame3", true}})
-            QTest::newRow(control) << QString::fromLatin1(control) << append << (QLatin1String(control) != "Frame4" &&
-                                                                                  QLatin1String(control) != "Check2" &&
-                                                                                  QLatin1String(control) != "Label2" &&
-                                                                                  QLatin1String(control) != "List1");
+        const auto row = [](const char* control, bool afterAppend, bool afterCreate) {
+            QTest::newRow(control) << QString::fromLatin1(control) << afterAppend << afterCreate;
+        };
+        row("Option3", false, true);
+        row("Option4", false, true);
+        row("Frame2", true, true);
+        row("Frame4", true, false);
+        row("Check2", true, false);
+        row("Label2", true, false);
+        row("List1", true, false);
+        row("Label5", false, true);
+        row("Text2", false, true);
+        // Never disabled: its contents are, one by one.
+        row("Frame3", true, true);
     }
 
     void modeButtonsSetTheEnablingTable()
@@ -233,8 +238,9 @@ private slots:
             main->moveDownButton()->click();
 
         const QModelIndexList shown = view->selectionModel()->selectedRows();
-        QCOMPARE(QList<QVariant>({files.entries(), files.selectedPosition(), shown.isEmpty() ? 0 : shown.first().row() + 1}),
-                 QList<QVariant>({entries, selectedAfter, selectedAfter}));
+        QCOMPARE(
+            QList<QVariant>({files.entries(), files.selectedPosition(), shown.isEmpty() ? 0 : shown.first().row() + 1}),
+            QList<QVariant>({entries, selectedAfter, selectedAfter}));
         if (operation == QLatin1String("up") || operation == QLatin1String("down"))
             QCOMPARE(QApplication::focusWidget(), busy ? static_cast<QWidget*>(main->tableNameBox()) : view);
         QCOMPARE(f.ui.shown, QList<Shown>());
@@ -244,9 +250,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("text");
-        QTest::newRow("separator") << "PushButton6"
-                                   << "Text files should look like this:\r\n\r\nName,State\r\nOscar,NH\r\nJane,MA\r\n\r\n"
-                                      "To import tab-delimited text files, input {TAB} in \"Other\" textbox";
+        QTest::newRow("separator")
+            << "PushButton6"
+            << "Text files should look like this:\r\n\r\nName,State\r\nOscar,NH\r\nJane,MA\r\n\r\n"
+               "To import tab-delimited text files, input {TAB} in \"Other\" textbox";
         QTest::newRow("append")
             << "PushButton8"
             << "If you are using the \"Append\" feature, make sure the number of columns in the text file match the "
@@ -282,9 +289,9 @@ private slots:
             QCoreApplication::sendEvent(widget, &event);
         };
         QStringList wrong;
-        const QList<QWidget*> resets{main.get(),          main->separatorFrame(),        main->createAppendFrame(),
-                                     main->createFrame(), main->appendFrame(),           main->tableList()->viewport(),
-                                     main->otherSeparatorBox()};
+        const QList<QWidget*> resets{
+            main.get(),          main->separatorFrame(),        main->createAppendFrame(), main->createFrame(),
+            main->appendFrame(), main->tableList()->viewport(), main->otherSeparatorBox()};
         for (QPushButton* button : main->findChildren<QPushButton*>()) {
             enter(button);
             if (main->cursor().shape() != Qt::BitmapCursor)
