@@ -3,13 +3,15 @@
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
-#include "WindowLook.h"
+#include "db/TableCatalogue.h"
+#include "filelist/FileListModel.h"
+#include "platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -31,20 +33,27 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
 
+    // Both windows load as at a first start, from a store of their own that the user's is never mixed with.
+    const QTemporaryDir settingsFolder;
+    SettingsStore store(settingsFolder.filePath(QStringLiteral("Veltrane.ini")), nullptr);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+
     LoginWindow login;
-    ApplySkin(login);
-    login.setWindowIcon(applicationIcon());
+    login.load(store, programFolder);
+    login.userBox()->setText(QStringLiteral("ada"));
+    login.passwordBox()->setText(QStringLiteral("secret"));
+    login.databaseBox()->setText(QStringLiteral("sales"));
     login.move(20, 20);
     login.show();
 
     MainWindow main;
-    ApplyPlainColours(&main);
-    main.setWindowIcon(applicationIcon());
+    main.load(store, programFolder);
     for (const char* path : {"/home/ada/data/customers.csv", "/home/ada/data/orders-2021.txt",
                              "/home/ada/data/archive/very/long/folder/name/shipments-with-a-long-name.txt"})
-        main.fileList()->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(path)}));
-    main.fileList()->setCurrentItem(main.fileList()->topLevelItem(1));
-    main.tableList()->addItems({QStringLiteral("customers"), QStringLiteral("orders")});
+        main.fileListModel().append(QString::fromLatin1(path));
+    main.fileListModel().select(2);
+    for (const char* table : {"customers", "orders"})
+        main.tableListModel().append(QString::fromLatin1(table));
     main.move(600, 20);
     main.show();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/ConnectionSettings.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -15,13 +17,21 @@ class Form1;
 
 namespace quarrymark {
 
+class MainWindow;
+class QtUserInterface;
+class SettingsStore;
+class UserInterface;
+class WindowPointer;
+
 // The login window (Form1): the five connection values, "Test Connection", "Help" and "Next >".
 // The controls keep the system's names (Text1, PushButton5, ...); the accessors give them readable ones.
+// It owns the program's lifetime: it creates the main window on first use, and closing it ends the program.
 class LoginWindow : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The window as designed; nothing is read or written before load().
     explicit LoginWindow(QWidget* parent = nullptr);
     ~LoginWindow() override;
 
@@ -37,8 +47,50 @@ public:
 
     QGroupBox* loginFrame() const; // Frame1 "MySQL Login"
 
+    // The start-up: skin, caption, icon, application title, hand pointer, the five values from the store,
+    // and "Next >" at once when server, user, password and database are filled and a connection opens.
+    // Runs once. The skin and the hand pointer are looked for in programFolder. ui is what both windows
+    // show and ask through; without one each window uses its own dialogs and its own hourglass.
+    void load(SettingsStore& store, const QString& programFolder, UserInterface* ui = nullptr);
+
+    // The five boxes as they are now.
+    ConnectionSettings connectionSettings() const;
+
+    // The main window once "Next >" has created it, else null.
+    MainWindow* mainWindow() const;
+    UserInterface& userInterface() const;
+    WindowPointer& pointer() const;
+
+    void testConnection(); // PushButton5
+    void showHelp();       // PushButton4
+    void next();           // PushButton3
+
+    // Closes every window and stops the event loop.
+    void endProgram();
+
+    static QString helpText();
+    static QString couldNotConnectText();
+
+signals:
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QList<QLineEdit*> boxes() const; // in the order of ConnectionField
+    MainWindow& openMainWindow();
+
     std::unique_ptr<Ui::Form1> m_form;
+    std::unique_ptr<QtUserInterface> m_ownUi;
+    UserInterface* m_ui = nullptr;
+    SettingsStore* m_store = nullptr;
+    QString m_programFolder;
+    WindowPointer* m_pointer = nullptr;
+    std::unique_ptr<MainWindow> m_mainWindow;
+    bool m_loaded = false;
+    bool m_ending = false;
 };
 
 } // namespace quarrymark

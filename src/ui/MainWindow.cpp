@@ -1,12 +1,31 @@
 #include "MainWindow.h"
 
+#include "LoginWindow.h"
+#include "PointerImage.h"
+#include "QtUserInterface.h"
 #include "WindowLook.h"
+#include "WindowPointer.h"
+#include "db/TableCatalogue.h"
+#include "filelist/FileListModel.h"
+#include "import/ImportOptionsModel.h"
+#include "import/ImportRun.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/StepGuard.h"
 #include "ui_MainWindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QTreeView>
+
+#include <array>
 
 namespace quarrymark {
 namespace {
@@ -26,9 +45,42 @@ public:
     static constexpr int kCaptionGap = 3;
 };
 
+ErrorLocation location(const char* handler)
+{
+    return ErrorLocation::handler(QStringLiteral("Form2.") + QLatin1String(handler));
+}
+
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_form(std::make_unique<Ui::Form2>())
+// The import run's view of this window: the lists and options as they are at the moment it asks, and the
+// login window's five boxes.
+class MainWindow::ImportContext : public ImportRunContext
+{
+public:
+    explicit ImportContext(const MainWindow& window) : m_window(window) {}
+
+    int fileCount() const override { return m_window.m_files->count(); }
+    QString filePath(int position) const override { return m_window.m_files->text(position); }
+    ImportOptions options() const override
+    {
+        const int selected = m_window.m_tables->selectedIndex();
+        return m_window.m_options ? m_window.m_options->options(selected) : ImportOptions{};
+    }
+    QStringList tableList() const override { return m_window.m_tables->entries(); }
+    QString selectedTable() const override { return m_window.m_tables->selectedText(); }
+    void addTableAtTop(const QString& name) override { m_window.m_tables->addAtTop(name); }
+    ConnectionSettings connectionSettings() const override
+    {
+        return m_window.m_login ? m_window.m_login->connectionSettings() : ConnectionSettings{};
+    }
+
+private:
+    const MainWindow& m_window;
+};
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent), m_form(std::make_unique<Ui::Form2>()), m_ownUi(std::make_unique<QtUserInterface>(this)),
+      m_ui(m_ownUi.get())
 {
     ensureResources();
     m_form->setupUi(this);
@@ -39,14 +91,255 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), m_form(std::make_uniq
         if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
             button->setStyle(captionStyle);
     }
-    // One column, narrower than the list: long paths are cut at its edge until the user widens it.
-    m_form->ListView1->header()->setStretchLastSection(false);
-    m_form->ListView1->setColumnWidth(0, kFileColumnWidth);
+    m_files = new FileListModel([this] { return m_ui->isBusy(); }, this);
+    m_tables = new TableListModel(this);
+    m_pointer = new WindowPointer(*this, [this] { return m_ui->isBusy(); });
+    bindFileList();
+    bindTableList();
 }
 
 MainWindow::~MainWindow() = default;
 
-QTreeWidget* MainWindow::fileList() const
+void MainWindow::bindFileList()
+{
+    QTreeView* view = m_form->ListView1;
+    // When the selected entry goes, the view would select a neighbour; the list selects nothing then, and
+    // the view follows the list. Connected before the view's own handlers, so it is in place when they run.
+    connect(m_files, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removingRows = true; });
+    view->setModel(m_files);
+    connect(m_files, &QAbstractItemModel::rowsRemoved, this, [this] { m_removingRows = false; });
+    // One column, narrower than the list: long paths are cut at its edge until the user widens it.
+    view->header()->setStretchLastSection(false);
+    view->setColumnWidth(0, kFileColumnWidth);
+
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_syncingSelection || m_removingRows)
+            return;
+        const QModelIndexList rows = m_form->ListView1->selectionModel()->selectedRows();
+        m_files->select(rows.isEmpty() ? 0 : rows.first().row() + 1);
+    });
+    connect(m_files, &FileListModel::selectedPositionChanged, this, [this](int position) {
+        QItemSelectionModel* selection = m_form->ListView1->selectionModel();
+        m_syncingSelection = true;
+        if (position == 0) {
+            selection->clearSelection();
+        } else {
+            const QModelIndex index = m_files->index(position - 1);
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        m_syncingSelection = false;
+    });
+    connect(m_files, &FileListModel::scrollToRequested, this,
+            [this](int position) { m_form->ListView1->scrollTo(m_files->index(position - 1)); });
+    connect(m_files, &FileListModel::focusRequested, this, [this] { m_form->ListView1->setFocus(); });
+
+    // The Delete key (with any modifier) and a double-click anywhere on the list remove the selected entry.
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+}
+
+void MainWindow::bindTableList()
+{
+    QListView* view = m_form->List1;
+    view->setModel(m_tables);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_syncingSelection)
+            return;
+        const QModelIndexList rows = m_form->List1->selectionModel()->selectedRows();
+        m_tables->setSelectedIndex(rows.isEmpty() ? -1 : rows.first().row());
+    });
+    connect(m_tables, &TableListModel::selectedIndexChanged, this, [this](int index) {
+        QItemSelectionModel* selection = m_form->List1->selectionModel();
+        m_syncingSelection = true;
+        if (index < 0)
+            selection->clearSelection();
+        else
+            selection->setCurrentIndex(m_tables->index(index), QItemSelectionModel::ClearAndSelect);
+        m_syncingSelection = false;
+    });
+}
+
+QRadioButton* MainWindow::optionButton(int option) const
+{
+    const std::array<QRadioButton*, ImportOptionsModel::kOptionCount> buttons{
+        m_form->Option1, m_form->Option2, m_form->Option3, m_form->Option4,
+        m_form->Option5, m_form->Option6, m_form->Option7};
+    return buttons.at(static_cast<std::size_t>(option - 1));
+}
+
+void MainWindow::bindOptions()
+{
+    ImportOptionsModel* model = m_options;
+    // The boxes start from the model's texts, which are the defaults until the restore changes them.
+    m_form->Text2->setText(model->text2());
+    m_form->Text3->setText(model->text3());
+    for (int option = 1; option <= ImportOptionsModel::kOptionCount; ++option)
+        connect(optionButton(option), &QRadioButton::clicked, model, [model, option] { model->clickOption(option); });
+    connect(m_form->Check2, &QCheckBox::clicked, model, [model](bool checked) { model->clickCheck2(checked ? 1 : 0); });
+    connect(m_form->Text2, &QLineEdit::textChanged, model, &ImportOptionsModel::changeText2);
+    connect(m_form->Text3, &QLineEdit::textChanged, model, &ImportOptionsModel::changeText3);
+
+    // What the model changes, the controls show (a restore at load included).
+    connect(model, &ImportOptionsModel::optionSelectionChanged, this, [this](int option, bool selected) {
+        if (selected)
+            optionButton(option)->setChecked(true);
+    });
+    connect(model, &ImportOptionsModel::check2Changed, this,
+            [this](int value) { m_form->Check2->setChecked(value != 0); });
+    connect(model, &ImportOptionsModel::text2Changed, this, [this](const QString& text) {
+        if (m_form->Text2->text() != text)
+            m_form->Text2->setText(text);
+    });
+    connect(model, &ImportOptionsModel::text3Changed, this, [this](const QString& text) {
+        if (m_form->Text3->text() != text)
+            m_form->Text3->setText(text);
+    });
+    connect(model, &ImportOptionsModel::enabledChanged, this, [this](const QString& control, bool enabled) {
+        if (QWidget* widget = findChild<QWidget*>(control))
+            widget->setEnabled(enabled);
+    });
+}
+
+void MainWindow::load(SettingsStore& store, const QString& programFolder, UserInterface* ui)
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (ui)
+        m_ui = ui;
+    m_options = new ImportOptionsModel(store, this);
+    bindOptions();
+
+    connect(m_form->PushButton1, &QPushButton::clicked, this, &MainWindow::startImport);
+    connect(m_form->PushButton2, &QPushButton::clicked, this, [this] { m_files->moveUp(*m_ui); });
+    connect(m_form->PushButton7, &QPushButton::clicked, this, [this] { m_files->moveDown(*m_ui); });
+    connect(m_form->PushButton10, &QPushButton::clicked, this, [this] { m_files->clearList(*m_ui); });
+    connect(m_form->PushButton5, &QPushButton::clicked, this, &MainWindow::switchDatabase);
+    connect(m_form->PushButton6, &QPushButton::clicked, this, &MainWindow::showSeparatorHelp);
+    connect(m_form->PushButton8, &QPushButton::clicked, this, &MainWindow::showAppendHelp);
+
+    for (QPushButton* button : findChildren<QPushButton*>())
+        m_pointer->addHandTarget(button);
+    for (QWidget* widget : QList<QWidget*>{this, m_form->Frame1, m_form->Frame2, m_form->Frame3, m_form->Frame4,
+                                           m_form->List1->viewport(), m_form->Text3})
+        m_pointer->addResetTarget(widget);
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget))
+            WindowPointer::keepPointerOver(widget);
+    }
+    WindowPointer::keepPointerOver(m_form->Text2);
+
+    StepGuard guard(*m_ui, location("Form_Load"));
+    guard.step(100, [&] { ApplyPlainColours(this); });
+    guard.step(102, [&] { setWindowIcon(applicationIcon()); });
+    m_options->restore(guard, ImportOptionsModel::kFirstRestoreLabel);
+    const int afterRestore =
+        ImportOptionsModel::kFirstRestoreLabel + 2 * static_cast<int>(m_options->restoreSteps().size());
+    guard.step(afterRestore,
+               [&] { m_pointer->loadHand(QDir(programFolder).filePath(QLatin1String(kHandPointerFile))); });
+    guard.step(afterRestore + 2, [&] { setWindowTitle(QLatin1String(kProductName)); });
+    guard.step(afterRestore + 4, [&] {
+        m_form->ListView1->header()->setStretchLastSection(false);
+        m_form->ListView1->setColumnWidth(0, kFileColumnWidth);
+    });
+}
+
+void MainWindow::setLoginWindow(LoginWindow* login)
+{
+    m_login = login;
+}
+
+FileListModel& MainWindow::fileListModel() const
+{
+    return *m_files;
+}
+
+TableListModel& MainWindow::tableListModel() const
+{
+    return *m_tables;
+}
+
+ImportOptionsModel* MainWindow::optionsModel() const
+{
+    return m_options;
+}
+
+UserInterface& MainWindow::userInterface() const
+{
+    return *m_ui;
+}
+
+WindowPointer& MainWindow::pointer() const
+{
+    return *m_pointer;
+}
+
+void MainWindow::startImport()
+{
+    ImportContext context(*this);
+    RunImport(context, *m_ui);
+}
+
+void MainWindow::switchDatabase()
+{
+    StepGuard guard(*m_ui, location("PushButton5_Click"));
+    guard.step(100, [&] {
+        if (m_login)
+            m_login->show();
+    });
+    guard.step(102, [&] { hide(); });
+}
+
+QString MainWindow::separatorHelpText()
+{
+    return QStringLiteral("Text files should look like this:\r\n\r\nName,State\r\nOscar,NH\r\nJane,MA\r\n\r\n"
+                          "To import tab-delimited text files, input {TAB} in \"Other\" textbox");
+}
+
+QString MainWindow::appendHelpText()
+{
+    return QStringLiteral("If you are using the \"Append\" feature, make sure the number of columns in the text file "
+                          "match the number of columns in the table.\r\rAlso when appending, the data types (such as "
+                          "Text, Varchar, Float, Date, etc.) of the text file and table must be the same. In other "
+                          "words, you can't import characters in a text file to a Integer field in MySQL");
+}
+
+void MainWindow::showSeparatorHelp()
+{
+    StepGuard guard(*m_ui, location("PushButton6_Click"));
+    guard.step(100, [&] { m_ui->message(separatorHelpText()); });
+}
+
+void MainWindow::showAppendHelp()
+{
+    StepGuard guard(*m_ui, location("PushButton8_Click"));
+    guard.step(100, [&] { m_ui->message(appendHelpText()); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit closed();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_form->ListView1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        m_files->removeSelected();
+        return true;
+    }
+    if (watched == m_form->ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // The press before it has selected the entry under the pointer; the position itself plays no part.
+        m_files->removeSelected();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QTreeView* MainWindow::fileList() const
 {
     return m_form->ListView1;
 }
@@ -181,7 +474,7 @@ QLabel* MainWindow::appendTableLabel() const
     return m_form->Label2;
 }
 
-QListWidget* MainWindow::tableList() const
+QListView* MainWindow::tableList() const
 {
     return m_form->List1;
 }

@@ -9,16 +9,25 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace Ui {
 class Form2;
 }
 
 namespace quarrymark {
+
+class FileListModel;
+class ImportOptionsModel;
+class LoginWindow;
+class QtUserInterface;
+class SettingsStore;
+class TableListModel;
+class UserInterface;
+class WindowPointer;
 
 // The main window (Form2): the file list, the import options and the buttons that act on them.
 // The controls keep the system's names (ListView1, Option5, PushButton1, ...); the accessors give them
@@ -28,11 +37,35 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
+    // The window as designed, its two lists bound to their models; the options are bound at load().
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The window's load, once, on first use: plain colours, icon, the options restored through their own
+    // handlers, the hand pointer from programFolder, caption, the file list's column. ui is what the
+    // window shows and asks through; without one it uses its own dialogs and its own hourglass.
+    void load(SettingsStore& store, const QString& programFolder, UserInterface* ui = nullptr);
+    // Where the connection values are read at the moment a connection opens, and where "Switch MySQL
+    // Database" goes back to.
+    void setLoginWindow(LoginWindow* login);
+
+    FileListModel& fileListModel() const;
+    TableListModel& tableListModel() const;
+    // Null until load().
+    ImportOptionsModel* optionsModel() const;
+    UserInterface& userInterface() const;
+    WindowPointer& pointer() const;
+
+    void startImport();       // PushButton1
+    void switchDatabase();    // PushButton5
+    void showSeparatorHelp(); // PushButton6
+    void showAppendHelp();    // PushButton8
+
+    static QString separatorHelpText();
+    static QString appendHelpText();
+
     // The file list and the buttons around it.
-    QTreeWidget* fileList() const;          // ListView1
+    QTreeView* fileList() const;            // ListView1
     QPushButton* moveUpButton() const;      // PushButton2 "Move Up"
     QPushButton* moveDownButton() const;    // PushButton7 "Move Down"
     QPushButton* addFilesButton() const;    // PushButton3 "Add Text File(s)"
@@ -63,7 +96,7 @@ public:
     QButtonGroup* columnNamingGroup() const;        // Option3, Option4
     QGroupBox* appendFrame() const;                 // Frame4
     QLabel* appendTableLabel() const;               // Label2
-    QListWidget* tableList() const;                 // List1
+    QListView* tableList() const;                   // List1
     QCheckBox* skipFirstLineBox() const;            // Check2
     QPushButton* appendHelpButton() const;          // PushButton8 "?"
 
@@ -73,8 +106,33 @@ public:
     // Width of the file list's single column, in pixels (4500 twips).
     static constexpr int kFileColumnWidth = 300;
 
+signals:
+    // The window was closed: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    class ImportContext;
+
+    void bindFileList();
+    void bindTableList();
+    void bindOptions();
+    QRadioButton* optionButton(int option) const;
+
     std::unique_ptr<Ui::Form2> m_form;
+    std::unique_ptr<QtUserInterface> m_ownUi;
+    UserInterface* m_ui = nullptr;
+    FileListModel* m_files = nullptr;
+    TableListModel* m_tables = nullptr;
+    ImportOptionsModel* m_options = nullptr;
+    WindowPointer* m_pointer = nullptr;
+    LoginWindow* m_login = nullptr;
+    bool m_loaded = false;
+    bool m_syncingSelection = false;
+    bool m_removingRows = false;
 };
 
 } // namespace quarrymark

@@ -4,7 +4,8 @@ class QApplication;
 
 namespace quarrymark {
 
-// Creates the first window and runs the event loop until the program ends.
+// The program's start: the user's settings store with the desktop's secret store, the login window's
+// load (which may pass straight on to the main window), then the event loop until a window is closed.
 int runApplication(QApplication& app);
 
 } // namespace quarrymark

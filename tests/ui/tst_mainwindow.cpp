@@ -9,12 +9,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quarrymark;
 using namespace quarrymark::test;
@@ -38,7 +38,7 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
                                 << QString::fromLatin1(container) << QString::fromUtf8(caption) << geometry << enabled;
         };
-        row("ListView1", "QTreeWidget", "Form2", "", {8, 8, 456, 169});
+        row("ListView1", "QTreeView", "Form2", "", {8, 8, 456, 169});
         row("PushButton2", "QPushButton", "Form2", "Move Up", {472, 8, 56, 80});
         row("PushButton7", "QPushButton", "Form2", "Move Down", {472, 96, 56, 80});
         row("PushButton3", "QPushButton", "Form2", "Add Text File(s)", {8, 184, 256, 27});
@@ -55,7 +55,7 @@ private slots:
             {16, 43, 345, 17});
         row("Option4", "QRadioButton", "Frame3", "You will specify columns names after clicking 'Start'",
             {16, 67, 345, 17});
-        row("List1", "QListWidget", "Frame4", "", {152, 20, 289, 79}, false);
+        row("List1", "QListView", "Frame4", "", {152, 20, 289, 79}, false);
         row("Check2", "QCheckBox", "Frame4", "Ignore first line in file because it is a header row (title row)",
             {16, 106, 348, 17}, false);
         row("PushButton1", "QPushButton", "Form2", "Start Importing", {8, 695, 256, 27});
@@ -151,14 +151,15 @@ private slots:
     void fileListHasOneColumn()
     {
         MainWindow window;
-        QTreeWidget* list = window.fileList();
-        QCOMPARE(list->columnCount(), 1);
-        QCOMPARE(list->headerItem()->text(0), QStringLiteral("Text Files"));
+        QTreeView* list = window.fileList();
+        QCOMPARE(list->model()->columnCount(), 1);
+        QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text Files"));
         QCOMPARE(list->columnWidth(0), 300);
         QVERIFY(!list->isHeaderHidden());
         QVERIFY(!list->rootIsDecorated());
         QVERIFY(list->acceptDrops());
-        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(list->model()->rowCount(), 0);
         QCOMPARE(list->toolTip(),
                  QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line "
                                 "to right and out of window to reveal full names."));

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
+
+#include "LoginWindow.h"
+#include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quarrymark::test {
+
+// Secrets kept in memory, so a test sees where the password went and a "restart" finds it again.
+class MemorySecretStore : public SecretStore
+{
+public:
+    std::optional<QString> read(const QString& key) override
+    {
+        if (!secrets.contains(key))
+            return std::nullopt;
+        return secrets.value(key);
+    }
+    bool write(const QString& key, const QString& secret) override
+    {
+        secrets.insert(key, secret);
+        return true;
+    }
+
+    QHash<QString, QString> secrets;
+};
+
+// A settings file and a program folder of the test's own, and the scripted person who answers.
+struct WindowFixture
+{
+    QTemporaryDir folder;
+    MemorySecretStore secrets;
+    std::unique_ptr<SettingsStore> store;
+    ScriptedUserInterface ui;
+
+    WindowFixture()
+    {
+        QDir(folder.path()).mkpath(QStringLiteral("program"));
+        reopenStore();
+    }
+
+    QString settingsPath() const { return folder.filePath(QStringLiteral("Veltrane.ini")); }
+    // Holds no skin and no pointer file unless a test puts them there.
+    QString programFolder() const { return folder.filePath(QStringLiteral("program")); }
+
+    // The store as the next start of the program finds it.
+    void reopenStore() { store = std::make_unique<SettingsStore>(settingsPath(), &secrets); }
+
+    QString settingsFileText() const
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    void storeLogin(const TestServer& server, const QString& database, const QString& password)
+    {
+        store->writeText(SettingKey::MyServer, server.host);
+        store->writeText(SettingKey::MyPort, server.port);
+        store->writeText(SettingKey::MyUser, server.user);
+        store->writeText(SettingKey::MyPassword, password);
+        store->writeText(SettingKey::MyDatabase, database);
+    }
+
+    void putHandPointerInProgramFolder()
+    {
+        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("HAND-M.CUR")),
+                    QDir(programFolder()).filePath(QStringLiteral("HAND-M.CUR")));
+    }
+
+    std::unique_ptr<LoginWindow> startLogin(UserInterface* person)
+    {
+        auto login = std::make_unique<LoginWindow>();
+        login->load(*store, programFolder(), person);
+        return login;
+    }
+    std::unique_ptr<LoginWindow> startLogin() { return startLogin(&ui); }
+};
+
+} // namespace quarrymark::test

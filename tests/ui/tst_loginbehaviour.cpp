@@ -1,0 +1,318 @@
+#include "TestRegistry.h"
+#include "WindowFixture.h"
+
+#include "MainWindow.h"
+#include "QtUserInterface.h"
+#include "WindowPointer.h"
+#include "db/TableCatalogue.h"
+#include "filelist/FileListModel.h"
+#include "platform/ApplicationTitle.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTest>
+
+using namespace quarrymark;
+using namespace quarrymark::test;
+
+namespace {
+
+using Shown = ScriptedUserInterface::Shown;
+
+QStringList boxTexts(const LoginWindow& login)
+{
+    return {login.serverBox()->text(), login.userBox()->text(), login.passwordBox()->text(),
+            login.databaseBox()->text(), login.portBox()->text()};
+}
+
+void createTables(TestDatabase& database, const QStringList& names)
+{
+    for (const QString& name : names)
+        database.connection().execute(QStringLiteral("CREATE TABLE `%1` (a TEXT)").arg(name));
+}
+
+} // namespace
+
+class LoginBehaviourTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartShowsTheDefaultsAndStaysHere()
+    {
+        WindowFixture f;
+        const auto login = f.startLogin();
+        QCOMPARE(boxTexts(*login), QStringList({QSysInfo::machineHostName(), "", "", "", "3306"}));
+        QVERIFY(!login->mainWindow());
+        QCOMPARE(f.ui.shown, QList<Shown>());
+        // The fill writes back what it changed: server and port are stored from the first run on.
+        QVERIFY(f.store->contains(SettingKey::MyServer));
+        QVERIFY(f.store->contains(SettingKey::MyPort));
+        QVERIFY(!f.store->contains(SettingKey::MyUser));
+        QCOMPARE(login->windowTitle(), QStringLiteral("Quarrymark"));
+        QVERIFY(!login->windowIcon().isNull());
+    }
+
+    void typingWritesEveryKeystrokeAndSurvivesARestart_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<SettingKey>("key");
+        QTest::newRow("server") << "Text1" << SettingKey::MyServer;
+        QTest::newRow("user") << "Text2" << SettingKey::MyUser;
+        QTest::newRow("password") << "Text3" << SettingKey::MyPassword;
+        QTest::newRow("database") << "Text4" << SettingKey::MyDatabase;
+        QTest::newRow("port") << "Text5" << SettingKey::MyPort;
+    }
+
+    void typingWritesEveryKeystrokeAndSurvivesARestart()
+    {
+        QFETCH(QString, box);
+        QFETCH(SettingKey, key);
+        WindowFixture f;
+        {
+            const auto login = f.startLogin();
+            auto* edit = login->findChild<QLineEdit*>(box);
+            edit->clear();
+            QStringList stored;
+            for (const QChar c : QStringLiteral("q;7")) {
+                QTest::keyClick(edit, c.toLatin1());
+                stored << f.store->readText(key);
+            }
+            QCOMPARE(stored, QStringList({"q", "q;", "q;7"}));
+        }
+        // The password lives in the secret store only.
+        QCOMPARE(f.settingsFileText().contains(QStringLiteral("q;7")), key != SettingKey::MyPassword);
+        QCOMPARE(f.secrets.secrets.contains(QStringLiteral("MyPassword")), key == SettingKey::MyPassword);
+
+        f.reopenStore();
+        const auto again = f.startLogin();
+        QCOMPARE(again->findChild<QLineEdit*>(box)->text(), QStringLiteral("q;7"));
+    }
+
+    void enteringABoxSelectsItsWholeText()
+    {
+        WindowFixture f;
+        const auto login = f.startLogin();
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login.get()));
+        QStringList selected;
+        for (QLineEdit* box :
+             {login->serverBox(), login->portBox(), login->userBox(), login->passwordBox(), login->databaseBox()}) {
+            box->setText(box->objectName() + QStringLiteral(" text"));
+            box->setCursorPosition(2);
+            login->nextButton()->setFocus();
+            box->setFocus(Qt::OtherFocusReason);
+            selected << box->selectedText();
+        }
+        QCOMPARE(selected, QStringList({"Text1 text", "Text5 text", "Text2 text", "Text3 text", "Text4 text"}));
+    }
+
+    void storedWorkingValuesPassStraightToTheMainWindow()
+    {
+        TestDatabase database;
+        createTables(database, {"sysconfig", "Orders", "sys"});
+        WindowFixture f;
+        f.storeLogin(database.server(), database.name(), database.server().password);
+        const auto login = f.startLogin();
+        QVERIFY(login->mainWindow());
+        QVERIFY(login->mainWindow()->isVisible());
+        QVERIFY(login->isHidden());
+        QCOMPARE(login->mainWindow()->tableListModel().entries(), QStringList({"Orders"}));
+        QCOMPARE(f.ui.shown, QList<Shown>());
+    }
+
+    void storedValuesThatDoNotWorkStayHereSilently_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("wrong password") << "not-the-password"
+                                        << "";
+        QTest::newRow("empty password") << ""
+                                        << "";
+        QTest::newRow("unknown database") << "*"
+                                          << "no_such_database_here";
+    }
+
+    void storedValuesThatDoNotWorkStayHereSilently()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        TestDatabase existing;
+        WindowFixture f;
+        f.storeLogin(existing.server(), database.isEmpty() ? existing.name() : database,
+                     password == QLatin1String("*") ? existing.server().password : password);
+        const auto login = f.startLogin();
+        QVERIFY(!login->mainWindow());
+        QCOMPARE(f.ui.shown, QList<Shown>());
+    }
+
+    void testConnection_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("right") << true << "Connection successful.";
+        QTest::newRow("wrong") << false << LoginWindow::couldNotConnectText();
+    }
+
+    void testConnection()
+    {
+        QFETCH(bool, rightPassword);
+        QFETCH(QString, said);
+        TestDatabase database;
+        WindowFixture f;
+        const auto login = f.startLogin();
+        const TestServer& server = database.server();
+        login->serverBox()->setText(server.host);
+        login->portBox()->setText(server.port);
+        login->userBox()->setText(server.user);
+        login->passwordBox()->setText(rightPassword ? server.password : QStringLiteral("wrong"));
+        login->databaseBox()->setText(database.name());
+
+        login->testConnectionButton()->click();
+        QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(said)}));
+        QCOMPARE(f.ui.busyChanges, QList<bool>({true, false}));
+        QVERIFY(!login->mainWindow());
+    }
+
+    void testConnectionKeepsTheHourglassUntilTheMessageIsRead()
+    {
+        TestDatabase database;
+        WindowFixture f;
+        const auto login = f.startLogin(nullptr); // the window's own message boxes and pointer
+        const TestServer& server = database.server();
+        login->serverBox()->setText(server.host);
+        login->portBox()->setText(server.port);
+        login->userBox()->setText(server.user);
+        login->passwordBox()->setText(server.password);
+        login->databaseBox()->setText(database.name());
+
+        QStringList seen;
+        QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            seen << box.windowTitle() << box.text() << QString::number(box.icon())
+                 << QString::number(login->cursor().shape());
+            return int(QMessageBox::Ok);
+        });
+        login->testConnectionButton()->click();
+        QtUserInterface::setDialogHookForTesting({});
+        QCOMPARE(seen, QStringList({ApplicationTitle(), "Connection successful.", QString::number(QMessageBox::NoIcon),
+                                    QString::number(Qt::WaitCursor)}));
+        QCOMPARE(login->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void helpSaysWhereToLook()
+    {
+        WindowFixture f;
+        const auto login = f.startLogin();
+        login->helpButton()->click();
+        const QString expected = QStringLiteral(
+            "If you cannot establish connection to your database with this program, please go to: \r\r"
+            "https://dev.mysql.com/downloads/workbench/\r\r"
+            "Download and install the MySQL Workbench. Try to connect to the same database (with the same login "
+            "information you are using here). This will determine if the login you are using is correct.\r\r"
+            "Finally, make sure your host allows a direct connection to your MySQL database -- not a web based "
+            "connection, for example.");
+        QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(expected)}));
+    }
+
+    void switchingDatabaseKeepsTheFilesAndRefreshesTheTables()
+    {
+        TestDatabase first;
+        TestDatabase second;
+        createTables(first, {"alpha"});
+        createTables(second, {"beta", "gamma"});
+        WindowFixture f;
+        f.storeLogin(first.server(), first.name(), first.server().password);
+        const auto login = f.startLogin();
+        MainWindow* main = login->mainWindow();
+        QVERIFY(main);
+        main->fileListModel().append(QStringLiteral("/data/a.txt"));
+        main->fileListModel().append(QStringLiteral("/data/b.txt"));
+
+        main->switchDatabaseButton()->click();
+        QVERIFY(login->isVisible());
+        QVERIFY(main->isHidden());
+        login->databaseBox()->setText(second.name());
+        login->nextButton()->click();
+
+        QCOMPARE(login->mainWindow(), main);
+        QVERIFY(main->isVisible());
+        QVERIFY(login->isHidden());
+        QCOMPARE(main->fileListModel().entries(), QStringList({"/data/a.txt", "/data/b.txt"}));
+        QCOMPARE(main->tableListModel().entries(), QStringList({"beta", "gamma"}));
+        QCOMPARE(f.ui.shown, QList<Shown>());
+    }
+
+    void closingEitherWindowEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("moveOn");
+        QTest::addColumn<bool>("switchBack");
+        QTest::addColumn<QString>("closed");
+        QTest::newRow("login at start") << false << false << "Form1";
+        QTest::newRow("main window") << true << false << "Form2";
+        QTest::newRow("login after switching back") << true << true << "Form1";
+    }
+
+    void closingEitherWindowEndsTheProgram()
+    {
+        QFETCH(bool, moveOn);
+        QFETCH(bool, switchBack);
+        QFETCH(QString, closed);
+        TestDatabase database;
+        WindowFixture f;
+        if (moveOn)
+            f.storeLogin(database.server(), database.name(), database.server().password);
+        const auto login = f.startLogin();
+        if (!moveOn)
+            login->show();
+        if (switchBack)
+            login->mainWindow()->switchDatabaseButton()->click();
+        QSignalSpy ended(login.get(), &LoginWindow::programEnded);
+
+        QWidget* window = closed == QLatin1String("Form1") ? static_cast<QWidget*>(login.get()) : login->mainWindow();
+        QVERIFY(window->close());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(login->isHidden());
+        QVERIFY(!login->mainWindow() || login->mainWindow()->isHidden());
+    }
+
+    void pointerOverButtonsAndElsewhere_data()
+    {
+        QTest::addColumn<bool>("handFile");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<QList<int>>("shapes"); // over a button, then over the frame
+        QTest::newRow("hand") << true << false << QList<int>{Qt::BitmapCursor, Qt::ArrowCursor};
+        QTest::newRow("no pointer file") << false << false << QList<int>{Qt::ArrowCursor, Qt::ArrowCursor};
+        QTest::newRow("busy") << true << true << QList<int>{Qt::WaitCursor, Qt::WaitCursor};
+    }
+
+    void pointerOverButtonsAndElsewhere()
+    {
+        QFETCH(bool, handFile);
+        QFETCH(bool, busy);
+        QFETCH(QList<int>, shapes);
+        WindowFixture f;
+        if (handFile)
+            f.putHandPointerInProgramFolder();
+        const auto login = f.startLogin(nullptr);
+        login->userInterface().setBusy(busy);
+        const auto shape = [&] { return int(login->cursor().shape()); };
+
+        QList<int> seen;
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(login->testConnectionButton(), &enter);
+        seen << shape();
+        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(login->loginFrame(), &move);
+        seen << shape();
+        QCOMPARE(seen, shapes);
+        QCOMPARE(login->pointer().hasHand(), handFile);
+    }
+};
+
+QUARRYMARK_TEST(LoginBehaviourTest)
+#include "tst_loginbehaviour.moc"
