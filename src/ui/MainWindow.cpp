@@ -1,5 +1,8 @@
 #include "MainWindow.h"
 
+#include "FileListAdders.h"
+#include "FileListDragController.h"
+
 #include "LoginWindow.h"
 #include "PointerImage.h"
 #include "QtUserInterface.h"
@@ -219,6 +222,10 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
     connect(m_form->PushButton5, &QPushButton::clicked, this, &MainWindow::switchDatabase);
     connect(m_form->PushButton6, &QPushButton::clicked, this, &MainWindow::showSeparatorHelp);
     connect(m_form->PushButton8, &QPushButton::clicked, this, &MainWindow::showAppendHelp);
+    // Filling the list: the file dialog, a folder tree, the samples, dropping, and reordering by dragging.
+    connectFileListAdders({m_form->PushButton3, m_form->PushButton4, m_form->PushButton9}, *m_files, store, *m_ui,
+                          this, programFolder);
+    new FileListDragController(m_form->ListView1, m_files, *m_ui, programFolder, this);
 
     for (QPushButton* button : findChildren<QPushButton*>())
         m_pointer->addHandTarget(button);
