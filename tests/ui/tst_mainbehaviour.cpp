@@ -1,5 +1,5 @@
 #include "TestRegistry.h"
-#include "WidgetInspection.h"
+#include "WidgetChecks.h"
 #include "WindowFixture.h"
 
 #include "MainWindow.h"
