@@ -1,6 +1,7 @@
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "TestRunContext.h"
 
 #include "folders/SampleFiles.h"
 #include "import/ImportRun.h"
@@ -12,33 +13,10 @@
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
+using quarrymark::test::TestRunContext;
 using Rows = QList<QVariantList>;
 
 namespace {
-
-// One import of sample files, the window's state held in plain values.
-class SampleRunContext : public ImportRunContext
-{
-public:
-    int fileCount() const override { return int(files.size()); }
-    QString filePath(int position) const override { return files.at(position - 1); }
-    ImportOptions options() const override { return importOptions; }
-    QStringList tableList() const override { return tables; }
-    QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
-    void addTableAtTop(const QString& name) override
-    {
-        tables.prepend(name);
-        if (selected >= 0)
-            ++selected;
-    }
-    ConnectionSettings connectionSettings() const override { return settings; }
-
-    QStringList files;
-    ImportOptions importOptions;
-    QStringList tables;
-    int selected = -1;
-    ConnectionSettings settings;
-};
 
 // The sample files the build puts beside the program (the tests run from the same folder).
 QString sample(const QString& name)
@@ -120,7 +98,7 @@ private slots:
         QFETCH(Rows, rows);
         TestDatabase database;
         ScriptedUserInterface ui;
-        SampleRunContext context = contextFor(database);
+        TestRunContext context = contextFor(database);
         context.files = {sample(file)};
         context.importOptions = withSeparator(SeparatorChoice(separator), other);
 
@@ -136,7 +114,7 @@ private slots:
     {
         TestDatabase database;
         ScriptedUserInterface ui;
-        SampleRunContext context = contextFor(database);
+        TestRunContext context = contextFor(database);
         context.files = {sample("StoneLoads.csv")};
         context.importOptions = withSeparator(SeparatorChoice::Comma);
         RunImport(context, ui);
@@ -155,9 +133,9 @@ private slots:
     }
 
 private:
-    static SampleRunContext contextFor(const TestDatabase& database)
+    static TestRunContext contextFor(const TestDatabase& database)
     {
-        SampleRunContext context;
+        TestRunContext context;
         const auto& server = database.server();
         context.settings = {server.host, server.user, server.password, database.name(), server.port};
         return context;

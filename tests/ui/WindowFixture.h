@@ -1,41 +1,21 @@
 #pragma once
 
+#include "MemorySecretStore.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 
 #include "LoginWindow.h"
-#include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace quarrymark::test {
-
-// Secrets kept in memory, so a test sees where the password went and a "restart" finds it again.
-class MemorySecretStore : public SecretStore
-{
-public:
-    std::optional<QString> read(const QString& key) override
-    {
-        if (!secrets.contains(key))
-            return std::nullopt;
-        return secrets.value(key);
-    }
-    bool write(const QString& key, const QString& secret) override
-    {
-        secrets.insert(key, secret);
-        return true;
-    }
-
-    QHash<QString, QString> secrets;
-};
 
 // A settings file and a program folder of the test's own, and the scripted person who answers.
 struct WindowFixture
