@@ -138,6 +138,32 @@ private slots:
         QCOMPARE(clean.insertStatements < 24, multiRow);
     }
 
+    // A server that takes only small statements still gets every line: batches stay below its limit.
+    void batchesFitTheServersStatementLimit()
+    {
+        TestDatabase database;
+        Connection& admin = database.connection();
+        const QString previous = admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet")).value(0);
+        admin.execute(QStringLiteral("SET GLOBAL max_allowed_packet = 65536"));
+        const auto restore = qScopeGuard(
+            [&] { admin.execute(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(previous)); });
+
+        QTemporaryDir folder;
+        QByteArray text = "n,v\n";
+        for (int n = 1; n <= 3000; ++n)
+            text += QByteArray::number(n) + ",a line of about sixty characters of ordinary text\n";
+        TestRunContext context;
+        const TestServer& server = database.server();
+        context.settings = {server.host, server.user, server.password, database.name(), server.port};
+        context.files = {writeFile(folder, text)};
+        context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        context.importOptions.tableNamePattern = QStringLiteral("batch");
+        ScriptedUserInterface ui;
+        RunImport(context, ui);
+        QCOMPARE(ui.shown, QList<Shown>{ScriptedUserInterface::messageShown(QStringLiteral("Done."))});
+        QCOMPARE(admin.firstColumn(QStringLiteral("SELECT COUNT(*) FROM batch")), QStringList{"3000"});
+    }
+
     // The server goes away in the middle of a file: the loss is reported, nothing crashes, and what the
     // server acknowledged before is in the table, a clean run of the file's first lines.
     void serverStoppedInTheMiddleOfAFile()

@@ -7,6 +7,8 @@
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
 
+#include <algorithm>
+
 namespace quarrymark {
 namespace {
 
@@ -165,6 +167,15 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     }
     SendTuning tuning = m_tuning;
     tuning.lineByLine = !batched;
+    if (batched) {
+        // A text longer than the server accepts would be refused and end the connection; a single line
+        // longer than that is the server's to refuse, as it always was.
+        try {
+            constexpr qsizetype kRoomForCommit = 1024;
+            tuning.maxBatchBytes = std::min(tuning.maxBatchBytes, connection.maxStatementBytes() - kRoomForCommit);
+        } catch (const Failure&) {
+        }
+    }
     const bool multiRow = batched && valueCount > 0 && takesMultiRowInserts(connection, table.tableName);
     const InsertStatementBuilder builder(table.tableName, valueCount, mode, m_separator);
     InsertSender sender(connection, m_guard, label, builder.prefix(), multiRow, tuning);
