@@ -258,6 +258,8 @@ void LoginWindow::endProgram()
     if (m_mainWindow)
         m_mainWindow->hide();
     hide();
+    // An import or a folder scan in progress stops at its next pump instead of going on unseen.
+    QtUserInterface::requestStop();
     emit programEnded();
     QCoreApplication::quit();
     m_ending = false;

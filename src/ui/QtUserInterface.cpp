@@ -15,6 +15,12 @@ QtUserInterface::DialogHook& dialogHook()
     return hook;
 }
 
+bool& programEnding()
+{
+    static bool ending = false;
+    return ending;
+}
+
 } // namespace
 
 QtUserInterface::QtUserInterface(QWidget* window) : m_window(window) {}
@@ -32,8 +38,20 @@ QString QtUserInterface::displayText(const QString& text)
     return shown;
 }
 
+void QtUserInterface::requestStop()
+{
+    programEnding() = true;
+}
+
+bool QtUserInterface::stopRequested() const
+{
+    return programEnding();
+}
+
 int QtUserInterface::run(QDialog& dialog) const
 {
+    if (programEnding())
+        return QDialog::Rejected;
     if (dialogHook())
         return dialogHook()(dialog);
     return dialog.exec();

@@ -25,7 +25,13 @@ public:
     void setBusy(bool busy) override;
     bool isBusy() const override;
 
+    bool stopRequested() const override;
+
     QWidget* window() const { return m_window; }
+
+    // The program is ending (a window was closed): every interface reports it to the operation it serves,
+    // and no dialog is shown any more.
+    static void requestStop();
 
     // Test-only hook. While set, every dialog is built in full and handed to the hook instead of being run
     // modally; the hook returns what the person would have answered: a QMessageBox::StandardButton for a

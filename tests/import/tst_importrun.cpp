@@ -5,6 +5,7 @@
 
 #include "import/ImportRun.h"
 #include "platform/ApplicationTitle.h"
+#include "platform/Failure.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -318,6 +319,37 @@ private slots:
         QCOMPARE(f.ui.shown.at(2), done());
         QCOMPARE(f.tables(), QStringList());
         QCOMPARE(f.context.tables, QStringList());
+    }
+
+    // Closing the window ends the program: the run stops at its next pump, shows nothing more, and what was
+    // read before is in the table.
+    void endingProgramStopsTheRun()
+    {
+        Fixture f;
+        QByteArray lines = "n, b\r\n";
+        for (int i = 1; i <= 100000; ++i)
+            lines += QByteArray::number(i) + ", x\r\n";
+        f.addFile(QStringLiteral("a.txt"), lines);
+        f.addFile(QStringLiteral("b.txt"), "a, b\r\n1, 2\r\n");
+        // The window is closed once the server holds the first rows.
+        f.ui.onPump = [&] {
+            try {
+                f.ui.stop = f.database.connection().firstColumn(QStringLiteral("SELECT COUNT(*) FROM NewTable1"))
+                                .value(0)
+                                .toInt() > 0;
+            } catch (const Failure&) {
+                // not created yet
+            }
+        };
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>());
+        QCOMPARE(f.tables(), QStringList({"NewTable1"}));
+        const QList<QVariantList> stored = f.database.connection().rows(
+            QStringLiteral("SELECT COUNT(*), MAX(CAST(n AS UNSIGNED)) FROM NewTable1"));
+        const int count = stored.at(0).at(0).toInt();
+        QVERIFY2(count > 0 && count < 100000, qPrintable(QString::number(count)));
+        QCOMPARE(stored.at(0).at(1).toInt(), count);
+        QCOMPARE(f.ui.busyChanges, QList<bool>({true, false}));
     }
 
     // The person may change the options while a file is imported; that file's rows still go to one table.

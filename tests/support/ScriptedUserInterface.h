@@ -37,12 +37,14 @@ public:
     void reportError(const QString& description, const ErrorLocation& location, int lineLabel) override;
     void setBusy(bool busy) override;
     bool isBusy() const override { return m_busy; }
+    bool stopRequested() const override { return stop; }
 
     QList<Shown> shown;
     QQueue<bool> questionAnswers;
     QQueue<QString> textAnswers; // an empty queue answers like Cancel
     QList<bool> busyChanges;
     int pumps = 0;
+    bool stop = false; // the program is ending
 
     // Runs during every pump, to act like the person in the middle of an operation (test hook).
     std::function<void()> onPump;

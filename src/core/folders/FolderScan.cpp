@@ -105,7 +105,8 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, UserInterface& ui
     QStringList found;
 
     qsizetype position = 0;
-    while (position < folders.size()) {
+    // A program that is ending stops walking at once.
+    while (position < folders.size() && !ui.stopRequested()) {
         const QString folder = folders.at(position);
         bool removed = false;
         guard.step(100, [&] {
@@ -124,7 +125,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, UserInterface& ui
             ++position;
     }
 
-    if (recurse && !found.isEmpty())
+    if (recurse && !found.isEmpty() && !ui.stopRequested())
         guard.step(102, [&] { GetSubDirectories2016(found, true, ui); });
 
     for (const QString& folder : std::as_const(found)) {
@@ -141,6 +142,8 @@ void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileListA
     QStringList folders{folder + u'/'};
     GetSubDirectories2016(folders, true, ui);
     for (const QString& entry : std::as_const(folders)) {
+        if (ui.stopRequested())
+            return;
         const QString path = entry.chopped(1);
         for (const QString& name : ListFolderFiles(path, pattern)) {
             if (name.startsWith(u'~'))

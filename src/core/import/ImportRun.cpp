@@ -106,6 +106,8 @@ void ImportRun::run()
         m_ui.setBusy(true);
         importFile(n);
         m_ui.setBusy(false);
+        if (m_ui.stopRequested())
+            return;
     }
     // Any file skipped because its name was taken is worth saying, not only the last one.
     m_ui.message(m_anyNameTaken ? QStringLiteral("Table(s) already exist.") : QStringLiteral("Done."));
@@ -195,6 +197,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         if (index < table.firstDataLine || !builder.hasTwoFields(line))
             continue;
         m_ui.pumpEvents();
+        if (m_ui.stopRequested())
+            break; // what was read goes out; the rest of the file stays unsent
         builder.build(line, statement);
         sender.add(statement);
     }

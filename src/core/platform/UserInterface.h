@@ -25,6 +25,8 @@ public:
     // The busy state of the window that runs the operation (the hourglass).
     virtual void setBusy(bool busy) = 0;
     virtual bool isBusy() const = 0;
+    // The program is ending: a long operation stops at its next pump and shows nothing more.
+    virtual bool stopRequested() const { return false; }
 
     // Lets pending window events run. Cheap enough to call per value: the real work happens at most
     // once per interval.
