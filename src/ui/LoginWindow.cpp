@@ -259,7 +259,9 @@ void LoginWindow::endProgram()
         m_mainWindow->hide();
     hide();
     // An import or a folder scan in progress stops at its next pump instead of going on unseen.
-    QtUserInterface::requestStop();
+    m_ownUi->requestStop();
+    if (m_mainWindow)
+        m_mainWindow->stopOperations();
     emit programEnded();
     QCoreApplication::quit();
     m_ending = false;

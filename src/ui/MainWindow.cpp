@@ -289,6 +289,11 @@ void MainWindow::startImport()
     RunImport(context, *m_ui);
 }
 
+void MainWindow::stopOperations()
+{
+    m_ownUi->requestStop();
+}
+
 void MainWindow::switchDatabase()
 {
     StepGuard guard(*m_ui, location("PushButton5_Click"));

@@ -60,6 +60,8 @@ public:
     void switchDatabase();    // PushButton5
     void showSeparatorHelp(); // PushButton6
     void showAppendHelp();    // PushButton8
+    // The program is ending: a running import or folder scan stops at its next pump.
+    void stopOperations();
 
     static QString separatorHelpText();
     static QString appendHelpText();

@@ -15,11 +15,6 @@ QtUserInterface::DialogHook& dialogHook()
     return hook;
 }
 
-bool& programEnding()
-{
-    static bool ending = false;
-    return ending;
-}
 
 } // namespace
 
@@ -38,19 +33,14 @@ QString QtUserInterface::displayText(const QString& text)
     return shown;
 }
 
-void QtUserInterface::requestStop()
-{
-    programEnding() = true;
-}
-
 bool QtUserInterface::stopRequested() const
 {
-    return programEnding();
+    return m_stopRequested;
 }
 
 int QtUserInterface::run(QDialog& dialog) const
 {
-    if (programEnding())
+    if (m_stopRequested)
         return QDialog::Rejected;
     if (dialogHook())
         return dialogHook()(dialog);

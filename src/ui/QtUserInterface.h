@@ -29,9 +29,9 @@ public:
 
     QWidget* window() const { return m_window; }
 
-    // The program is ending (a window was closed): every interface reports it to the operation it serves,
-    // and no dialog is shown any more.
-    static void requestStop();
+    // The program is ending (a window was closed): the operation this interface serves stops at its next
+    // pump, and no dialog is shown any more.
+    void requestStop() { m_stopRequested = true; }
 
     // Test-only hook. While set, every dialog is built in full and handed to the hook instead of being run
     // modally; the hook returns what the person would have answered: a QMessageBox::StandardButton for a
@@ -51,6 +51,7 @@ private:
 
     QPointer<QWidget> m_window;
     bool m_busyWithoutWindow = false;
+    bool m_stopRequested = false;
 };
 
 } // namespace quarrymark
