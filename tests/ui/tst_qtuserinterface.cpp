@@ -124,6 +124,24 @@ private slots:
         QCOMPARE(seen, QStringList({title.isEmpty() ? ApplicationTitle() : title, "Column names:", "a,b"}));
     }
 
+    // After the program was asked to end, nothing more is shown and the operation is told to stop.
+    void nothingIsShownOnceTheProgramEnds()
+    {
+        int dialogs = 0;
+        QtUserInterface::setDialogHookForTesting([&](QDialog&) {
+            ++dialogs;
+            return int(QMessageBox::Yes);
+        });
+        QtUserInterface ui;
+        QCOMPARE(ui.stopRequested(), false);
+        ui.requestStop();
+        ui.message(QStringLiteral("Done."));
+        QCOMPARE(ui.question(QStringLiteral("Open the folder?")), false);
+        QCOMPARE(ui.askText(QStringLiteral("Enter name for column #1:"), QStringLiteral("t"), QStringLiteral("x")),
+                 QString());
+        QCOMPARE(QList<int>({dialogs, int(ui.stopRequested())}), QList<int>({0, 1}));
+    }
+
     void busyIsTheWaitCursorOfTheWindow()
     {
         QWidget window;
