@@ -4,11 +4,16 @@
 #include "TestRunContext.h"
 
 #include "import/ImportRun.h"
+#include "platform/Failure.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <optional>
 
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
@@ -52,8 +57,44 @@ QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes)
     return path;
 }
 
+// Changes a server-wide setting for one test and puts it back afterwards.
+class GlobalSetting
+{
+public:
+    GlobalSetting(const QString& name, const QString& value) : m_name(name)
+    {
+        m_admin.open(TestServer::fromEnvironment().connectionString(QString()));
+        m_previous = m_admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.%1").arg(name)).value(0);
+        set(value);
+    }
+    ~GlobalSetting()
+    {
+        try {
+            set(m_previous);
+        } catch (const Failure&) {
+        }
+    }
+
+private:
+    // Numbers go as numbers, other values as text.
+    void set(const QString& value)
+    {
+        bool number = false;
+        value.toLongLong(&number);
+        m_admin.execute(QStringLiteral("SET GLOBAL %1 = %2").arg(m_name, number ? value : u'\'' + value + u'\''));
+    }
+
+private:
+    QString m_name;
+    QString m_previous;
+    Connection m_admin;
+};
+
 // Imports the file into a database of its own and returns what the person saw and what the table holds.
-Outcome import(const QString& path, const QString& appendTableDefinition, const SendTuning& tuning)
+// prepare runs on the test's own connection before the import, release after it.
+Outcome import(const QString& path, const QString& appendTableDefinition, const SendTuning& tuning,
+               const std::function<void(TestDatabase&)>& prepare = {},
+               const std::function<void(TestDatabase&)>& release = {})
 {
     TestDatabase database;
     TestRunContext context;
@@ -71,11 +112,20 @@ Outcome import(const QString& path, const QString& appendTableDefinition, const 
     }
     ScriptedUserInterface ui;
     const int insertsBefore = serverInsertCount(database.connection());
+    if (prepare)
+        prepare(database);
     RunImport(context, ui, tuning);
+    if (release)
+        release(database);
     waitForOtherSessions(database.connection(), database.name());
     const int inserts = serverInsertCount(database.connection()) - insertsBefore;
-    return {ui.shown, database.connection().rows(QStringLiteral("SELECT * FROM batch ORDER BY CAST(n AS UNSIGNED)")),
-            inserts};
+    Rows rows;
+    try {
+        rows = database.connection().rows(QStringLiteral("SELECT * FROM batch ORDER BY 1"));
+    } catch (const Failure&) {
+        // no table: the file's CREATE TABLE was refused
+    }
+    return {ui.shown, rows, inserts};
 }
 
 // 23 lines after the header, batches of five: refused lines open a batch (1, 6), sit inside one (8, 13),
@@ -136,6 +186,99 @@ private slots:
         const Outcome clean = import(writeFile(cleanFolder, linesWithRefusals({})), appendTable, batched);
         QCOMPARE(clean.rows.size(), appendTable.contains(QStringLiteral("PRIMARY KEY, v")) ? 23 : 24);
         QCOMPARE(clean.insertStatements < 24, multiRow);
+    }
+
+    // Outcomes that depend on how a statement travels must still match sending each line alone.
+    void refusalsMatchLineByLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("appendTable");
+        QTest::addColumn<QString>("sqlMode");
+        // Without values every line is a statement the server cannot parse; its message quotes the statement,
+        // and no other.
+        QTest::newRow("empty first line") << QByteArray("\r\n1,a,b\r\n2,c,d\r\n3,e,f\r\n") << QString() << QString();
+        // Outside strict mode a multi-row statement would take a NULL for a NOT NULL column that a single
+        // statement refuses.
+        QTest::newRow("not strict, NULL into NOT NULL")
+            << QByteArray("n,k,v\r\n1,a,x\r\n2,,y\r\n3,c,z\r\n")
+            << "CREATE TABLE batch(n TEXT, k TEXT NOT NULL, v TEXT) ENGINE=InnoDB" << "NO_ENGINE_SUBSTITUTION";
+    }
+
+    void refusalsMatchLineByLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, appendTable);
+        QFETCH(QString, sqlMode);
+        std::optional<GlobalSetting> mode;
+        if (!sqlMode.isEmpty())
+            mode.emplace(QStringLiteral("sql_mode"), sqlMode);
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, bytes);
+        SendTuning lineByLine;
+        lineByLine.lineByLine = true;
+        const Outcome expected = import(path, appendTable, lineByLine);
+        const Outcome actual = import(path, appendTable, {});
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        QVERIFY(expected.shown.size() >= 2);
+    }
+
+    // A lock-wait time-out (like a deadlock) undoes the whole transaction on this server: the lines of the
+    // batch that had gone in before must not be lost.
+    void wholeTransactionRollbackLosesNoRow()
+    {
+        const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("1"));
+        QTemporaryDir folder;
+        QByteArray text = "k,v\r\n";
+        for (int n = 1; n <= 8; ++n)
+            text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\r\n";
+        const QString path = writeFile(folder, text);
+        const QString table = QStringLiteral("CREATE TABLE batch(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB");
+        // Another session holds k5 while the file is imported.
+        Connection holder;
+        const auto hold = [&](TestDatabase& database) {
+            holder.open(database.connectionString());
+            holder.execute(QStringLiteral("START TRANSACTION"));
+            holder.execute(QStringLiteral("INSERT INTO batch VALUES('k5', 'held')"));
+        };
+        const auto release = [&](TestDatabase&) { holder.close(); };
+        SendTuning lineByLine;
+        lineByLine.lineByLine = true;
+        const Outcome expected = import(path, table, lineByLine, hold, release);
+        const Outcome actual = import(path, table, {}, hold, release);
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        QCOMPARE(expected.rows.size(), 7);
+    }
+
+    // The server drops a connection left idle too long (here while the person would read a prompt): the
+    // loss is reported once, not once per line.
+    void idleConnectionDroppedBeforeTheRows()
+    {
+        const GlobalSetting idle(QStringLiteral("wait_timeout"), QStringLiteral("1"));
+        TestDatabase database;
+        QTemporaryDir folder;
+        QByteArray text = "n,v\r\n";
+        for (int n = 1; n <= 500; ++n)
+            text += QByteArray::number(n) + ",x\r\n";
+        TestRunContext context;
+        const TestServer& server = database.server();
+        context.settings = {server.host, server.user, server.password, database.name(), server.port};
+        context.files = {writeFile(folder, text)};
+        context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        context.importOptions.tableNamePattern = QStringLiteral("batch");
+        ScriptedUserInterface ui;
+        bool idled = false;
+        ui.onPump = [&] {
+            if (!std::exchange(idled, true))
+                QThread::msleep(2500);
+        };
+        RunImport(context, ui);
+        QList<int> labels;
+        for (const Shown& shown : ui.shown)
+            labels.append(shown.lineLabel);
+        QCOMPARE(labels, QList<int>({200, 262, 0}));
+        QCOMPARE(ui.shown.last(), ScriptedUserInterface::messageShown(QStringLiteral("Done.")));
     }
 
     // A server that takes only small statements still gets every line: batches stay below its limit.

@@ -90,14 +90,15 @@ QString decodeFileText(const QByteArray& bytes)
     return text;
 }
 
-void ImportFileReader::open(std::optional<FileEncoding> knownEncoding)
+void ImportFileReader::open(std::optional<FileFacts> known)
 {
     m_file.setFileName(m_path);
     if (!m_file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
-    examineWholeFile();
-    if (knownEncoding)
-        m_encoding = *knownEncoding;
+    if (known)
+        m_facts = *known;
+    else
+        examineWholeFile();
     rewindToText();
 }
 
@@ -107,7 +108,7 @@ void ImportFileReader::examineWholeFile()
     Utf8Validator validator;
     QByteArray chunk;
     bool first = true;
-    m_hasLineFeed = false;
+    m_facts.hasLineFeed = false;
     for (;;) {
         chunk = m_file.read(m_chunkSize);
         if (chunk.isEmpty()) {
@@ -121,17 +122,17 @@ void ImportFileReader::examineWholeFile()
         first = false;
         if (validator.valid())
             validator.feed(chunk.constData() + skip, chunk.size() - skip);
-        if (!m_hasLineFeed)
-            m_hasLineFeed = chunk.contains('\n');
+        if (!m_facts.hasLineFeed)
+            m_facts.hasLineFeed = chunk.contains('\n');
     }
-    m_encoding = validator.validAtEnd() ? FileEncoding::Utf8 : FileEncoding::Windows1252;
+    m_facts.encoding = validator.validAtEnd() ? FileEncoding::Utf8 : FileEncoding::Windows1252;
 }
 
 void ImportFileReader::rewindToText()
 {
     m_file.seek(0);
     m_textStart = 0;
-    if (m_encoding == FileEncoding::Utf8 && m_file.peek(kByteOrderMark.size()) == kByteOrderMark)
+    if (m_facts.encoding == FileEncoding::Utf8 && m_file.peek(kByteOrderMark.size()) == kByteOrderMark)
         m_textStart = kByteOrderMark.size();
     m_file.seek(m_textStart);
     m_buffer.clear();
@@ -151,7 +152,7 @@ bool ImportFileReader::readChunk()
         m_atEnd = true;
         return false;
     }
-    if (m_encoding == FileEncoding::Utf8) {
+    if (m_facts.encoding == FileEncoding::Utf8) {
         m_buffer += chunk;
     } else {
         QString text;

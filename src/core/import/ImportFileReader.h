@@ -11,6 +11,13 @@ namespace quarrymark {
 
 enum class FileEncoding { Utf8, Windows1252 };
 
+// What one pass over a file tells: how it is decoded and whether it has more than one line.
+struct FileFacts
+{
+    FileEncoding encoding = FileEncoding::Utf8;
+    bool hasLineFeed = false;
+};
+
 // Reads a text file for import, a chunk at a time, so memory does not grow with the file. The file is
 // decoded as UTF-8 when the whole of it is valid UTF-8 (a byte-order mark is dropped), otherwise as
 // Windows-1252. Lines are cut at line feeds with every carriage return removed; the first line is read on
@@ -20,15 +27,15 @@ class ImportFileReader
 public:
     explicit ImportFileReader(QString path) : m_path(std::move(path)) {}
 
-    // Throws Failure when the file cannot be opened or read. A known encoding spares the check of the
-    // whole file (a second reader of the same file).
-    void open(std::optional<FileEncoding> knownEncoding = std::nullopt);
+    // Throws Failure when the file cannot be opened or read. Facts already known (from another reader of
+    // the same file) spare the pass over the whole file.
+    void open(std::optional<FileFacts> known = std::nullopt);
     bool isOpen() const { return m_file.isOpen(); }
     // Throws Failure when the file is not open.
     void requireOpen() const;
-    FileEncoding encoding() const { return m_encoding; }
+    const FileFacts& facts() const { return m_facts; }
     // Whether the file holds a line feed, that is, more than one line.
-    bool hasLineFeed() const { return m_hasLineFeed; }
+    bool hasLineFeed() const { return m_facts.hasLineFeed; }
 
     // The text before the first carriage return or line feed (CR LF counts as one). Throws Failure when
     // the file is not open or cannot be read.
@@ -52,8 +59,7 @@ private:
 
     QString m_path;
     QFile m_file;
-    FileEncoding m_encoding = FileEncoding::Utf8;
-    bool m_hasLineFeed = false;
+    FileFacts m_facts;
     qint64 m_textStart = 0;
     qsizetype m_chunkSize = 1 << 20;
     QByteArray m_buffer;

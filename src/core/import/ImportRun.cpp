@@ -40,14 +40,20 @@ BackslashMode backslashMode(const Connection& connection)
 }
 
 // Whether several lines may go as one statement with the outcome of sending them one by one: the server
-// must undo a refused statement whole (a transactional engine), and no auto-increment column or trigger
-// may see the difference.
+// must undo a refused statement whole (a transactional engine), no auto-increment column or trigger may see
+// the difference, and the SQL mode must be strict (outside it a multi-row statement takes, with a warning,
+// values that a single-row statement refuses).
 bool takesMultiRowInserts(Connection& connection, const QString& table)
 {
     try {
         const QList<QVariantList> traits = connection.rows(buildInsertTraitsQuery(table, backslashMode(connection)));
-        return traits.size() == 1 && traits.at(0).value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 &&
-               traits.at(0).value(1).toString() == u"0" && traits.at(0).value(2).toString() == u"0";
+        if (traits.size() != 1)
+            return false;
+        const QVariantList& row = traits.at(0);
+        const QString sqlMode = row.value(3).toString();
+        return row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
+               row.value(2).toString() == u"0" &&
+               (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
     } catch (const Failure&) {
         return false;
     }
@@ -138,7 +144,7 @@ void ImportRun::importFile(int fileNumber)
     m_guard.step(kReadFirstLine, [&] { request.firstLine = firstLineReader.firstLine(); });
     ImportFileReader lineReader(request.path);
     m_guard.step(kOpenWholeFile, [&] {
-        lineReader.open(firstLineReader.isOpen() ? std::optional(firstLineReader.encoding()) : std::nullopt);
+        lineReader.open(firstLineReader.isOpen() ? std::optional(firstLineReader.facts()) : std::nullopt);
     });
     if (!lineReader.isOpen())
         m_guard.step(kReadWholeFile, [&] { lineReader.requireOpen(); });

@@ -2,12 +2,21 @@
 
 #include "SqlText.h"
 #include "platform/Connection.h"
+#include "platform/Failure.h"
 #include "platform/StepGuard.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace quarrymark {
 namespace {
 
 const QByteArray kCommit("COMMIT");
+
+// Server error numbers the sender treats apart.
+constexpr unsigned int kParseError = 1064;
+constexpr unsigned int kLockWaitTimeout = 1205;
+constexpr unsigned int kDeadlock = 1213;
 
 } // namespace
 
@@ -23,7 +32,8 @@ void InsertSender::add(QByteArray statement)
     if (m_connectionLost)
         return;
     if (m_tuning.lineByLine) {
-        m_guard.step(m_lineLabel, [&] { m_connection.execute(QString::fromUtf8(statement)); });
+        if (!m_guard.step(m_lineLabel, [&] { m_connection.execute(QString::fromUtf8(statement)); }))
+            m_connectionLost = m_connection.lostConnection(); // reported once, above
         return;
     }
     if (isFull(m_building, statement.size()))
@@ -59,7 +69,13 @@ void InsertSender::dispatch()
     m_inFlight = std::move(m_building);
     m_building = {};
     m_inFlight.multiRow = m_multiRow && m_inFlight.statements.size() > 1;
-    m_connection.sendStatements(m_inFlight.multiRow ? multiRowText(m_inFlight) : singleStatementsText(m_inFlight, 0));
+    if (m_inFlight.multiRow) {
+        m_connection.sendStatements(multiRowText(m_inFlight));
+    } else {
+        std::vector<std::size_t> all(m_inFlight.statements.size());
+        std::iota(all.begin(), all.end(), std::size_t(0));
+        m_connection.sendStatements(singleStatementsText(m_inFlight, all));
+    }
     m_hasInFlight = true;
 }
 
@@ -71,7 +87,7 @@ void InsertSender::settle()
     const Batch batch = std::move(m_inFlight);
     m_inFlight = {};
     if (!batch.multiRow) {
-        sendSingly(batch, 0, true);
+        sendSingly(batch, true);
         return;
     }
     const StatementsOutcome outcome = m_connection.readStatementsOutcome();
@@ -84,19 +100,22 @@ void InsertSender::settle()
     if (outcome.succeeded == 0) {
         // The server undid the whole statement; sending the lines one by one finds each refused line and
         // its own message.
-        sendSingly(batch, 0, false);
+        sendSingly(batch, false);
         return;
     }
     // The rows went in but the commit did not.
     m_guard.reportFailure(m_lineLabel, outcome.error);
 }
 
-void InsertSender::sendSingly(const Batch& batch, std::size_t first, bool alreadySent)
+void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
 {
-    const std::size_t count = batch.statements.size();
+    std::vector<std::size_t> pending(batch.statements.size());
+    std::iota(pending.begin(), pending.end(), std::size_t(0));
+    // Lines that went in since the batch's transaction began, not yet committed.
+    std::vector<std::size_t> uncommitted;
     for (;;) {
         if (!alreadySent)
-            m_connection.sendStatements(singleStatementsText(batch, first));
+            m_connection.sendStatements(singleStatementsText(batch, pending));
         alreadySent = false;
         const StatementsOutcome outcome = m_connection.readStatementsOutcome();
         if (!outcome.refused)
@@ -106,19 +125,52 @@ void InsertSender::sendSingly(const Batch& batch, std::size_t first, bool alread
             return;
         }
         // The server ran the statements before the refused one and stopped there.
-        const std::size_t refused = first + std::size_t(outcome.succeeded);
-        m_guard.reportFailure(m_lineLabel, outcome.error);
-        if (refused >= count)
-            return; // the commit itself was refused; it was reported
-        first = refused + 1;
+        const std::size_t ran = std::min(std::size_t(outcome.succeeded), pending.size());
+        uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
+        if (ran == pending.size()) {
+            m_guard.reportFailure(m_lineLabel, outcome.error); // the commit itself was refused
+            return;
+        }
+        const std::size_t refused = pending[ran];
+        std::vector<std::size_t> rest(pending.begin() + ran + 1, pending.end());
+        if (!reportRefusal(batch.statements[refused], outcome))
+            uncommitted.push_back(refused);
+        if (wholeTransactionUndone(outcome, uncommitted)) {
+            // Sent alone, each of these lines would have stayed: they go again.
+            rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
+            uncommitted.clear();
+        }
+        pending = std::move(rest);
     }
 }
 
-QByteArray InsertSender::singleStatementsText(const Batch& batch, std::size_t first) const
+bool InsertSender::reportRefusal(const QByteArray& statement, const StatementsOutcome& outcome)
+{
+    if (outcome.errorCode != kParseError) {
+        m_guard.reportFailure(m_lineLabel, outcome.error);
+        return true;
+    }
+    // A parse error quotes the text from where it stopped, which here runs on into the next lines and our
+    // COMMIT: the statement alone gets the message it gets when sent alone.
+    return !m_guard.step(m_lineLabel, [&] { m_connection.execute(QString::fromUtf8(statement)); });
+}
+
+bool InsertSender::wholeTransactionUndone(const StatementsOutcome& outcome, const std::vector<std::size_t>& uncommitted)
+{
+    if (uncommitted.empty() || (outcome.errorCode != kDeadlock && outcome.errorCode != kLockWaitTimeout))
+        return false;
+    try {
+        return !m_connection.inTransaction();
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+QByteArray InsertSender::singleStatementsText(const Batch& batch, const std::vector<std::size_t>& lines) const
 {
     QByteArray text;
     text.reserve(batch.bytes + kCommit.size());
-    for (std::size_t i = first; i < batch.statements.size(); ++i)
+    for (const std::size_t i : lines)
         text += batch.statements[i];
     text += kCommit;
     return text;

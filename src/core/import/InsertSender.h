@@ -8,6 +8,7 @@ namespace quarrymark {
 
 class Connection;
 class StepGuard;
+struct StatementsOutcome;
 
 // How the rows of a file travel to the server.
 struct SendTuning
@@ -50,9 +51,14 @@ private:
     bool isFull(const Batch& batch, qsizetype nextBytes) const;
     void dispatch();
     void settle();
-    // Sends the batch's statements from `first` on, one statement each, and deals with their outcome.
-    void sendSingly(const Batch& batch, std::size_t first, bool alreadySent);
-    QByteArray singleStatementsText(const Batch& batch, std::size_t first) const;
+    // Sends the batch's statements one statement each (several to a text) and deals with their outcome.
+    void sendSingly(const Batch& batch, bool alreadySent);
+    // Reports a refused line; false when the line, sent again alone, went in after all.
+    bool reportRefusal(const QByteArray& statement, const StatementsOutcome& outcome);
+    // Whether the server undid the whole transaction (a deadlock; a lock-wait time-out where the server
+    // is set up so), taking the uncommitted lines with it.
+    bool wholeTransactionUndone(const StatementsOutcome& outcome, const std::vector<std::size_t>& uncommitted);
+    QByteArray singleStatementsText(const Batch& batch, const std::vector<std::size_t>& lines) const;
     QByteArray multiRowText(const Batch& batch) const;
     void reportLost(const QString& error);
 

@@ -166,7 +166,8 @@ QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
                "(SELECT COUNT(*) FROM information_schema.COLUMNS c WHERE c.TABLE_SCHEMA = t.TABLE_SCHEMA "
                "AND c.TABLE_NAME = t.TABLE_NAME AND c.EXTRA LIKE '%auto_increment%'), "
                "(SELECT COUNT(*) FROM information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA "
-               "AND g.EVENT_OBJECT_TABLE = t.TABLE_NAME) "
+               "AND g.EVENT_OBJECT_TABLE = t.TABLE_NAME), "
+               "@@SESSION.sql_mode "
                "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ") +
            quoteValue(withoutDoubleQuotes(tableName), mode);
 }

@@ -54,7 +54,7 @@ QString buildSelectAll(const QString& tableName);
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
 // The query whose one row tells whether several lines may go as one statement into a table: its engine,
-// its auto-increment columns and its triggers. No row when the table does not exist.
+// its auto-increment columns, its triggers and the session's SQL mode. No row when the table does not exist.
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 
 // The text every INSERT into the table starts with: "INSERT INTO `name` VALUES".

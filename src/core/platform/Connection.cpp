@@ -174,8 +174,8 @@ StatementsOutcome Connection::readStatementsOutcome()
     const auto refuse = [&] {
         outcome.refused = true;
         outcome.error = errorText(mysql);
-        const unsigned int code = mysql_errno(mysql);
-        outcome.connectionLost = code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+        outcome.errorCode = mysql_errno(mysql);
+        outcome.connectionLost = lostConnection();
     };
     if (m_sendFailed || mysql_read_query_result(mysql) != 0) {
         m_sendFailed = false;
@@ -193,6 +193,19 @@ StatementsOutcome Connection::readStatementsOutcome()
             return outcome;
         }
     }
+}
+
+bool Connection::lostConnection() const
+{
+    if (!m_mysql)
+        return false;
+    const unsigned int code = mysql_errno(m_mysql);
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+}
+
+bool Connection::inTransaction()
+{
+    return firstColumn(QStringLiteral("SELECT @@in_transaction")).value(0) == u"1";
 }
 
 qsizetype Connection::maxStatementBytes()

@@ -25,6 +25,7 @@ struct StatementsOutcome
     int succeeded = 0;               // statements that ran before the refused one (all, without one)
     bool refused = false;
     QString error;                   // the refused statement's message
+    unsigned int errorCode = 0;      // and the server's or client library's number for it
     bool connectionLost = false;     // the refusal was the connection going away
 
     bool operator==(const StatementsOutcome&) const = default;
@@ -60,6 +61,11 @@ public:
     // A text that cannot be sent comes back as a refusal of its first statement.
     void sendStatements(const QByteArray& text);
     StatementsOutcome readStatementsOutcome();
+
+    // Whether the last failure was the connection going away (every later statement would fail alike).
+    bool lostConnection() const;
+    // Whether a transaction is open on the session (statements run since the last commit or rollback).
+    bool inTransaction();
 
     // The largest statement text the server accepts.
     qsizetype maxStatementBytes();
