@@ -246,6 +246,9 @@ void LoginWindow::next()
         MainWindow& main = openMainWindow();
         FillTableList(main.tableListModel(), connectionSettings(), *m_ui);
     });
+    // Closed while the list filled (events run meanwhile): the program is ending, nothing more is shown.
+    if (m_ui->stopRequested())
+        return;
     guard.step(104, [&] { openMainWindow().show(); });
     guard.step(106, [&] { hide(); });
 }
