@@ -94,10 +94,13 @@ bool FileListDragController::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (acceptsDropData(drag->mimeData()))
-            drag->acceptProposedAction();
-        else
+        if (acceptsDropData(drag->mimeData())) {
+            // Files are only ever copied into the list: never tell the source it may remove them.
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
             drag->ignore();
+        }
         return true;
     }
     case QEvent::Drop: {
@@ -107,7 +110,8 @@ bool FileListDragController::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         const QStringList paths = localPaths(drop->mimeData());
-        drop->acceptProposedAction();
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
         dropPaths(paths);
         return true;
     }

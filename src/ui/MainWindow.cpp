@@ -230,7 +230,7 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
     for (QPushButton* button : findChildren<QPushButton*>())
         m_pointer->addHandTarget(button);
     for (QWidget* widget : QList<QWidget*>{this, m_form->Frame1, m_form->Frame2, m_form->Frame3, m_form->Frame4,
-                                           m_form->List1->viewport(), m_form->Text3})
+                                           m_form->List1->viewport(), m_form->Text3, m_form->ListView1->viewport()})
         m_pointer->addResetTarget(widget);
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (qobject_cast<QLabel*>(widget) || qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget))

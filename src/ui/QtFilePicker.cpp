@@ -24,6 +24,9 @@ FilePickAnswer QtFilePicker::pickFiles(const FilePickRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.filters);
+    // Qt's own dialog picks from the one folder it shows; a desktop dialog's "Recent" or search views can
+    // pick across folders, which an answer of one folder and names cannot carry.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
 
     QStringList picked;
     if (dialogHook())

@@ -234,16 +234,32 @@ private slots:
         QCOMPARE(ListFolderFiles(m_root + "/many", "*.txt"), inListingOrder(m_root + "/many", expected));
     }
 
-    void listFolderFilesOfMissingFolderFails()
+    // A folder that went away (or was never there) has no names, as a listing of it gives none; a folder
+    // that cannot be read for another reason fails.
+    void listFolderFilesOfAFolderThatCannotBeRead_data()
     {
-        const QString folder = m_root + "/missing";
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("missing") << "missing" << "";
+        QTest::newRow("a file") << "plain.txt" << "";
+        QTest::newRow("link loop") << "loop" << "Cannot list the folder \"%1/\": Too many levels of symbolic links";
+    }
+
+    void listFolderFilesOfAFolderThatCannotBeRead()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, outcome);
+        writeFile(m_root + "/plain.txt");
+        QFile::link(m_root + "/loop2", m_root + "/loop");
+        QFile::link(m_root + "/loop", m_root + "/loop2");
+        const QString path = m_root + u'/' + folder;
+        QString actual;
         try {
-            ListFolderFiles(folder, "*.*");
-            QFAIL("no failure");
+            actual = ListFolderFiles(path, "*.*").join(u'|');
         } catch (const Failure& failure) {
-            QCOMPARE(failure.description(),
-                     QStringLiteral("Cannot list the folder \"%1/\": No such file or directory").arg(folder));
+            actual = failure.description();
         }
+        QCOMPARE(actual, outcome.contains(u'%') ? outcome.arg(path) : outcome);
     }
 
     void unsafeNames_data()

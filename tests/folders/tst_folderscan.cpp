@@ -237,11 +237,13 @@ private slots:
         ScriptedUserInterface ui;
         StringFileList list;
         try {
-            AddFolderTreeFiles(m_root + "/missing", "*.*", list, ui);
+            QFile::link(m_root + "/loop2", m_root + "/loop");
+            QFile::link(m_root + "/loop", m_root + "/loop2");
+            AddFolderTreeFiles(m_root + "/loop", "*.*", list, ui);
             QFAIL("no failure");
         } catch (const Failure& failure) {
             QCOMPARE(failure.description(),
-                     QStringLiteral("Cannot list the folder \"%1/missing/\": No such file or directory").arg(m_root));
+                     QStringLiteral("Cannot list the folder \"%1/loop/\": Too many levels of symbolic links").arg(m_root));
         }
     }
 
@@ -352,7 +354,10 @@ private slots:
 
     void scanFailureIsReportedAndEndsTheBusyState()
     {
-        const QString missing = m_root + "/missing";
+        // A folder reached through a loop of links cannot be listed.
+        const QString missing = m_root + "/loop";
+        QFile::link(m_root + "/loop2", m_root + "/loop");
+        QFile::link(m_root + "/loop", m_root + "/loop2");
         ScriptedUserInterface ui;
         ui.textAnswers.enqueue("txt");
         ScriptedDesktop desktop;
@@ -362,7 +367,7 @@ private slots:
         QCOMPARE(ui.shown,
                  QList({ScriptedUserInterface::promptShown(extensionPrompt()),
                         ScriptedUserInterface::errorShown(
-                            QStringLiteral("Cannot list the folder \"%1/\": No such file or directory").arg(missing),
+                            QStringLiteral("Cannot list the folder \"%1/\": Too many levels of symbolic links").arg(missing),
                             ErrorLocation::handler("Form2.PushButton4_Click"), 114)}));
         QCOMPARE(ui.busyChanges, QList<bool>({true, false}));
         QCOMPARE(m_settings->readText(SettingKey::LastFolder), missing);

@@ -291,7 +291,9 @@ private slots:
         QStringList wrong;
         const QList<QWidget*> resets{
             main.get(),          main->separatorFrame(),        main->createAppendFrame(), main->createFrame(),
-            main->appendFrame(), main->tableList()->viewport(), main->otherSeparatorBox()};
+            main->appendFrame(), main->tableList()->viewport(), main->otherSeparatorBox(), main->fileList()->viewport()};
+        // Each button is left for another of the places that reset the pointer, so every one is tried.
+        int next = 0;
         for (QPushButton* button : main->findChildren<QPushButton*>()) {
             enter(button);
             if (main->cursor().shape() != Qt::BitmapCursor)
@@ -303,7 +305,7 @@ private slots:
                 if (main->cursor().shape() != Qt::BitmapCursor)
                     wrong << keeps->objectName();
             }
-            QWidget* reset = resets.at(wrong.size() % resets.size());
+            QWidget* reset = resets.at(next++ % resets.size());
             move(reset);
             if (main->cursor().shape() != Qt::ArrowCursor)
                 wrong << reset->objectName();

@@ -168,6 +168,9 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern)
     DIR* dir = ::opendir(nativePath(prefix).constData());
     if (!dir) {
         const int error = errno;
+        // A folder that is gone (or was never one) has no files: a scan that met it a moment earlier goes on.
+        if (error == ENOENT || error == ENOTDIR)
+            return {};
         throw Failure(QStringLiteral("Cannot list the folder \"%1\": %2").arg(prefix, errorText(error)));
     }
     QStringList names;
@@ -196,7 +199,11 @@ bool FileCanBeOpened(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    // Non-blocking, so that a named pipe never waits for a writer.
+    // Only regular files are opened at all: opening a device can act on it.
+    struct stat before = {};
+    if (::stat(nativePath(path).constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return false;
+    // Non-blocking, so that a pipe put in the file's place meanwhile never waits for a writer.
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
