@@ -90,6 +90,18 @@ private:
     Connection m_admin;
 };
 
+// One comma-separated file into a new table "batch" of the database.
+TestRunContext newTableImport(const TestDatabase& database, const QString& path)
+{
+    TestRunContext context;
+    const TestServer& server = database.server();
+    context.settings = {server.host, server.user, server.password, database.name(), server.port};
+    context.files = {path};
+    context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    context.importOptions.tableNamePattern = QStringLiteral("batch");
+    return context;
+}
+
 // Imports the file into a database of its own and returns what the person saw and what the table holds.
 // prepare runs on the test's own connection before the import, release after it.
 Outcome import(const QString& path, const QString& appendTableDefinition, const SendTuning& tuning,
@@ -261,12 +273,7 @@ private slots:
         QByteArray text = "n,v\r\n";
         for (int n = 1; n <= 500; ++n)
             text += QByteArray::number(n) + ",x\r\n";
-        TestRunContext context;
-        const TestServer& server = database.server();
-        context.settings = {server.host, server.user, server.password, database.name(), server.port};
-        context.files = {writeFile(folder, text)};
-        context.importOptions.separatorChoice = SeparatorChoice::Comma;
-        context.importOptions.tableNamePattern = QStringLiteral("batch");
+        TestRunContext context = newTableImport(database, writeFile(folder, text));
         ScriptedUserInterface ui;
         bool idled = false;
         ui.onPump = [&] {
@@ -284,23 +291,15 @@ private slots:
     // A server that takes only small statements still gets every line: batches stay below its limit.
     void batchesFitTheServersStatementLimit()
     {
+        const GlobalSetting packet(QStringLiteral("max_allowed_packet"), QStringLiteral("65536"));
         TestDatabase database;
         Connection& admin = database.connection();
-        const QString previous = admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.max_allowed_packet")).value(0);
-        admin.execute(QStringLiteral("SET GLOBAL max_allowed_packet = 65536"));
-        const auto restore = qScopeGuard(
-            [&] { admin.execute(QStringLiteral("SET GLOBAL max_allowed_packet = %1").arg(previous)); });
 
         QTemporaryDir folder;
         QByteArray text = "n,v\n";
         for (int n = 1; n <= 3000; ++n)
             text += QByteArray::number(n) + ",a line of about sixty characters of ordinary text\n";
-        TestRunContext context;
-        const TestServer& server = database.server();
-        context.settings = {server.host, server.user, server.password, database.name(), server.port};
-        context.files = {writeFile(folder, text)};
-        context.importOptions.separatorChoice = SeparatorChoice::Comma;
-        context.importOptions.tableNamePattern = QStringLiteral("batch");
+        TestRunContext context = newTableImport(database, writeFile(folder, text));
         ScriptedUserInterface ui;
         RunImport(context, ui);
         QCOMPARE(ui.shown, QList<Shown>{ScriptedUserInterface::messageShown(QStringLiteral("Done."))});
