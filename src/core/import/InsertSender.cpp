@@ -20,6 +20,13 @@ constexpr unsigned int kDeadlock = 1213;
 
 } // namespace
 
+std::vector<std::size_t> InsertSender::Batch::allLines() const
+{
+    std::vector<std::size_t> lines(statements.size());
+    std::iota(lines.begin(), lines.end(), std::size_t(0));
+    return lines;
+}
+
 InsertSender::InsertSender(Connection& connection, StepGuard& guard, int lineLabel, QByteArray insertPrefix,
                            bool multiRow, const SendTuning& tuning)
     : m_connection(connection), m_guard(guard), m_lineLabel(lineLabel), m_prefix(std::move(insertPrefix)),
@@ -69,13 +76,8 @@ void InsertSender::dispatch()
     m_inFlight = std::move(m_building);
     m_building = {};
     m_inFlight.multiRow = m_multiRow && m_inFlight.statements.size() > 1;
-    if (m_inFlight.multiRow) {
-        m_connection.sendStatements(multiRowText(m_inFlight));
-    } else {
-        std::vector<std::size_t> all(m_inFlight.statements.size());
-        std::iota(all.begin(), all.end(), std::size_t(0));
-        m_connection.sendStatements(singleStatementsText(m_inFlight, all));
-    }
+    m_connection.sendStatements(m_inFlight.multiRow ? multiRowText(m_inFlight)
+                                                    : singleStatementsText(m_inFlight, m_inFlight.allLines()));
     m_hasInFlight = true;
 }
 
@@ -109,8 +111,7 @@ void InsertSender::settle()
 
 void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
 {
-    std::vector<std::size_t> pending(batch.statements.size());
-    std::iota(pending.begin(), pending.end(), std::size_t(0));
+    std::vector<std::size_t> pending = batch.allLines();
     // Lines that went in since the batch's transaction began, not yet committed.
     std::vector<std::size_t> uncommitted;
     for (;;) {

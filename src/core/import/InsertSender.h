@@ -46,6 +46,8 @@ private:
         std::vector<QByteArray> statements;
         qsizetype bytes = 0;
         bool multiRow = false;
+
+        std::vector<std::size_t> allLines() const;
     };
 
     bool isFull(const Batch& batch, qsizetype nextBytes) const;
