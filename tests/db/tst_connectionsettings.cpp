@@ -1,4 +1,4 @@
-#include "DbTestValues.h"
+#include "TestDatabase.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 

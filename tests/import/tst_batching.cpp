@@ -94,8 +94,7 @@ private:
 TestRunContext newTableImport(const TestDatabase& database, const QString& path)
 {
     TestRunContext context;
-    const TestServer& server = database.server();
-    context.settings = {server.host, server.user, server.password, database.name(), server.port};
+    context.settings = database.connectionSettings();
     context.files = {path};
     context.importOptions.separatorChoice = SeparatorChoice::Comma;
     context.importOptions.tableNamePattern = QStringLiteral("batch");
@@ -109,12 +108,7 @@ Outcome import(const QString& path, const QString& appendTableDefinition, const 
                const std::function<void(TestDatabase&)>& release = {})
 {
     TestDatabase database;
-    TestRunContext context;
-    const TestServer& server = database.server();
-    context.settings = {server.host, server.user, server.password, database.name(), server.port};
-    context.files = {path};
-    context.importOptions.separatorChoice = SeparatorChoice::Comma;
-    context.importOptions.tableNamePattern = QStringLiteral("batch");
+    TestRunContext context = newTableImport(database, path);
     if (!appendTableDefinition.isEmpty()) {
         database.connection().execute(appendTableDefinition);
         context.importOptions.createNewTable = false;

@@ -38,8 +38,7 @@ class Fixture
 public:
     Fixture()
     {
-        const auto& server = database.server();
-        context.settings = {server.host, server.user, server.password, database.name(), server.port};
+        context.settings = database.connectionSettings();
     }
 
     QString file(const QString& name, const QByteArray& bytes)

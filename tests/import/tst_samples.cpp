@@ -136,8 +136,7 @@ private:
     static TestRunContext contextFor(const TestDatabase& database)
     {
         TestRunContext context;
-        const auto& server = database.server();
-        context.settings = {server.host, server.user, server.password, database.name(), server.port};
+        context.settings = database.connectionSettings();
         return context;
     }
 };

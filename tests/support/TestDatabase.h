@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ConnectionSettings.h"
 #include "platform/Connection.h"
 
 #include <QString>
@@ -20,6 +21,12 @@ struct TestServer
     QString connectionString(const QString& database) const;
 };
 
+// The five connection values that reach a database on the test server.
+inline ConnectionSettings settingsFor(const TestServer& server, const QString& database)
+{
+    return {server.host, server.user, server.password, database, server.port};
+}
+
 // A database of its own for one test, dropped again at the end.
 class TestDatabase
 {
@@ -30,6 +37,7 @@ public:
     const QString& name() const { return m_name; }
     const TestServer& server() const { return m_server; }
     QString connectionString() const { return m_server.connectionString(m_name); }
+    ConnectionSettings connectionSettings() const { return settingsFor(m_server, m_name); }
     // A connection to this database, for setting up and for asserting what the server holds.
     Connection& connection() { return m_connection; }
 
