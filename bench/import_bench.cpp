@@ -6,6 +6,7 @@
 // The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD (scripts/bench starts one).
 #include "import/ImportRun.h"
 #include "platform/Connection.h"
+#include "platform/ConnectionString.h"
 #include "platform/UserInterface.h"
 
 #include <QCoreApplication>

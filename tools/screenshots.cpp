@@ -3,7 +3,7 @@
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
-#include "db/TableCatalogue.h"
+#include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 #include "platform/SettingsStore.h"
 

@@ -5,10 +5,12 @@
 #include "QtUserInterface.h"
 #include "WindowLook.h"
 #include "WindowPointer.h"
-#include "db/ConnectionValues.h"
-#include "db/TableCatalogue.h"
+#include "db/ConnectionCheck.h"
+#include "db/StoredLogin.h"
+#include "db/TableListModel.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Connection.h"
+#include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
 #include "ui_LoginWindow.h"
@@ -115,7 +117,7 @@ ConnectionSettings LoginWindow::connectionSettings() const
     ConnectionSettings settings;
     const QList<QLineEdit*> all = boxes();
     for (qsizetype i = 0; i < all.size(); ++i)
-        connectionValue(settings, kConnectionFields[i]) = all[i]->text();
+        fieldOf(settings, kLoginFields[i]) = all[i]->text();
     return settings;
 }
 
@@ -132,9 +134,9 @@ void LoginWindow::load(SettingsStore& store, const QString& programFolder, UserI
     // Every change of a box, typed or set by the program, writes its key; entering a box selects its text.
     const QList<QLineEdit*> all = boxes();
     for (qsizetype i = 0; i < all.size(); ++i) {
-        const ConnectionField field = kConnectionFields[i];
+        const LoginField field = kLoginFields[i];
         connect(all[i], &QLineEdit::textChanged, this,
-                [this, field](const QString& text) { ConnectionValues(*m_store).write(field, text); });
+                [this, field](const QString& text) { StoredLogin(*m_store).write(field, text); });
         all[i]->installEventFilter(this);
     }
     connect(m_form->PushButton5, &QPushButton::clicked, this, &LoginWindow::testConnection);
@@ -158,10 +160,10 @@ void LoginWindow::load(SettingsStore& store, const QString& programFolder, UserI
     });
     guard.step(104, [&] { ApplicationTitle(); });
     guard.step(106, [&] { m_pointer->loadHand(QDir(m_programFolder).filePath(QLatin1String(kHandPointerFile))); });
-    const ConnectionValues values(store);
+    const StoredLogin values(store);
     int label = 108;
     for (qsizetype i = 0; i < all.size(); ++i, label += 2)
-        guard.step(label, [&] { all[i]->setText(values.read(kConnectionFields[i])); });
+        guard.step(label, [&] { all[i]->setText(values.read(kLoginFields[i])); });
 
     const ConnectionSettings stored = connectionSettings();
     const bool filled =

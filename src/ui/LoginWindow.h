@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ConnectionSettings.h"
+#include "platform/ConnectionSettings.h"
 
 #include <QWidget>
 
@@ -79,7 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QList<QLineEdit*> boxes() const; // in the order of ConnectionField
+    QList<QLineEdit*> boxes() const; // in the order of LoginField
     MainWindow& openMainWindow();
 
     std::unique_ptr<Ui::Form1> m_form;

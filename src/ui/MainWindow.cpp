@@ -8,7 +8,7 @@
 #include "QtUserInterface.h"
 #include "WindowLook.h"
 #include "WindowPointer.h"
-#include "db/TableCatalogue.h"
+#include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 #include "import/ImportOptionsModel.h"
 #include "import/ImportRun.h"

@@ -2,7 +2,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
-#include "db/ConnectionSettings.h"
+#include "db/ConnectionCheck.h"
 #include "platform/ConnectionString.h"
 
 #include <QRandomGenerator>
@@ -94,9 +94,7 @@ private slots:
     void noValueSetsAnotherKey()
     {
         QFETCH(ConnectionSettings, settings);
-        const ConnectionParameters parsed = parseConnectionString(BuildConnectionString(settings));
-        QCOMPARE(parsed, (ConnectionParameters{"MySQL ODBC 5.1 Driver", settings.server, settings.user,
-                                               settings.password, settings.database, settings.port}));
+        QCOMPARE(parseConnectionString(BuildConnectionString(settings)), settings);
     }
 
     void openCheckConnection_data()

@@ -4,6 +4,7 @@
 #include "TestRunContext.h"
 
 #include "import/ImportRun.h"
+#include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 
 #include <QFile>

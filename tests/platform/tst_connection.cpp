@@ -51,7 +51,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, values);
-        const ConnectionParameters parsed = parseConnectionString(text);
+        const ConnectionSettings parsed = parseConnectionString(text);
         QCOMPARE((QStringList{parsed.server, parsed.user, parsed.password, parsed.database, parsed.port}), values);
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/ConnectionSettings.h"
+#include "platform/ConnectionSettings.h"
 #include "platform/Connection.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "MainWindow.h"
 #include "WindowPointer.h"
-#include "db/TableCatalogue.h"
+#include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "SqlText.h"
 #include "TablePreparation.h"
 #include "platform/Connection.h"
+#include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
 
@@ -25,7 +26,7 @@ constexpr int kCloseConnection = 436;
 
 // The import connection waits long: a big statement on a busy server is not a failure. Several statements
 // travel in one text (built here, never taken from a file).
-constexpr ConnectionOptions kImportConnection{5000, 5000, 5000, true};
+constexpr SessionSetup kImportConnection{5000, 5000, 5000, true};
 
 int insertLabel(const ImportOptions& options)
 {

@@ -2,7 +2,7 @@
 
 #include "ImportOptions.h"
 #include "InsertSender.h"
-#include "db/ConnectionSettings.h"
+#include "platform/ConnectionSettings.h"
 
 #include <QString>
 #include <QStringList>

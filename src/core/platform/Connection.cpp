@@ -42,30 +42,30 @@ Connection::~Connection()
     close();
 }
 
-void Connection::open(const QString& connectionString, const ConnectionOptions& options)
+void Connection::open(const QString& connectionString, const SessionSetup& setup)
 {
     close();
-    const ConnectionParameters parameters = parseConnectionString(connectionString);
-    const unsigned int port = parsePort(parameters.port);
+    const ConnectionSettings settings = parseConnectionString(connectionString);
+    const unsigned int port = parsePort(settings.port);
 
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
         throw Failure(QStringLiteral("Out of memory while creating a connection."));
-    const unsigned int connectTimeout = options.connectSeconds;
-    const unsigned int readTimeout = options.readSeconds;
-    const unsigned int writeTimeout = options.writeSeconds;
+    const unsigned int connectTimeout = setup.connectSeconds;
+    const unsigned int readTimeout = setup.readSeconds;
+    const unsigned int writeTimeout = setup.writeSeconds;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
 
-    const QByteArray server = parameters.server.toUtf8();
-    const QByteArray user = parameters.user.toUtf8();
-    const QByteArray password = parameters.password.toUtf8();
-    const QByteArray database = parameters.database.toUtf8();
+    const QByteArray server = settings.server.toUtf8();
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    const QByteArray database = settings.database.toUtf8();
     if (!mysql_real_connect(mysql, server.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), port, nullptr,
-                            options.multiStatements ? CLIENT_MULTI_STATEMENTS : 0)) {
+                            setup.multiStatements ? CLIENT_MULTI_STATEMENTS : 0)) {
         const QString message = errorText(mysql);
         mysql_close(mysql);
         throw Failure(message);

@@ -9,7 +9,7 @@ struct st_mysql;
 namespace quarrymark {
 
 // How a connection is opened. Openers that set nothing get the defaults of the data-access layer.
-struct ConnectionOptions
+struct SessionSetup
 {
     int connectSeconds = 15;
     int readSeconds = 30;
@@ -43,7 +43,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens with the values of a connection string (see parseConnectionString). utf8mb4 throughout.
-    void open(const QString& connectionString, const ConnectionOptions& options = {});
+    void open(const QString& connectionString, const SessionSetup& setup = {});
     bool isOpen() const { return m_mysql != nullptr; }
     void close();
 
@@ -57,7 +57,7 @@ public:
     QList<QVariantList> rows(const QString& sql);
 
     // Sends a text of several statements without waiting for them to run, so that the next text can be
-    // prepared meanwhile; readStatementsOutcome() waits for them. Needs ConnectionOptions::multiStatements.
+    // prepared meanwhile; readStatementsOutcome() waits for them. Needs SessionSetup::multiStatements.
     // A text that cannot be sent comes back as a refusal of its first statement.
     void sendStatements(const QByteArray& text);
     StatementsOutcome readStatementsOutcome();

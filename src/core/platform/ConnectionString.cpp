@@ -5,6 +5,24 @@
 namespace quarrymark {
 namespace {
 
+bool needsBraces(const QString& value)
+{
+    if (value.isEmpty())
+        return false;
+    return value.contains(u';') || value.contains(u'{') || value.contains(u'}') || value.contains(u'=') ||
+           value.front().isSpace() || value.back().isSpace();
+}
+
+// A value as it goes into the string: plain when it cannot be misread, else in braces with "}" doubled.
+QString bracedIfNeeded(const QString& value)
+{
+    if (!needsBraces(value))
+        return value;
+    QString doubled = value;
+    doubled.replace(u'}', QStringLiteral("}}"));
+    return u'{' + doubled + u'}';
+}
+
 class Scanner
 {
 public:
@@ -68,7 +86,7 @@ private:
             result += c;
             ++pos;
         }
-        // After the closing brace only the separator may follow.
+        // Whatever stands between the closing brace and the next separator is passed over.
         while (pos < m_text.size() && m_text.at(pos) != u';')
             ++pos;
         m_pos = pos + 1;
@@ -81,18 +99,24 @@ private:
 
 } // namespace
 
-ConnectionParameters parseConnectionString(const QString& text)
+QString BuildConnectionString(const ConnectionSettings& settings)
 {
-    ConnectionParameters result;
+    return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};") + QStringLiteral("SERVER=") +
+           bracedIfNeeded(settings.server) + u';' + QStringLiteral("USER=") + bracedIfNeeded(settings.user) + u';' +
+           QStringLiteral("PASSWORD=") + bracedIfNeeded(settings.password) + u';' + QStringLiteral("DATABASE=") +
+           bracedIfNeeded(settings.database) + u';' + QStringLiteral("PORT=") + bracedIfNeeded(settings.port) + u';';
+}
+
+ConnectionSettings parseConnectionString(const QString& text)
+{
+    ConnectionSettings result;
     Scanner scanner(text);
     while (!scanner.atEnd()) {
         if (scanner.skipBlankPiece())
             continue;
         const QString key = scanner.key().toUpper();
         const QString value = scanner.value();
-        if (key == u"DRIVER")
-            result.driver = value;
-        else if (key == u"SERVER")
+        if (key == u"SERVER")
             result.server = value;
         else if (key == u"USER" || key == u"UID")
             result.user = value;

@@ -1,7 +1,8 @@
-#include "TableCatalogue.h"
+#include "TableListModel.h"
 
 #include "import/SqlText.h"
 #include "platform/Connection.h"
+#include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 #include "platform/UserInterface.h"
 

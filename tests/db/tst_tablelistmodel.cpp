@@ -3,7 +3,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
-#include "db/TableCatalogue.h"
+#include "db/TableListModel.h"
 #include "platform/Failure.h"
 
 #include <QAbstractItemModelTester>
@@ -178,4 +178,4 @@ private slots:
 };
 
 QUARRYMARK_TEST(TableCatalogueTest)
-#include "tst_tablecatalogue.moc"
+#include "tst_tablelistmodel.moc"

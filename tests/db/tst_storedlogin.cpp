@@ -1,7 +1,7 @@
 #include "MemorySecretStore.h"
 #include "TestRegistry.h"
 
-#include "db/ConnectionValues.h"
+#include "db/StoredLogin.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 
@@ -26,7 +26,7 @@ QString fileText(const QString& path)
 
 } // namespace
 
-class ConnectionValuesTest : public QObject
+class StoredLoginTest : public QObject
 {
     Q_OBJECT
 
@@ -40,7 +40,7 @@ private slots:
 
     void freshStoreGivesTheDefaults()
     {
-        const ConnectionValues values(*m_store);
+        const StoredLogin values(*m_store);
         QCOMPARE(values.readAll(), (ConnectionSettings{QSysInfo::machineHostName(), "", "", "", "3306"}));
         // Reading writes nothing.
         QCOMPARE(fileText(settingsPath()), QString());
@@ -48,13 +48,13 @@ private slots:
 
     void writesOneKeyPerChange()
     {
-        ConnectionValues values(*m_store);
-        values.write(ConnectionField::Database, QStringLiteral("s"));
-        values.write(ConnectionField::Database, QStringLiteral("shop"));
+        StoredLogin values(*m_store);
+        values.write(LoginField::Database, QStringLiteral("s"));
+        values.write(LoginField::Database, QStringLiteral("shop"));
         QCOMPARE(fileText(settingsPath()), QStringLiteral("[Quarrymark]\nMyDatabase=shop\n"));
 
-        values.write(ConnectionField::Server, QStringLiteral(" db1 "));
-        values.write(ConnectionField::Port, QStringLiteral("abc"));
+        values.write(LoginField::Server, QStringLiteral(" db1 "));
+        values.write(LoginField::Port, QStringLiteral("abc"));
         QCOMPARE(fileText(settingsPath()),
                  QStringLiteral("[Quarrymark]\nMyDatabase=shop\nMyPort=abc\nMyServer=\" db1 \"\n"));
     }
@@ -63,31 +63,31 @@ private slots:
     void clearedValuesStayEmptyAfterARestart()
     {
         {
-            ConnectionValues values(*m_store);
-            for (ConnectionField field : kConnectionFields)
+            StoredLogin values(*m_store);
+            for (LoginField field : kLoginFields)
                 values.write(field, QString());
         }
         SettingsStore reopened(settingsPath(), m_secrets.get());
-        QCOMPARE(ConnectionValues(reopened).readAll(), ConnectionSettings{});
+        QCOMPARE(StoredLogin(reopened).readAll(), ConnectionSettings{});
     }
 
     void passwordGoesToTheSecretStore()
     {
-        ConnectionValues values(*m_store);
-        values.write(ConnectionField::User, QStringLiteral("reader"));
-        values.write(ConnectionField::Password, QStringLiteral("s3cret;PORT=1;"));
+        StoredLogin values(*m_store);
+        values.write(LoginField::User, QStringLiteral("reader"));
+        values.write(LoginField::Password, QStringLiteral("s3cret;PORT=1;"));
 
         QCOMPARE(fileText(settingsPath()), QStringLiteral("[Quarrymark]\nMyUser=reader\n"));
         QCOMPARE(m_secrets->secrets, (QHash<QString, QString>{{"MyPassword", "s3cret;PORT=1;"}}));
         SettingsStore reopened(settingsPath(), m_secrets.get());
-        QCOMPARE(ConnectionValues(reopened).read(ConnectionField::Password), QStringLiteral("s3cret;PORT=1;"));
+        QCOMPARE(StoredLogin(reopened).read(LoginField::Password), QStringLiteral("s3cret;PORT=1;"));
     }
 
     void keysOfTheFields()
     {
         QStringList names;
-        for (ConnectionField field : kConnectionFields)
-            names << settingName(connectionKey(field));
+        for (LoginField field : kLoginFields)
+            names << settingName(loginKey(field));
         QCOMPARE(names, QStringList({"MyServer", "MyUser", "MyPassword", "MyDatabase", "MyPort"}));
     }
 
@@ -99,5 +99,5 @@ private:
     std::unique_ptr<SettingsStore> m_store;
 };
 
-QUARRYMARK_TEST(ConnectionValuesTest)
-#include "tst_connectionvalues.moc"
+QUARRYMARK_TEST(StoredLoginTest)
+#include "tst_storedlogin.moc"
