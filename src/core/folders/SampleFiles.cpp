@@ -3,7 +3,7 @@
 #include "DesktopFolders.h"
 #include "FileHelpers.h"
 #include "FileListAccess.h"
-#include "import/ImportFileReader.h"
+#include "platform/TextDecoding.h"
 #include "platform/SettingsStore.h"
 #include "platform/StepGuard.h"
 #include "platform/UserInterface.h"

@@ -1,0 +1,91 @@
+#include "TextDecoding.h"
+
+#include <array>
+#include <cstring>
+
+namespace quarrymark {
+namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F; its five unassigned codes map to themselves.
+constexpr std::array<char16_t, 32> kWindows1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+} // namespace
+
+void appendWindows1252(QString& text, const char* data, qsizetype size)
+{
+    const qsizetype start = text.size();
+    text.resize(start + size);
+    QChar* out = text.data() + start;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto code = static_cast<unsigned char>(data[i]);
+        out[i] = (code >= 0x80 && code <= 0x9F) ? QChar(kWindows1252High[code - 0x80]) : QChar(code);
+    }
+}
+
+void Utf8Validator::feed(const char* data, qsizetype size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < size && m_valid; ++i) {
+        const unsigned char b = bytes[i];
+        if (m_pending > 0) {
+            if (b < m_lower || b > m_upper) {
+                m_valid = false;
+                return;
+            }
+            --m_pending;
+            m_lower = 0x80;
+            m_upper = 0xBF;
+            continue;
+        }
+        if (b < 0x80) {
+            // Plain ASCII runs are the common case: skip them eight bytes at a time.
+            while (i + 8 <= size) {
+                quint64 word;
+                std::memcpy(&word, bytes + i, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
+            if (i < size && bytes[i] >= 0x80)
+                --i; // look at the non-ASCII byte in the next turn
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            m_pending = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            m_pending = 2;
+            if (b == 0xE0)
+                m_lower = 0xA0; // no overlong forms
+            else if (b == 0xED)
+                m_upper = 0x9F; // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_pending = 3;
+            if (b == 0xF0)
+                m_lower = 0x90;
+            else if (b == 0xF4)
+                m_upper = 0x8F; // nothing above U+10FFFF
+        } else {
+            m_valid = false;
+        }
+    }
+}
+
+QString decodeFileText(const QByteArray& bytes)
+{
+    Utf8Validator validator;
+    const QByteArray body = bytes.startsWith(kByteOrderMark) ? bytes.mid(kByteOrderMark.size()) : bytes;
+    validator.feed(body.constData(), body.size());
+    if (validator.validAtEnd())
+        return QString::fromUtf8(body);
+    QString text;
+    appendWindows1252(text, bytes.constData(), bytes.size());
+    return text;
+}
+
+} // namespace quarrymark
