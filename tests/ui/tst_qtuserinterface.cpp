@@ -74,8 +74,9 @@ private slots:
         else if (kind == QLatin1String("question"))
             ui.question(QStringLiteral("Connection successful."));
         else
-            ui.reportError(QStringLiteral("Table 'x' doesn't exist"),
-                           ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")), 262);
+            ui.reportError({.description = QStringLiteral("Table 'x' doesn't exist"),
+                            .location = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")),
+                            .lineLabel = 262});
         QCOMPARE(shown, QStringList({expected}));
     }
 

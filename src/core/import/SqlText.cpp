@@ -33,7 +33,8 @@ void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode
 {
     // Bytes that need care; none of them occurs inside a multi-byte UTF-8 sequence.
     const auto special = [&](char c) {
-        return c == '\'' || (dropDoubleQuotes && c == '"') || (mode == BackslashMode::Escapes && (c == '\\' || c == '\0'));
+        return c == '\'' || (dropDoubleQuotes && c == '"') ||
+               (mode == BackslashMode::Escapes && (c == '\\' || c == '\0'));
     };
     out.reserve(out.size() + value.size() + 2);
     out += '\'';
@@ -57,38 +58,6 @@ void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode
     out.append(data + runStart, size - runStart);
     out += '\'';
 }
-
-namespace {
-
-bool emptyWithoutDoubleQuotes(QByteArrayView value)
-{
-    for (const char c : value) {
-        if (c != '"')
-            return false;
-    }
-    return true;
-}
-
-// One value of an INSERT at position m: an empty value after the first is NULL.
-void appendInsertValue(QByteArray& out, int m, QByteArrayView field, BackslashMode mode)
-{
-    if (m > 0)
-        out += ',';
-    if (m > 0 && emptyWithoutDoubleQuotes(field))
-        out += "NULL";
-    else
-        appendQuotedValue(out, field, mode, true);
-}
-
-void finishInsert(QByteArray& out, int valueCount)
-{
-    // Without values the "(" goes again, as when the last comma is taken off.
-    if (valueCount <= 0)
-        out.chop(1);
-    out += ");";
-}
-
-} // namespace
 
 QString createTableOpening(const QString& tableName)
 {
@@ -114,16 +83,6 @@ QString BuildCreateTable(const QString& tableName, const QStringList& columnName
     return closeCreateTable(text);
 }
 
-QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode)
-{
-    QByteArray text = insertPrefix(tableName);
-    text += '(';
-    for (int m = 0; m < valueCount; ++m)
-        appendInsertValue(text, m, m < fields.size() ? QByteArray(fields.at(m).toUtf8()) : QByteArray(), mode);
-    finishInsert(text, valueCount);
-    return QString::fromUtf8(text);
-}
-
 InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode,
                                                const QString& separator)
     : m_prefix(insertPrefix(tableName)), m_separator(separator.toUtf8()), m_valueCount(valueCount), m_mode(mode)
@@ -135,28 +94,21 @@ bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
     return !line.isEmpty() && !m_separator.isEmpty() && line.indexOf(m_separator) >= 0;
 }
 
-void InsertStatementBuilder::build(QByteArrayView line, QByteArray& out) const
+void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) const
 {
-    out.clear();
-    out += m_prefix;
     out += '(';
-    qsizetype from = 0;
-    bool fieldsLeft = !line.isEmpty();
-    for (int m = 0; m < m_valueCount; ++m) {
-        QByteArrayView field;
-        if (fieldsLeft) {
-            const qsizetype at = m_separator.isEmpty() ? -1 : line.indexOf(m_separator, from);
-            if (at < 0) {
-                field = line.sliced(from);
-                fieldsLeft = false;
-            } else {
-                field = line.sliced(from, at - from);
-                from = at + m_separator.size();
-            }
-        }
-        appendInsertValue(out, m, field, m_mode);
-    }
-    finishInsert(out, m_valueCount);
+    forEachSentValue(line, m_separator, m_valueCount, [&](int m, const SentValue& value) {
+        if (m > 0)
+            out += ',';
+        if (value.null)
+            out += "NULL";
+        else
+            appendQuotedValue(out, value.text, m_mode, value.dropDoubleQuotes);
+    });
+    // Without values the "(" goes again, as when the last comma is taken off.
+    if (m_valueCount <= 0)
+        out.chop(1);
+    out += ')';
 }
 
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
@@ -167,7 +119,8 @@ QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
                "AND c.TABLE_NAME = t.TABLE_NAME AND c.EXTRA LIKE '%auto_increment%'), "
                "(SELECT COUNT(*) FROM information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA "
                "AND g.EVENT_OBJECT_TABLE = t.TABLE_NAME), "
-               "@@SESSION.sql_mode "
+               "@@SESSION.sql_mode, "
+               "(SELECT e.TRANSACTIONS FROM information_schema.ENGINES e WHERE e.ENGINE = t.ENGINE) "
                "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ") +
            quoteValue(withoutDoubleQuotes(tableName), mode);
 }

@@ -25,21 +25,35 @@ QString createTableOpening(const QString& tableName);
 QString createTableColumn(const QString& columnName);
 QString closeCreateTable(const QString& opened);
 
-// INSERT INTO `name` VALUES(...); with exactly valueCount values: missing fields are empty, extra fields are
-// dropped, double quotes are removed everywhere, and an empty value after the first is NULL.
-QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode);
+// One value of a row as the INSERT carries it. A null value is written as NULL; any other is its text, with
+// every double quote dropped when dropDoubleQuotes is set.
+struct SentValue
+{
+    QByteArrayView text;
+    bool null = false;
+    bool dropDoubleQuotes = true;
+};
 
-// Builds the INSERT statement of one line straight from the line's UTF-8 text, cutting it at the
-// separator as it goes; the text is the one BuildInsert gives for the line's fields.
+// The valueCount values one line gives a row: the line is cut at every occurrence of the separator, a missing
+// field is empty and extra fields are dropped; double quotes are dropped from every value, and a value after
+// the first that is empty without them is NULL. fn(position, value) is called for positions 0 to
+// valueCount - 1, in order.
+template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn);
+
+// Builds the row of one line straight from its UTF-8 text, "(value,value,...)", cutting the line at the
+// separator as it goes; together with the prefix and ";" it is the line's INSERT statement:
+// INSERT INTO `name` VALUES(...); with exactly valueCount values.
 class InsertStatementBuilder
 {
 public:
     InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode, const QString& separator);
 
+    // The text every statement into the table starts with: "INSERT INTO `name` VALUES".
     const QByteArray& prefix() const { return m_prefix; }
     // Whether the line has at least two fields (lines with fewer are not sent).
     bool hasTwoFields(QByteArrayView line) const;
-    void build(QByteArrayView line, QByteArray& out) const;
+    // Appends the line's row to out.
+    void appendRow(QByteArrayView line, QByteArray& out) const;
 
 private:
     QByteArray m_prefix;
@@ -53,11 +67,34 @@ QString buildSelectAll(const QString& tableName);
 
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
-// The query whose one row tells whether several lines may go as one statement into a table: its engine,
-// its auto-increment columns, its triggers and the session's SQL mode. No row when the table does not exist.
+// The query whose one row tells how a table takes rows: its engine, its auto-increment columns, its triggers,
+// the session's SQL mode and whether the engine has transactions ("YES"). No row when the table does not
+// exist.
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 
-// The text every INSERT into the table starts with: "INSERT INTO `name` VALUES".
+// The text every INSERT into the table starts with: "INSERT INTO `name` VALUES" (double quotes are dropped
+// from the name, as from the values).
 QByteArray insertPrefix(const QString& tableName);
+
+template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn)
+{
+    qsizetype from = 0;
+    bool fieldsLeft = !line.isEmpty();
+    for (int m = 0; m < valueCount; ++m) {
+        QByteArrayView field;
+        if (fieldsLeft) {
+            const qsizetype at = separator.isEmpty() ? -1 : line.indexOf(separator, from);
+            if (at < 0) {
+                field = line.sliced(from);
+                fieldsLeft = false;
+            } else {
+                field = line.sliced(from, at - from);
+                from = at + separator.size();
+            }
+        }
+        const bool emptyWithoutQuotes = field.count('"') == field.size();
+        fn(m, SentValue{field, m > 0 && emptyWithoutQuotes, true});
+    }
+}
 
 } // namespace quarrymark

@@ -48,22 +48,22 @@ PreparedTable skipped(const NewTableName& name)
 PreparedTable created(const QString& name)
 {
     PreparedTable result;
-    result.goOn = true;
+    result.sendDataLines = true;
     result.tableName = name;
     result.firstDataLine = 1;
-    result.listName = true;
+    result.listTableName = true;
     return result;
 }
 
 } // namespace
 
-QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns,
-                                   const QString& table, int tableColumns)
+QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns, const QString& table,
+                                   int tableColumns)
 {
     return QStringLiteral("The columns in the text file and the columns in the table must be identical.") +
            QStringLiteral("\r\n\r\n") + path + QStringLiteral(" was split by ") + separator +
-           QStringLiteral(" and has ") + QString::number(fileColumns) + QStringLiteral(" columns. The table ") +
-           table + QStringLiteral(" has ") + QString::number(tableColumns) + QStringLiteral(" columns.");
+           QStringLiteral(" and has ") + QString::number(fileColumns) + QStringLiteral(" columns. The table ") + table +
+           QStringLiteral(" has ") + QString::number(tableColumns) + QStringLiteral(" columns.");
 }
 
 PreparedTable TablePreparation::prepare(const TableRequest& request, Connection& connection, StepGuard& guard)
@@ -82,7 +82,7 @@ PreparedTable TablePreparation::createFromFirstLine(const TableRequest& request,
     if (name.skip)
         return skipped(name);
     QStringList columns;
-    for (const QString& field : SplitFields(request.firstLine, request.separator)) {
+    for (const QString& field : request.firstLineFields) {
         guard.ui().pumpEvents();
         if (!field.isEmpty())
             columns.append(field);
@@ -91,16 +91,15 @@ PreparedTable TablePreparation::createFromFirstLine(const TableRequest& request,
     return created(name.name);
 }
 
-PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, Connection& connection,
-                                                  StepGuard& guard)
+PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, Connection& connection, StepGuard& guard)
 {
     const NewTableName name = newTableName(request);
     if (name.skip)
         return skipped(name);
     QString statement = createTableOpening(name.name);
     for (int k = 1; k <= request.firstLineFieldCount; ++k) {
-        m_lastColumnAnswer = guard.ui().askText(
-            QStringLiteral("Enter name for column #") + QString::number(k) + u':', ApplicationTitle(), QString());
+        m_lastColumnAnswer = guard.ui().askText(QStringLiteral("Enter name for column #") + QString::number(k) + u':',
+                                                ApplicationTitle(), QString());
         statement += createTableColumn(m_lastColumnAnswer);
         if (m_lastColumnAnswer.isEmpty())
             break;
@@ -112,17 +111,15 @@ PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, C
     return created(name.name);
 }
 
-PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Connection& connection,
-                                                 StepGuard& guard)
+PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard)
 {
     const QString& table = request.appendTable;
     std::optional<int> tableColumns;
     guard.step(kOpenAppendTable, [&] { tableColumns = connection.columnCount(buildSelectAll(table)); });
     // A table whose column count could not be learnt counts as matching: its failure was reported above and
     // the server will judge the rows.
-    const bool matches = guard.condition(kCompareColumnCount, [&] {
-        return !tableColumns || *tableColumns == request.firstLineFieldCount;
-    });
+    const bool matches = guard.condition(kCompareColumnCount,
+                                         [&] { return !tableColumns || *tableColumns == request.firstLineFieldCount; });
     PreparedTable result;
     result.tableName = table;
     if (!matches) {
@@ -130,7 +127,7 @@ PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Co
                                                       table, *tableColumns));
         return result;
     }
-    result.goOn = true;
+    result.sendDataLines = true;
     result.firstDataLine = request.options.skipFirstLine == 0 ? 0 : 1;
     return result;
 }

@@ -12,11 +12,11 @@ class StepGuard;
 // What the preparation of one file's table decided.
 struct PreparedTable
 {
-    bool goOn = false;        // send the data lines
-    QString tableName;        // where the data lines go
-    int firstDataLine = 0;    // index of the first line sent as data
-    bool nameTaken = false;   // create mode: skipped because the name is already listed
-    bool listName = false;    // create mode: put the name at the top of the table list afterwards
+    bool sendDataLines = false; // whether the file's data lines go to the table
+    QString tableName;          // where the data lines go
+    int firstDataLine = 0;      // index of the first line sent as data
+    bool nameTaken = false;     // create mode: skipped because the name is already listed
+    bool listTableName = false; // create mode: put the name at the top of the table list afterwards
 };
 
 // The one file being prepared, with the values fixed when it started.
@@ -24,12 +24,12 @@ struct TableRequest
 {
     int fileNumber = 0;
     QString path;
-    QString firstLine;
+    QStringList firstLineFields; // the first line cut at the separator, once for the whole file
     int firstLineFieldCount = 0;
     QString separator;
-    ImportOptions options;     // mode, naming, pattern and first-line skip as they were when the file started
-    QString appendTable;       // the selected table's text when the file started
-    QStringList tableList;     // the table list when the file started
+    ImportOptions options; // mode, naming, pattern and first-line skip as they were when the file started
+    QString appendTable;   // the selected table's text when the file started
+    QStringList tableList; // the table list when the file started
 };
 
 // Prepares a file's table: creates it (from the first line or from names the person types) or checks that
@@ -49,7 +49,7 @@ private:
 };
 
 // The message shown when an append table's column count differs from the file's.
-QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns,
-                                   const QString& table, int tableColumns);
+QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns, const QString& table,
+                                   int tableColumns);
 
 } // namespace quarrymark

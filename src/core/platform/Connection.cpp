@@ -67,8 +67,9 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
                             database.isEmpty() ? nullptr : database.constData(), port, nullptr,
                             setup.multiStatements ? CLIENT_MULTI_STATEMENTS : 0)) {
         const QString message = errorText(mysql);
+        const unsigned int code = mysql_errno(mysql);
         mysql_close(mysql);
-        throw Failure(message);
+        throw Failure(message, code);
     }
     m_mysql = mysql;
 }
@@ -90,7 +91,7 @@ MYSQL* Connection::requireOpen() const
 
 void Connection::fail() const
 {
-    throw Failure(errorText(m_mysql));
+    throw Failure(errorText(m_mysql), mysql_errno(m_mysql));
 }
 
 void Connection::query(const QString& sql)
@@ -118,8 +119,9 @@ int Connection::columnCount(const QString& sql)
     const QByteArray text = sql.toUtf8();
     if (mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
         const QString message = QString::fromUtf8(mysql_stmt_error(statement));
+        const unsigned int code = mysql_stmt_errno(statement);
         mysql_stmt_close(statement);
-        throw Failure(message);
+        throw Failure(message, code);
     }
     const int count = static_cast<int>(mysql_stmt_field_count(statement));
     mysql_stmt_close(statement);
