@@ -60,21 +60,12 @@ void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode
 
 namespace {
 
-bool emptyWithoutDoubleQuotes(QByteArrayView value)
-{
-    for (const char c : value) {
-        if (c != '"')
-            return false;
-    }
-    return true;
-}
-
 // One value of an INSERT at position m: an empty value after the first is NULL.
 void appendInsertValue(QByteArray& out, int m, QByteArrayView field, BackslashMode mode)
 {
     if (m > 0)
         out += ',';
-    if (m > 0 && emptyWithoutDoubleQuotes(field))
+    if (insertsNull(m, field))
         out += "NULL";
     else
         appendQuotedValue(out, field, mode, true);
@@ -89,6 +80,22 @@ void finishInsert(QByteArray& out, int valueCount)
 }
 
 } // namespace
+
+bool insertsNull(int position, QByteArrayView field)
+{
+    if (position == 0)
+        return false;
+    for (const char c : field) {
+        if (c != '"')
+            return false;
+    }
+    return true;
+}
+
+bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator)
+{
+    return !line.isEmpty() && !separator.isEmpty() && line.indexOf(separator) >= 0;
+}
 
 QString createTableOpening(const QString& tableName)
 {
@@ -132,7 +139,7 @@ InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int val
 
 bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
 {
-    return !line.isEmpty() && !m_separator.isEmpty() && line.indexOf(m_separator) >= 0;
+    return lineHasTwoFields(line, m_separator);
 }
 
 void InsertStatementBuilder::build(QByteArrayView line, QByteArray& out) const
@@ -140,22 +147,9 @@ void InsertStatementBuilder::build(QByteArrayView line, QByteArray& out) const
     out.clear();
     out += m_prefix;
     out += '(';
-    qsizetype from = 0;
-    bool fieldsLeft = !line.isEmpty();
-    for (int m = 0; m < m_valueCount; ++m) {
-        QByteArrayView field;
-        if (fieldsLeft) {
-            const qsizetype at = m_separator.isEmpty() ? -1 : line.indexOf(m_separator, from);
-            if (at < 0) {
-                field = line.sliced(from);
-                fieldsLeft = false;
-            } else {
-                field = line.sliced(from, at - from);
-                from = at + m_separator.size();
-            }
-        }
-        appendInsertValue(out, m, field, m_mode);
-    }
+    LineFieldCursor fields(line, m_separator);
+    for (int m = 0; m < m_valueCount; ++m)
+        appendInsertValue(out, m, fields.next(), m_mode);
     finishInsert(out, m_valueCount);
 }
 

@@ -29,6 +29,45 @@ QString closeCreateTable(const QString& opened);
 // dropped, double quotes are removed everywhere, and an empty value after the first is NULL.
 QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode);
 
+// Cuts a line's UTF-8 text at the separator one field at a time, left to right and without overlaps, as the
+// INSERT of a line takes its values. Once the line is used up (or when it is empty) every further field is
+// empty; an empty separator gives the whole line as the first field.
+class LineFieldCursor
+{
+public:
+    LineFieldCursor(QByteArrayView line, QByteArrayView separator)
+        : m_line(line), m_separator(separator), m_fieldsLeft(!line.isEmpty())
+    {
+    }
+
+    QByteArrayView next()
+    {
+        if (!m_fieldsLeft)
+            return {};
+        const qsizetype at = m_separator.isEmpty() ? -1 : m_line.indexOf(m_separator, m_from);
+        if (at < 0) {
+            m_fieldsLeft = false;
+            return m_line.sliced(m_from);
+        }
+        const QByteArrayView field = m_line.sliced(m_from, at - m_from);
+        m_from = at + m_separator.size();
+        return field;
+    }
+
+private:
+    QByteArrayView m_line;
+    QByteArrayView m_separator;
+    qsizetype m_from = 0;
+    bool m_fieldsLeft;
+};
+
+// Whether the field at a (0-based) position of an INSERT goes as NULL: an empty value after the first, double
+// quotes not counting (they are removed).
+bool insertsNull(int position, QByteArrayView field);
+
+// Whether a line is sent at all: it needs at least two fields.
+bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator);
+
 // Builds the INSERT statement of one line straight from the line's UTF-8 text, cutting it at the
 // separator as it goes; the text is the one BuildInsert gives for the line's fields.
 class InsertStatementBuilder
