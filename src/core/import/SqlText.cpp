@@ -121,6 +121,42 @@ QString BuildCreateTable(const QString& tableName, const QStringList& columnName
     return closeCreateTable(text);
 }
 
+QString columnTypeText(const ColumnType& type)
+{
+    switch (type.kind) {
+    case ColumnType::Kind::Text:
+        break;
+    case ColumnType::Kind::MediumText:
+        return QStringLiteral("MEDIUMTEXT");
+    case ColumnType::Kind::LongText:
+        return QStringLiteral("LONGTEXT");
+    case ColumnType::Kind::BigInt:
+        return QStringLiteral("BIGINT");
+    case ColumnType::Kind::Decimal:
+        return QStringLiteral("DECIMAL(%1,%2)").arg(type.precision).arg(type.scale);
+    case ColumnType::Kind::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::Kind::DateTime:
+        return QStringLiteral("DATETIME");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString createTableColumn(const QString& columnName, const ColumnType& columnType)
+{
+    return u'`' + CleanColumnName(columnName) + QStringLiteral("` ") + columnTypeText(columnType) +
+           QStringLiteral(", ");
+}
+
+QString BuildTypedCreateTable(const QString& tableName, const QStringList& columnNames,
+                              const QList<ColumnType>& columnTypes)
+{
+    QString text = createTableOpening(tableName);
+    for (qsizetype i = 0; i < columnNames.size(); ++i)
+        text += createTableColumn(columnNames.at(i), columnTypes.value(i));
+    return closeCreateTable(text);
+}
+
 QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode)
 {
     QByteArray text = insertPrefix(tableName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColumnTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,14 @@ QString BuildCreateTable(const QString& tableName, const QStringList& columnName
 QString createTableOpening(const QString& tableName);
 QString createTableColumn(const QString& columnName);
 QString closeCreateTable(const QString& opened);
+
+// The same CREATE TABLE with each column's type in place of TEXT; a column past the end of the types stays
+// TEXT.
+QString BuildTypedCreateTable(const QString& tableName, const QStringList& columnNames,
+                              const QList<ColumnType>& columnTypes);
+QString createTableColumn(const QString& columnName, const ColumnType& columnType);
+// BIGINT, DECIMAL(p,s), DATE, DATETIME, TEXT, MEDIUMTEXT or LONGTEXT.
+QString columnTypeText(const ColumnType& type);
 
 // INSERT INTO `name` VALUES(...); with exactly valueCount values: missing fields are empty, extra fields are
 // dropped, double quotes are removed everywhere, and an empty value after the first is NULL.
