@@ -59,6 +59,22 @@ void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode
     out += '\'';
 }
 
+bool insertsNull(int position, QByteArrayView field)
+{
+    if (position == 0)
+        return false;
+    for (const char c : field) {
+        if (c != '"')
+            return false;
+    }
+    return true;
+}
+
+bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator)
+{
+    return !line.isEmpty() && !separator.isEmpty() && line.indexOf(separator) >= 0;
+}
+
 QString createTableOpening(const QString& tableName)
 {
     return QStringLiteral("CREATE TABLE ") + quoteIdentifier(tableName) + u'(';
@@ -66,7 +82,34 @@ QString createTableOpening(const QString& tableName)
 
 QString createTableColumn(const QString& columnName)
 {
-    return u'`' + CleanColumnName(columnName) + QStringLiteral("` TEXT, ");
+    return createTableColumn(columnName, ColumnType{});
+}
+
+QString createTableColumn(const QString& columnName, const ColumnType& columnType)
+{
+    return u'`' + CleanColumnName(columnName) + QStringLiteral("` ") + columnTypeText(columnType) +
+           QStringLiteral(", ");
+}
+
+QString columnTypeText(const ColumnType& type)
+{
+    switch (type.kind) {
+    case ColumnType::Kind::Text:
+        break;
+    case ColumnType::Kind::MediumText:
+        return QStringLiteral("MEDIUMTEXT");
+    case ColumnType::Kind::LongText:
+        return QStringLiteral("LONGTEXT");
+    case ColumnType::Kind::BigInt:
+        return QStringLiteral("BIGINT");
+    case ColumnType::Kind::Decimal:
+        return QStringLiteral("DECIMAL(%1,%2)").arg(type.precision).arg(type.scale);
+    case ColumnType::Kind::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::Kind::DateTime:
+        return QStringLiteral("DATETIME");
+    }
+    return QStringLiteral("TEXT");
 }
 
 QString closeCreateTable(const QString& opened)
@@ -83,6 +126,15 @@ QString BuildCreateTable(const QString& tableName, const QStringList& columnName
     return closeCreateTable(text);
 }
 
+QString BuildTypedCreateTable(const QString& tableName, const QStringList& columnNames,
+                              const QList<ColumnType>& columnTypes)
+{
+    QString text = createTableOpening(tableName);
+    for (qsizetype i = 0; i < columnNames.size(); ++i)
+        text += createTableColumn(columnNames.at(i), columnTypes.value(i));
+    return closeCreateTable(text);
+}
+
 InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode,
                                                const QString& separator)
     : m_prefix(insertPrefix(tableName)), m_separator(separator.toUtf8()), m_valueCount(valueCount), m_mode(mode)
@@ -91,7 +143,7 @@ InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int val
 
 bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
 {
-    return !line.isEmpty() && !m_separator.isEmpty() && line.indexOf(m_separator) >= 0;
+    return lineHasTwoFields(line, m_separator);
 }
 
 void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColumnTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,53 @@ QString BuildCreateTable(const QString& tableName, const QStringList& columnName
 QString createTableOpening(const QString& tableName);
 QString createTableColumn(const QString& columnName);
 QString closeCreateTable(const QString& opened);
+
+// The same CREATE TABLE with each column's type in place of TEXT; a column past the end of the types stays
+// TEXT.
+QString BuildTypedCreateTable(const QString& tableName, const QStringList& columnNames,
+                              const QList<ColumnType>& columnTypes);
+QString createTableColumn(const QString& columnName, const ColumnType& columnType);
+// BIGINT, DECIMAL(p,s), DATE, DATETIME, TEXT, MEDIUMTEXT or LONGTEXT.
+QString columnTypeText(const ColumnType& type);
+
+// Cuts a line's UTF-8 text at the separator one field at a time, left to right and without overlaps, as the
+// INSERT of a line takes its values. Once the line is used up (or when it is empty) every further field is
+// empty; an empty separator gives the whole line as the first field.
+class LineFieldCursor
+{
+public:
+    LineFieldCursor(QByteArrayView line, QByteArrayView separator)
+        : m_line(line), m_separator(separator), m_fieldsLeft(!line.isEmpty())
+    {
+    }
+
+    QByteArrayView next()
+    {
+        if (!m_fieldsLeft)
+            return {};
+        const qsizetype at = m_separator.isEmpty() ? -1 : m_line.indexOf(m_separator, m_from);
+        if (at < 0) {
+            m_fieldsLeft = false;
+            return m_line.sliced(m_from);
+        }
+        const QByteArrayView field = m_line.sliced(m_from, at - m_from);
+        m_from = at + m_separator.size();
+        return field;
+    }
+
+private:
+    QByteArrayView m_line;
+    QByteArrayView m_separator;
+    qsizetype m_from = 0;
+    bool m_fieldsLeft;
+};
+
+// Whether the field at a (0-based) position of an INSERT goes as NULL: an empty value after the first, double
+// quotes not counting (they are removed).
+bool insertsNull(int position, QByteArrayView field);
+
+// Whether a line is sent at all: it needs at least two fields.
+bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator);
 
 // One value of a row as the INSERT carries it. A null value is written as NULL; any other is its text, with
 // every double quote dropped when dropDoubleQuotes is set.
@@ -78,22 +127,10 @@ QByteArray insertPrefix(const QString& tableName);
 
 template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn)
 {
-    qsizetype from = 0;
-    bool fieldsLeft = !line.isEmpty();
+    LineFieldCursor fields(line, separator);
     for (int m = 0; m < valueCount; ++m) {
-        QByteArrayView field;
-        if (fieldsLeft) {
-            const qsizetype at = separator.isEmpty() ? -1 : line.indexOf(separator, from);
-            if (at < 0) {
-                field = line.sliced(from);
-                fieldsLeft = false;
-            } else {
-                field = line.sliced(from, at - from);
-                from = at + separator.size();
-            }
-        }
-        const bool emptyWithoutQuotes = field.count('"') == field.size();
-        fn(m, SentValue{field, m > 0 && emptyWithoutQuotes, true});
+        const QByteArrayView field = fields.next();
+        fn(m, SentValue{field, insertsNull(m, field), true});
     }
 }
 
