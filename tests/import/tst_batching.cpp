@@ -247,7 +247,8 @@ private slots:
         QList<int> labels;
         for (const Shown& shown : ui.shown)
             labels.append(shown.lineLabel);
-        QCOMPARE(labels, QList<int>({200, 262, 0}));
+        // The CREATE TABLE finds the connection gone; with no table made, no line is sent either.
+        QCOMPARE(labels, QList<int>({200, 0}));
         QCOMPARE(ui.shown.last(), ScriptedUserInterface::messageShown(QStringLiteral("Done.")));
     }
 

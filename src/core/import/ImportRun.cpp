@@ -91,6 +91,34 @@ private:
     int m_lineLabel;
 };
 
+// The first line's fields as the table preparation needs them: how many there are, and the non-empty ones
+// (column names) unless there are more than a table holds. A first line of millions of fields is counted, not
+// held field by field.
+void describeFirstLine(QByteArrayView firstLine, TableRequest& request)
+{
+    const QByteArray separator = request.separator.toUtf8();
+    QList<QByteArrayView> columns;
+    qsizetype columnCount = 0;
+    qsizetype fieldCount = 0;
+    for (qsizetype from = 0; !firstLine.isEmpty();) {
+        const qsizetype at = separator.isEmpty() ? -1 : firstLine.indexOf(separator, from);
+        const QByteArrayView field = at < 0 ? firstLine.sliced(from) : firstLine.sliced(from, at - from);
+        ++fieldCount;
+        if (!field.isEmpty() && ++columnCount <= kMaxTableColumns)
+            columns.append(field);
+        if (at < 0)
+            break;
+        from = at + separator.size();
+    }
+    request.firstLineFieldCount = int(fieldCount);
+    request.firstLineColumnCount = int(columnCount);
+    request.firstLineColumns.clear();
+    if (columnCount > kMaxTableColumns)
+        return;
+    for (const QByteArrayView column : columns)
+        request.firstLineColumns.append(QString::fromUtf8(column));
+}
+
 class ImportRun
 {
 public:
@@ -160,24 +188,16 @@ void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
     // One reader serves the whole file: a file that cannot be opened is reported at each read and counts as
     // empty.
     m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); });
-    QString firstLine;
-    m_guard.step(kReadFirstLine, [&] { firstLine = QString::fromUtf8(reader.firstLine()); });
+    QByteArray firstLine;
+    m_guard.step(kReadFirstLine, [&] { firstLine = reader.firstLine(); });
     m_guard.step(kOpenWholeFile, [&] { reader.requireOpen(); });
     if (!reader.isOpen())
         m_guard.step(kReadWholeFile, [&] { reader.requireOpen(); });
-    request.firstLineFields = SplitFields(firstLine, m_separator);
-    request.firstLineFieldCount = int(request.firstLineFields.size());
+    describeFirstLine(firstLine, request);
 }
 
 void ImportRun::importFile(int fileNumber)
 {
-    Connection connection;
-    // Without a connection every statement of the file would fail one by one: one report is enough.
-    if (!m_guard.step(kOpenConnection, [&] {
-            connection.open(BuildConnectionString(m_context.connectionSettings()), kImportConnection);
-        }))
-        return;
-
     TableRequest request;
     request.fileNumber = fileNumber;
     request.path = m_context.filePath(fileNumber);
@@ -186,6 +206,17 @@ void ImportRun::importFile(int fileNumber)
     request.options = m_context.options();
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
+    if (const std::optional<PreparedTable> skipped = TablePreparation::skipBeforeConnecting(request)) {
+        m_anyNameTaken = m_anyNameTaken || skipped->nameTaken;
+        return;
+    }
+
+    Connection connection;
+    // Without a connection every statement of the file would fail one by one: one report is enough.
+    if (!m_guard.step(kOpenConnection, [&] {
+            connection.open(BuildConnectionString(m_context.connectionSettings()), kImportConnection);
+        }))
+        return;
 
     ImportFileReader reader(request.path);
     readFirstLine(reader, request);
@@ -225,15 +256,15 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     const SendTuning tuning = tuningFor(connection, table, valueCount);
     // A text longer than the server accepts would be refused and end the connection. When the limit cannot
     // be learnt, the server's default is assumed; a line longer than that is the server's to refuse.
-    qsizetype maxStatementBytes = 1 << 24;
+    qsizetype maxAllowedPacket = 1 << 24;
     try {
-        maxStatementBytes = connection.maxStatementBytes();
+        maxAllowedPacket = connection.maxAllowedPacket();
     } catch (const Failure&) {
         // Keeps the default limit; the statements themselves will tell whether the session works.
     }
     const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator);
     ReportingOutcomes outcomes(m_guard, label);
-    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), tuning.multiRow, maxStatementBytes,
+    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), tuning.multiRow, maxAllowedPacket,
                         tuning);
 
     FileLine line;

@@ -33,10 +33,10 @@ QString lineStart(const QByteArray& text)
 } // namespace
 
 InsertSender::InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
-                           bool multiRow, qsizetype maxStatementBytes, const SendTuning& tuning)
+                           bool multiRow, qsizetype maxAllowedPacket, const SendTuning& tuning)
     : m_connection(connection), m_outcomes(outcomes), m_filePath(std::move(filePath)),
-      m_prefix(std::move(insertPrefix)), m_multiRow(multiRow && tuning.multiRow),
-      m_maxStatementBytes(maxStatementBytes), m_tuning(tuning)
+      m_prefix(std::move(insertPrefix)), m_multiRow(multiRow && tuning.multiRow), m_maxAllowedPacket(maxAllowedPacket),
+      m_maxStatementBytes(longestStatement(maxAllowedPacket)), m_tuning(tuning)
 {
     m_tuning.maxBatchBytes = std::min(m_tuning.maxBatchBytes, m_maxStatementBytes);
 }
@@ -66,11 +66,11 @@ FailureRecord InsertSender::lineRecord(const PendingLine& line, const QString& d
 FailureRecord InsertSender::tooLongRecord(const PendingLine& line, qsizetype statementBytes) const
 {
     return lineRecord(line,
-                      QStringLiteral("The statement of line %1 has %2 bytes, more than the server accepts "
-                                     "(max_allowed_packet allows %3).")
+                      QStringLiteral("The statement of line %1 has %2 bytes, more than the server accepts (its "
+                                     "max_allowed_packet is %3 bytes).")
                           .arg(line.number)
                           .arg(statementBytes)
-                          .arg(m_maxStatementBytes),
+                          .arg(m_maxAllowedPacket),
                       kPacketTooLarge);
 }
 

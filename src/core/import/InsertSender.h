@@ -58,9 +58,9 @@ class InsertSender
 public:
     // insertPrefix: the text every statement starts with ("INSERT INTO `name` VALUES"); multiRow: whether
     // the table takes several lines in one statement with the same outcome (a transactional engine, no
-    // auto-increment column, no trigger); maxStatementBytes: the longest statement text the server accepts.
+    // auto-increment column, no trigger); maxAllowedPacket: the server's packet limit.
     InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
-                 bool multiRow, qsizetype maxStatementBytes, const SendTuning& tuning);
+                 bool multiRow, qsizetype maxAllowedPacket, const SendTuning& tuning);
 
     void add(PendingLine line);
     // Sends what is left and waits for it.
@@ -106,6 +106,7 @@ private:
     QString m_filePath;
     QByteArray m_prefix;
     bool m_multiRow;
+    qsizetype m_maxAllowedPacket;
     qsizetype m_maxStatementBytes;
     SendTuning m_tuning;
     Batch m_building;

@@ -3,6 +3,9 @@
 #include "ImportOptions.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace quarrymark {
 
@@ -24,8 +27,11 @@ struct TableRequest
 {
     int fileNumber = 0;
     QString path;
-    QStringList firstLineFields; // the first line cut at the separator, once for the whole file
     int firstLineFieldCount = 0;
+    // The first line's non-empty fields, which name the columns of a new table, cut once for the whole file;
+    // left empty when there are more than a table can hold (firstLineColumnCount still counts them).
+    QStringList firstLineColumns;
+    int firstLineColumnCount = 0;
     QString separator;
     ImportOptions options; // mode, naming, pattern and first-line skip as they were when the file started
     QString appendTable;   // the selected table's text when the file started
@@ -38,15 +44,26 @@ struct TableRequest
 class TablePreparation
 {
 public:
+    // Create mode: a file whose table name is already listed, or whose name pattern is empty, is skipped
+    // before anything else happens; no server is needed to know it.
+    static std::optional<PreparedTable> skipBeforeConnecting(const TableRequest& request);
+
     PreparedTable prepare(const TableRequest& request, Connection& connection, StepGuard& guard);
 
 private:
     PreparedTable createFromFirstLine(const TableRequest& request, Connection& connection, StepGuard& guard);
     PreparedTable createFromPrompts(const TableRequest& request, Connection& connection, StepGuard& guard);
     PreparedTable checkAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard);
+    // Sends the CREATE TABLE unless the server would refuse it unread (too many columns, too long a text);
+    // true when the table was made.
+    bool sendCreateTable(const QString& statement, int columnCount, int lineLabel, Connection& connection,
+                         StepGuard& guard);
 
     QString m_lastColumnAnswer;
 };
+
+// The most columns a table can have on the server.
+inline constexpr int kMaxTableColumns = 4096;
 
 // The message shown when an append table's column count differs from the file's.
 QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns, const QString& table,
