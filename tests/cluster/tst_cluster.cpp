@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <latch>
+#include <optional>
 #include <thread>
 
 using namespace quarrymark;
@@ -67,6 +68,17 @@ QString description(const Shown& shown)
     return shown.text.section(QStringLiteral("\r\n"), 0, 0);
 }
 
+// What the person saw, one entry a line, so that a comparison prints it whole.
+QString seen(const QList<Shown>& shown)
+{
+    QStringList lines;
+    for (const Shown& entry : shown)
+        lines.append(entry.kind == ScriptedUserInterface::Kind::ErrorReport
+                         ? QStringLiteral("%1 (line %2)").arg(description(entry)).arg(entry.lineLabel)
+                         : entry.text);
+    return lines.join(u'\n');
+}
+
 QString duplicateKeyMessage(const QString& key)
 {
     return QStringLiteral("Duplicate entry '%1' for key 'PRIMARY'").arg(key);
@@ -87,14 +99,16 @@ struct KeyedFile
     }
 };
 
-// Two imports of overlapping keys running side by side: keys k00001.. in both, in the same order, so that
-// their batches carry the same keys at the same moment; each also has keys of its own, every fifth line.
-KeyedFile clashingFile(const QString& tag, int keys)
+// One of two imports running side by side. With shared keys both carry k00001.. in the same order, so that
+// their batches hold the same keys at the same moment; otherwise their keys are their own. Every fifth line
+// also has a key of its own.
+KeyedFile clashingFile(const QString& tag, int keys, bool sharedKeys)
 {
     KeyedFile file{tag, {}};
+    const QString prefix = sharedKeys ? QStringLiteral("k") : tag + u'k';
     for (int i = 1; i <= keys; ++i) {
         file.lines.append(
-            {QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1 %2").arg(tag).arg(i)});
+            {prefix + QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1 %2").arg(tag).arg(i)});
         if (i % 5 == 0)
             file.lines.append({QStringLiteral("%1%2").arg(tag).arg(i, 5, 10, QLatin1Char('0')), tag});
     }
@@ -224,7 +238,7 @@ private slots:
         tuning.maxLinesPerBatch = 100;
         RunImport(context, ui, tuning);
 
-        QCOMPARE(ui.shown, QList<Shown>{kDone});
+        QCOMPARE(seen(ui.shown), QStringLiteral("Done."));
         const QString query = QStringLiteral("SELECT * FROM stone ORDER BY CAST(n AS UNSIGNED)");
         QCOMPARE(database.on(3).rows(query), expected);
     }
@@ -272,62 +286,110 @@ private slots:
         QVERIFY(stopping);
         Cluster::finish(*stopping);
 
-        qInfo("node 2 was told to stop at %d of %d lines stored and was gone at %d; the import took %lld ms",
-              storedAtStop, kLines, storedWhenGone, importMs);
-        QVERIFY(storedWhenGone > 0);
-        QVERIFY(storedWhenGone < kLines);
-        QCOMPARE(ui.shown, QList<Shown>{kDone});
         const QVariantList everyLineOnce{QString::number(kLines), QString::number(kLines), QStringLiteral("1"),
                                          QString::number(kLines)};
-        QCOMPARE(lineNumberFacts(database.on(1), table), everyLineOnce);
+        const QVariantList storedOnNode1 = lineNumberFacts(database.on(1), table);
+        const QString outcome = seen(ui.shown);
+        qInfo("node 2 was told to stop at %d of %d lines stored and was gone at %d; the import took %lld ms; "
+              "node 1 holds (rows, distinct, min, max) %s; shown: %s",
+              storedAtStop, kLines, storedWhenGone, importMs,
+              qPrintable(QVariant(storedOnNode1).toStringList().join(u',')), qPrintable(outcome));
+        QVERIFY(storedWhenGone > 0);
+        QVERIFY(storedWhenGone < kLines);
+        // While the cluster changes its members, the node we write to may refuse a COMMIT for a moment.
+        const bool refusedDuringChange = outcome.contains(QStringLiteral("Not connected to Primary Component"));
+        if (refusedDuringChange)
+            QEXPECT_FAIL("", "a COMMIT refused (1180) while the members change drops its batch", Continue);
+        QCOMPARE(outcome, QStringLiteral("Done."));
+        if (refusedDuringChange)
+            QEXPECT_FAIL("", "a COMMIT refused (1180) while the members change drops its batch", Continue);
+        QCOMPARE(storedOnNode1, everyLineOnce);
 
+        // Node 2, back again, catches up; node 3 has the same.
         database.dropConnection(2);
         m_cluster.startNode(2);
-        QCOMPARE(lineNumberFacts(database.on(2), table), everyLineOnce);
-        QCOMPARE(lineNumberFacts(database.on(3), table), everyLineOnce);
+        QCOMPARE(lineNumberFacts(database.on(2), table), storedOnNode1);
+        QCOMPARE(lineNumberFacts(database.on(3), table), storedOnNode1);
     }
 
-    // Two imports through two nodes append overlapping keys to one table at the same moment, so that their
-    // transactions collide at certification. The outcome must be the one two line-by-line imports into one
-    // server give: every line stored once or refused with the server's duplicate-key message.
+    void certificationConflictsLoseNoLine_data()
+    {
+        QTest::addColumn<bool>("sharedKeys");
+        QTest::addColumn<QStringList>("setUp");
+        QTest::newRow("same keys at once")
+            << true << QStringList{"CREATE TABLE clash(k VARCHAR(16) PRIMARY KEY, v TEXT) ENGINE=InnoDB"};
+        // Every transaction of either import changes the one row: any two at once collide.
+        QTest::newRow("trigger on one shared row")
+            << false
+            << QStringList{"CREATE TABLE clash(k VARCHAR(16) PRIMARY KEY, v TEXT) ENGINE=InnoDB",
+                           "CREATE TABLE tally(id INT PRIMARY KEY, total INT NOT NULL) ENGINE=InnoDB",
+                           "INSERT INTO tally VALUES (1, 0)",
+                           "CREATE TRIGGER counted AFTER INSERT ON clash FOR EACH ROW "
+                           "UPDATE tally SET total = total + 1 WHERE id = 1"};
+    }
+
+    // Two imports through two nodes append to one table at the same moment, so that their transactions
+    // collide at certification. The outcome must be the one two line-by-line imports into one server give:
+    // every line stored once or refused with the server's duplicate-key message.
     void certificationConflictsLoseNoLine()
     {
-        ClusterDatabase database(m_cluster);
+        QFETCH(bool, sharedKeys);
+        QFETCH(QStringList, setUp);
         const QString table = QStringLiteral("clash");
-        database.on(1).execute(QStringLiteral("CREATE TABLE clash(k VARCHAR(16) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
-        const KeyedFile fileA = clashingFile(QStringLiteral("a"), 3000);
-        const KeyedFile fileB = clashingFile(QStringLiteral("b"), 3000);
+        const KeyedFile fileA = clashingFile(QStringLiteral("a"), 3000, sharedKeys);
+        const KeyedFile fileB = clashingFile(QStringLiteral("b"), 3000, sharedKeys);
         QTemporaryDir folder;
-        TestRunContext contextA =
-            appendImport(database.settings(1), writeFile(folder, QStringLiteral("a.txt"), fileA.bytes()), table);
-        TestRunContext contextB =
-            appendImport(database.settings(2), writeFile(folder, QStringLiteral("b.txt"), fileB.bytes()), table);
-        // Small batches: many transactions, each with keys the other import is writing too.
+        const QString pathA = writeFile(folder, QStringLiteral("a.txt"), fileA.bytes());
+        const QString pathB = writeFile(folder, QStringLiteral("b.txt"), fileB.bytes());
+        // Small batches: many transactions, each with rows the other import is writing too.
         SendTuning tuning;
         tuning.maxLinesPerBatch = 50;
 
-        const qint64 conflictsBefore = m_cluster.conflictCount();
+        // Whether the two collide depends on how the machine schedules them: a few tries, each on a fresh
+        // database, until they do.
+        std::optional<ClusterDatabase> database;
         ScriptedUserInterface uiA;
         ScriptedUserInterface uiB;
-        // Both send their first line together.
-        std::latch firstLine(2);
-        uiA.onPump = [&, waited = false]() mutable {
-            if (!std::exchange(waited, true))
-                firstLine.arrive_and_wait();
-        };
-        uiB.onPump = uiA.onPump;
-        std::thread importB([&] { RunImport(contextB, uiB, tuning); });
-        RunImport(contextA, uiA, tuning);
-        importB.join();
-        const qint64 conflicts = m_cluster.conflictCount() - conflictsBefore;
+        qint64 conflicts = 0;
+        int tries = 0;
+        while (conflicts == 0 && tries < 5) {
+            ++tries;
+            database.reset();
+            database.emplace(m_cluster);
+            for (const QString& statement : setUp)
+                database->on(1).execute(statement);
+            TestRunContext contextA = appendImport(database->settings(1), pathA, table);
+            TestRunContext contextB = appendImport(database->settings(2), pathB, table);
+            uiA = {};
+            uiB = {};
+            // Both send their first line together.
+            std::latch firstLine(2);
+            uiA.onPump = [&, waited = false]() mutable {
+                if (!std::exchange(waited, true))
+                    firstLine.arrive_and_wait();
+            };
+            uiB.onPump = uiA.onPump;
+            const qint64 conflictsBefore = m_cluster.conflictCount();
+            std::thread importB([&] { RunImport(contextB, uiB, tuning); });
+            RunImport(contextA, uiA, tuning);
+            importB.join();
+            conflicts = m_cluster.conflictCount() - conflictsBefore;
+        }
 
         QVERIFY2(conflicts > 0, "the two imports did not collide");
-        const QHash<QString, QString> stored = keyValues(database.on(3), table);
+        const QHash<QString, QString> stored = keyValues(database->on(3), table);
         const QStringList faults = differencesFromLineByLine(stored, {{&fileA, uiA.shown}, {&fileB, uiB.shown}});
-        qInfo("%lld certification failures and aborts by replicated transactions; %s", conflicts,
+        qInfo("try %d: %lld certification failures and aborts by replicated transactions; %s", tries, conflicts,
               qPrintable(faults.isEmpty() ? QStringLiteral("no fault") : summary(faults)));
-        QEXPECT_FAIL("", "a batch whose COMMIT gets 1213 from a conflict is reported once, its lines dropped", Abort);
+        // A conflict must never be reported; where one was, the sender is known to have dropped lines.
+        if (!faults.filter(QStringLiteral("\"Deadlock found when trying to get lock")).isEmpty())
+            QEXPECT_FAIL("", "a conflict (1213) is reported and its batch, or line, dropped instead of resent", Abort);
         QCOMPARE(summary(faults), QString());
+        if (!sharedKeys) {
+            const QString expectedTally = QString::number(stored.size());
+            QCOMPARE(database->on(3).firstColumn(QStringLiteral("SELECT total FROM tally")),
+                     QStringList{expectedTally});
+        }
     }
 
 private:
