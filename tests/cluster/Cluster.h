@@ -2,7 +2,7 @@
 
 #include "TestDatabase.h"
 
-#include "db/ConnectionSettings.h"
+#include "platform/ConnectionSettings.h"
 #include "platform/Connection.h"
 
 #include <QProcess>

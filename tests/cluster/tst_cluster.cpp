@@ -296,13 +296,9 @@ private slots:
               qPrintable(QVariant(storedOnNode1).toStringList().join(u',')), qPrintable(outcome));
         QVERIFY(storedWhenGone > 0);
         QVERIFY(storedWhenGone < kLines);
-        // While the cluster changes its members, the node we write to may refuse a COMMIT for a moment.
-        const bool refusedDuringChange = outcome.contains(QStringLiteral("Not connected to Primary Component"));
-        if (refusedDuringChange)
-            QEXPECT_FAIL("", "a COMMIT refused (1180) while the members change drops its batch", Continue);
+        // While the cluster changes its members, the node we write to may refuse a COMMIT for a moment; the
+        // batch goes again.
         QCOMPARE(outcome, QStringLiteral("Done."));
-        if (refusedDuringChange)
-            QEXPECT_FAIL("", "a COMMIT refused (1180) while the members change drops its batch", Continue);
         QCOMPARE(storedOnNode1, everyLineOnce);
 
         // Node 2, back again, catches up; node 3 has the same.
@@ -381,9 +377,7 @@ private slots:
         const QStringList faults = differencesFromLineByLine(stored, {{&fileA, uiA.shown}, {&fileB, uiB.shown}});
         qInfo("try %d: %lld certification failures and aborts by replicated transactions; %s", tries, conflicts,
               qPrintable(faults.isEmpty() ? QStringLiteral("no fault") : summary(faults)));
-        // A conflict must never be reported; where one was, the sender is known to have dropped lines.
-        if (!faults.filter(QStringLiteral("\"Deadlock found when trying to get lock")).isEmpty())
-            QEXPECT_FAIL("", "a conflict (1213) is reported and its batch, or line, dropped instead of resent", Abort);
+        // A conflict is never reported: its batch, or line, goes again.
         QCOMPARE(summary(faults), QString());
         if (!sharedKeys) {
             const QString expectedTally = QString::number(stored.size());

@@ -4,7 +4,9 @@
 #include "platform/Failure.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace quarrymark {
 namespace {
@@ -17,6 +19,22 @@ constexpr unsigned int kPacketTooLarge = 1153;
 
 // A COMMIT refused again and again (each time undoing the transaction) is given up after this many tries.
 constexpr int kCommitAttempts = 5;
+
+// Refusals that say nothing about the line: the transaction lost a conflict with another one (a deadlock; on
+// a cluster, a certification failure) or the server could not commit for a moment (a cluster changing its
+// members). Such a line is sent again, up to this many times per batch, as line-by-line sending on one
+// server would have stored it.
+constexpr int kConflictRetries = 10;
+
+bool isConflict(unsigned int errorCode)
+{
+    constexpr unsigned int kDeadlock = 1213;
+    constexpr unsigned int kErrorDuringCommit = 1180;
+    // A cluster node aborting a statement while it loads the table's trigger reports the trigger's body as
+    // broken ("Query was empty"); a trigger that is really broken is reported once the retries are spent.
+    constexpr unsigned int kTriggerAbortedWhileLoading = 1711;
+    return errorCode == kDeadlock || errorCode == kErrorDuringCommit || errorCode == kTriggerAbortedWhileLoading;
+}
 
 std::vector<std::size_t> allOf(std::size_t count)
 {
@@ -191,6 +209,7 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
     Indexes pending = allOf(batch.lines.size());
     // Lines that went in since the batch's transaction began, not yet committed.
     Indexes uncommitted;
+    int retries = 0;
     for (;;) {
         if (!pending.empty()) {
             if (!alreadySent)
@@ -208,8 +227,13 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                 uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
                 const std::size_t refused = pending[ran];
                 Indexes rest(pending.begin() + ran + 1, pending.end());
-                if (!reportRefusal(batch.lines[refused], outcome))
+                if (isConflict(outcome.errorCode) && retries++ < kConflictRetries) {
+                    // Not the line's fault: it goes again with the rest, after the undone ones if any.
+                    rest.insert(rest.begin(), refused);
+                    waitBeforeRetry(retries);
+                } else if (!reportRefusal(batch.lines[refused], outcome)) {
                     uncommitted.push_back(refused);
+                }
                 if (m_connectionLost)
                     return;
                 if (!uncommitted.empty() && transactionUndone()) {
@@ -240,6 +264,12 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
     }
 }
 
+void InsertSender::waitBeforeRetry(int attempt)
+{
+    // A cluster that is changing its members, or a hot row, calms down within moments.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+}
+
 bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack)
 {
     for (int attempt = 1;; ++attempt) {
@@ -255,8 +285,10 @@ bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& 
         rolledBack = transactionUndone();
         if (m_connectionLost)
             return false;
-        if (rolledBack && attempt < kCommitAttempts)
+        if (rolledBack && attempt < kCommitAttempts) {
+            waitBeforeRetry(attempt);
             return false; // the caller sends the lines again
+        }
         FailureRecord record;
         record.description = outcome.error;
         record.errorCode = outcome.errorCode;

@@ -91,6 +91,7 @@ private:
     // Whether the server undid the whole transaction, taking the uncommitted lines with it (a deadlock, a
     // lock-wait time-out where the server is set up so, a cluster's certification failure).
     bool transactionUndone();
+    static void waitBeforeRetry(int attempt);
     void stored(const Batch& batch, const Indexes& lines);
     QByteArray statement(const PendingLine& line) const;
     QByteArray singleStatementsText(const Batch& batch, const Indexes& lines) const;
