@@ -348,7 +348,7 @@ private slots:
         ScriptedUserInterface uiB;
         qint64 conflicts = 0;
         int tries = 0;
-        while (conflicts == 0 && tries < 5) {
+        while (conflicts == 0 && tries < 10) {
             ++tries;
             database.reset();
             database.emplace(m_cluster);

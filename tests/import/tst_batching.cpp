@@ -305,16 +305,28 @@ private slots:
                             value("QUARRYMARK_SANDBOX_PASSWORD"), value("QUARRYMARK_SANDBOX_DATABASE"),
                             value("QUARRYMARK_SANDBOX_PORT")};
         ScriptedUserInterface ui;
-        int pumps = 0;
+        // The window's events run while the server works too: the server is stopped once it holds rows.
+        bool stopped = false;
+        Connection watcher;
+        watcher.open(BuildConnectionString(context.settings));
         ui.onPump = [&] {
-            if (++pumps == 3)
-                sandboxCommand(QStringLiteral("stop"));
+            if (stopped)
+                return;
+            try {
+                if (watcher.firstColumn(QStringLiteral("SELECT COUNT(*) FROM batch")).value(0).toInt() == 0)
+                    return;
+            } catch (const Failure&) {
+                return; // not made yet
+            }
+            watcher.close();
+            sandboxCommand(QStringLiteral("stop"));
+            stopped = true;
         };
         SendTuning tuning;
         tuning.maxLinesPerBatch = 100;
         RunImport(context, ui, tuning);
 
-        QVERIFY2(pumps >= 3, "the file was imported before the server could be stopped");
+        QVERIFY2(stopped, "the file was imported before the server could be stopped");
         QCOMPARE(ui.shown.size(), 2);
         QCOMPARE(ui.shown.at(0).lineLabel, 262);
         QCOMPARE(ui.shown.at(1), ScriptedUserInterface::messageShown(QStringLiteral("Done.")));

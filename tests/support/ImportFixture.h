@@ -28,7 +28,11 @@ inline QVariant n()
 class Fixture
 {
 public:
-    Fixture() { context.settings = database.connectionSettings(); }
+    Fixture()
+    {
+        context.settings = database.connectionSettings();
+        context.runs = folder.filePath(QStringLiteral("runs"));
+    }
 
     QString file(const QString& name, const QByteArray& bytes)
     {

@@ -38,6 +38,9 @@ public:
     void setBusy(bool busy) override;
     bool isBusy() const override { return m_busy; }
     bool stopRequested() const override { return stop; }
+    void showProgress(const RunProgress& shownProgress) override { progress.append(shownProgress); }
+    void showRunReport(const RunReport& report) override { reports.append(report); }
+    bool cancelRequested() const override { return cancel; }
 
     QList<Shown> shown;
     // Every error report in full, and the detail of every message (empty when it had none).
@@ -50,7 +53,10 @@ public:
     QQueue<QString> textAnswers; // an empty queue answers like Cancel
     QList<bool> busyChanges;
     int pumps = 0;
-    bool stop = false; // the program is ending
+    bool stop = false;   // the program is ending
+    bool cancel = false; // the person pressed Cancel
+    QList<RunProgress> progress;
+    QList<RunReport> reports;
 
     // Runs during every pump, to act like the person in the middle of an operation (test hook).
     std::function<void()> onPump;

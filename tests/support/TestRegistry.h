@@ -20,6 +20,6 @@ struct TestRegistration
 
 } // namespace quarrymark::test
 
-#define QUARRYMARK_TEST(ClassName)                                                                          \
-    static const quarrymark::test::TestRegistration registration_##ClassName{                              \
+#define QUARRYMARK_TEST(ClassName)                                                                                     \
+    static const quarrymark::test::TestRegistration registration_##ClassName{                                          \
         [] { return std::unique_ptr<QObject>(new ClassName); }};

@@ -29,8 +29,11 @@ public:
     ImportOptions importOptions;
     QStringList tables;
     int selected = -1;
+    QString runsFolder() const override { return runs.isEmpty() ? ImportRunContext::runsFolder() : runs; }
+
     ConnectionSettings settings;
     mutable int settingsReads = 0;
+    QString runs; // where run reports go; empty for the user's own folder
 };
 
 } // namespace quarrymark::test

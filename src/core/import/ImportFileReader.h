@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunLog.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -54,6 +56,9 @@ public:
     // The next line; false after the last line. An empty file has no lines; a file ending in a line feed has
     // an empty last line. Throws Failure when the file is not open or cannot be read.
     bool nextLine(FileLine& line);
+
+    // How this file's refused lines are written back so that they read as the file did.
+    RefusedLinesFormat refusedLinesFormat() const { return {}; }
 
     // Test hook: reads in chunks of this many bytes.
     void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }

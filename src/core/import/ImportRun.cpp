@@ -1,6 +1,7 @@
 #include "ImportRun.h"
 
 #include "ImportFileReader.h"
+#include "RunLog.h"
 #include "SqlText.h"
 #include "TablePreparation.h"
 #include "platform/Connection.h"
@@ -8,6 +9,10 @@
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -27,7 +32,7 @@ constexpr int kCloseConnection = 436;
 
 // The import connection waits long: a big statement on a busy server is not a failure. Several statements
 // travel in one text (built here, never taken from a file).
-constexpr SessionSetup kImportConnection{5000, 5000, 5000, true};
+constexpr SessionSetup kImportConnection{5000, 5000, 5000, true, true};
 
 int insertLabel(const ImportOptions& options)
 {
@@ -73,23 +78,14 @@ TableTraits readTableTraits(Connection& connection, const QString& table)
     return traits;
 }
 
-// Where a file's sending reports: every refused line with its own error report, in line order.
-class ReportingOutcomes : public SendOutcomes
+// The progress panel is told at most this often.
+constexpr qint64 kProgressIntervalMs = 250;
+
+qint64 fileSize(const QString& path)
 {
-public:
-    ReportingOutcomes(StepGuard& guard, int lineLabel) : m_guard(guard), m_lineLabel(lineLabel) {}
-
-    void lineStored(const PendingLine&) override {}
-    void lineRefused(const PendingLine&, FailureRecord record) override
-    {
-        m_guard.report(m_lineLabel, std::move(record));
-    }
-    void sendFailed(FailureRecord record) override { m_guard.report(m_lineLabel, std::move(record)); }
-
-private:
-    StepGuard& m_guard;
-    int m_lineLabel;
-};
+    const QFileInfo info(path);
+    return info.isFile() ? info.size() : 0;
+}
 
 // The first line's fields as the table preparation needs them: how many there are, and the non-empty ones
 // (column names) unless there are more than a table holds. A first line of millions of fields is counted, not
@@ -119,24 +115,55 @@ void describeFirstLine(QByteArrayView firstLine, TableRequest& request)
         request.firstLineColumns.append(QString::fromUtf8(column));
 }
 
+class ImportRun;
+
+// Where one file's sending reports: every refused line with its own error report, in line order, unless the
+// person asked to see no more of them; each refused line also goes to the run's refused-lines files, and
+// every line's fate to the file's counts.
+class FileOutcomes : public SendOutcomes
+{
+public:
+    FileOutcomes(ImportRun& run, int lineLabel, FileReport& file, RefusedLinesFormat format)
+        : m_run(run), m_lineLabel(lineLabel), m_file(file), m_format(std::move(format))
+    {
+    }
+
+    void lineStored(const PendingLine& line) override;
+    void lineRefused(const PendingLine& line, FailureRecord record) override;
+    void sendFailed(FailureRecord record) override;
+
+private:
+    ImportRun& m_run;
+    int m_lineLabel;
+    FileReport& m_file;
+    RefusedLinesFormat m_format;
+};
+
 class ImportRun
 {
 public:
     ImportRun(ImportRunContext& context, UserInterface& ui, const SendTuning& tuning)
         : m_context(context), m_ui(ui), m_tuning(tuning),
-          m_guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")))
+          m_guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click"))),
+          m_log(context.runsFolder(), QDateTime::currentDateTime())
     {
     }
 
     void run();
 
 private:
+    friend class FileOutcomes;
+
     bool checkPreconditions(const ImportOptions& options);
-    void importFile(int fileNumber);
+    void startReport(int fileCount);
+    void importFile(FileReport& file);
     void readFirstLine(ImportFileReader& reader, TableRequest& request);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                         Connection& connection);
+                         Connection& connection, FileReport& file);
     SendTuning tuningFor(Connection& connection, const PreparedTable& table, int valueCount);
+    // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
+    bool stopping() const { return m_ui.cancelRequested() || m_ui.stopRequested(); }
+    void showProgress(RunProgress::Phase phase = RunProgress::Phase::Importing, bool now = false);
 
     ImportRunContext& m_context;
     UserInterface& m_ui;
@@ -145,7 +172,50 @@ private:
     TablePreparation m_preparation;
     QString m_separator;
     bool m_anyNameTaken = false;
+
+    // What the run has done so far, for the report and the progress panel.
+    RunLog m_log;
+    RunReport m_report;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_sinceProgress;
+    qint64 m_rowsStored = 0;
+    qint64 m_linesRefused = 0;
+    qint64 m_queueBytesDone = 0;
+    int m_fileNumber = 0;
+    const ImportFileReader* m_reader = nullptr;
+    bool m_hideRefusals = false;
+    bool m_stopped = false;
 };
+
+void FileOutcomes::lineStored(const PendingLine& line)
+{
+    ++m_file.rowsStored;
+    ++m_file.rowsByInsert;
+    ++m_run.m_rowsStored;
+    if (m_file.firstStoredLine == 0 || line.number < m_file.firstStoredLine)
+        m_file.firstStoredLine = line.number;
+    m_file.lastStoredLine = std::max(m_file.lastStoredLine, line.number);
+}
+
+void FileOutcomes::lineRefused(const PendingLine& line, FailureRecord record)
+{
+    ++m_file.linesRefused;
+    ++m_run.m_linesRefused;
+    m_run.m_log.refusedLine(m_file, m_format, line.raw, line.number, record.description);
+    if (m_run.m_hideRefusals)
+        return;
+    if (m_run.m_guard.report(m_lineLabel, std::move(record)) == ErrorReportAnswer::HideFurtherRefusals)
+        m_run.m_hideRefusals = true;
+}
+
+void FileOutcomes::sendFailed(FailureRecord record)
+{
+    if (record.lostConnection) {
+        m_file.outcome = FileOutcome::ConnectionLost;
+        m_file.lostConnection = record.lostConnection;
+    }
+    m_run.m_guard.report(m_lineLabel, std::move(record));
+}
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
 {
@@ -164,6 +234,22 @@ bool ImportRun::checkPreconditions(const ImportOptions& options)
     return true;
 }
 
+void ImportRun::startReport(int fileCount)
+{
+    m_clock.start();
+    m_report.started = QDateTime::currentDateTime();
+    // The report names the server and the database, never the login.
+    const ConnectionSettings settings = m_context.connectionSettings();
+    m_report.server = settings.server;
+    m_report.database = settings.database;
+    for (int n = 1; n <= fileCount; ++n) {
+        FileReport file;
+        file.number = n;
+        file.path = m_context.filePath(n);
+        m_report.files.append(file);
+    }
+}
+
 void ImportRun::run()
 {
     const ImportOptions options = m_context.options();
@@ -172,15 +258,54 @@ void ImportRun::run()
     // The separator is resolved once for the run; the other options are read per file.
     m_separator = options.separator();
     const int count = m_context.fileCount();
+    startReport(count);
     for (int n = 1; n <= count; ++n) {
+        if (stopping()) {
+            m_stopped = true;
+            break;
+        }
         m_ui.setBusy(true);
-        importFile(n);
+        importFile(m_report.files[n - 1]);
         m_ui.setBusy(false);
-        if (m_ui.stopRequested())
-            return;
     }
+    m_stopped = m_stopped || stopping();
+    m_report.cancelled = m_stopped;
+    m_report.seconds = double(m_clock.elapsed()) / 1000;
+    m_log.writeReport(m_report);
+    // A program that is ending shows nothing more; a cancelled run ends with its report alone.
+    if (m_ui.stopRequested())
+        return;
+    m_ui.showRunReport(m_report);
+    if (m_stopped)
+        return;
     // Any file skipped because its name was taken is worth saying, not only the last one.
     m_ui.message(m_anyNameTaken ? QStringLiteral("Table(s) already exist.") : QStringLiteral("Done."));
+}
+
+void ImportRun::showProgress(RunProgress::Phase phase, bool now)
+{
+    if (!now && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressIntervalMs)
+        return;
+    m_sinceProgress.start();
+    RunProgress progress;
+    progress.phase = phase;
+    progress.fileNumber = m_fileNumber;
+    progress.fileCount = int(m_report.files.size());
+    progress.filePath = m_fileNumber > 0 ? m_report.files.at(m_fileNumber - 1).path : QString();
+    progress.fileBytes = m_reader ? m_reader->size() : 0;
+    progress.fileBytesRead = m_reader ? m_reader->bytesRead() : 0;
+    for (const FileReport& file : std::as_const(m_report.files))
+        progress.queueBytes += fileSize(file.path);
+    progress.queueBytesRead = std::min(progress.queueBytes, m_queueBytesDone + progress.fileBytesRead);
+    progress.rowsStored = m_rowsStored;
+    progress.linesRefused = m_linesRefused;
+    const double seconds = double(m_clock.elapsed()) / 1000;
+    if (seconds > 0)
+        progress.rowsPerSecond = double(m_rowsStored) / seconds;
+    if (seconds > 0.5 && progress.queueBytesRead > 0)
+        progress.secondsLeft =
+            double(progress.queueBytes - progress.queueBytesRead) * seconds / double(progress.queueBytesRead);
+    m_ui.showProgress(progress);
 }
 
 void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
@@ -196,17 +321,33 @@ void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
     describeFirstLine(firstLine, request);
 }
 
-void ImportRun::importFile(int fileNumber)
+void ImportRun::importFile(FileReport& file)
 {
+    QElapsedTimer clock;
+    clock.start();
+    m_fileNumber = file.number;
+    m_reader = nullptr;
+    const auto finishFile = qScopeGuard([&] {
+        file.seconds = double(clock.elapsed()) / 1000;
+        m_queueBytesDone += fileSize(file.path);
+        m_reader = nullptr;
+    });
+
     TableRequest request;
-    request.fileNumber = fileNumber;
-    request.path = m_context.filePath(fileNumber);
+    request.fileNumber = file.number;
+    // The entry's text as it is now: the list may have changed since the run began.
+    request.path = m_context.filePath(file.number);
+    file.path = request.path;
     request.separator = m_separator;
     // Fixed for the whole file, so that one file's rows never go to two tables.
     request.options = m_context.options();
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
+    file.createMode = request.options.createNewTable;
+    file.table = file.createMode ? MakeTableName(request.options.tableNamePattern, file.number) : request.appendTable;
+    showProgress(RunProgress::Phase::Importing, true);
     if (const std::optional<PreparedTable> skipped = TablePreparation::skipBeforeConnecting(request)) {
+        file.outcome = skipped->outcome;
         m_anyNameTaken = m_anyNameTaken || skipped->nameTaken;
         return;
     }
@@ -215,17 +356,24 @@ void ImportRun::importFile(int fileNumber)
     // Without a connection every statement of the file would fail one by one: one report is enough.
     if (!m_guard.step(kOpenConnection, [&] {
             connection.open(BuildConnectionString(m_context.connectionSettings()), kImportConnection);
-        }))
+        })) {
+        file.outcome = FileOutcome::CouldNotConnect;
         return;
+    }
+    // While the server works, the window goes on: it paints, and a Cancel is seen.
+    connection.setWaitHook([this] { m_ui.pumpEvents(); });
 
     ImportFileReader reader(request.path);
+    m_reader = &reader;
     readFirstLine(reader, request);
 
     const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
+    file.table = table.tableName;
+    file.outcome = reader.isOpen() ? table.outcome : FileOutcome::FileUnreadable;
     if (table.nameTaken)
         m_anyNameTaken = true;
     if (table.sendDataLines && reader.isOpen() && reader.hasLineFeed())
-        insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options), connection);
+        insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options), connection, file);
     if (table.listTableName)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
@@ -251,7 +399,7 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
 }
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                                Connection& connection)
+                                Connection& connection, FileReport& file)
 {
     const SendTuning tuning = tuningFor(connection, table, valueCount);
     // A text longer than the server accepts would be refused and end the connection. When the limit cannot
@@ -263,7 +411,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         // Keeps the default limit; the statements themselves will tell whether the session works.
     }
     const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator);
-    ReportingOutcomes outcomes(m_guard, label);
+    FileOutcomes outcomes(*this, label, file, reader.refusedLinesFormat());
     InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), tuning.multiRow, maxAllowedPacket,
                         tuning);
 
@@ -278,19 +426,41 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             m_guard.report(kReadWholeFile, failure);
             return;
         }
-        if (index < table.firstDataLine || !builder.hasTwoFields(line.text))
+        // The empty piece after a file's last line feed is no line.
+        if (!line.raw.isEmpty())
+            file.linesRead = line.number;
+        if (index < table.firstDataLine)
             continue;
+        if (!builder.hasTwoFields(line.text)) {
+            if (!line.text.isEmpty())
+                ++file.linesSkipped;
+            continue;
+        }
         m_ui.pumpEvents();
-        if (m_ui.stopRequested())
-            break; // what was read goes out; the rest of the file stays unsent
+        if (stopping()) {
+            // The batch in flight is settled; nothing more is sent.
+            showProgress(RunProgress::Phase::Stopping, true);
+            sender.abandon();
+            if (file.outcome != FileOutcome::ConnectionLost)
+                file.outcome = FileOutcome::Cancelled;
+            m_stopped = true;
+            return;
+        }
+        showProgress();
         PendingLine pending{line.number, {}, line.text, line.raw};
         builder.appendRow(line.text, pending.row);
         sender.add(std::move(pending));
     }
     sender.finish();
+    showProgress(RunProgress::Phase::Importing, true);
 }
 
 } // namespace
+
+QString ImportRunContext::runsFolder() const
+{
+    return RunLog::defaultRunsFolder();
+}
 
 void RunImport(ImportRunContext& context, UserInterface& ui, const SendTuning& tuning)
 {

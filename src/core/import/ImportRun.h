@@ -33,6 +33,9 @@ public:
 
     // The five connection values as they are now.
     virtual ConnectionSettings connectionSettings() const = 0;
+
+    // Where the run keeps its report and refused lines (a folder per run is made inside).
+    virtual QString runsFolder() const;
 };
 
 // "Start Importing": every file of the list, in order, into a new or an existing table. The tuning only

@@ -3,6 +3,8 @@
 #include "platform/Connection.h"
 #include "platform/Failure.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <chrono>
 #include <numeric>
@@ -17,14 +19,11 @@ const QByteArray kCommit("COMMIT");
 constexpr unsigned int kParseError = 1064;
 constexpr unsigned int kPacketTooLarge = 1153;
 
-// A COMMIT refused again and again (each time undoing the transaction) is given up after this many tries.
-constexpr int kCommitAttempts = 5;
-
 // Refusals that say nothing about the line: the transaction lost a conflict with another one (a deadlock; on
 // a cluster, a certification failure) or the server could not commit for a moment (a cluster changing its
-// members). Such a line is sent again, up to this many times per batch, as line-by-line sending on one
-// server would have stored it.
-constexpr int kConflictRetries = 10;
+// members). Such a line is sent again, as line-by-line sending on one server would have stored it; each round
+// of a conflict lets one side through, so a line that still loses after this many tries is reported.
+constexpr int kConflictRetries = 30;
 
 bool isConflict(unsigned int errorCode)
 {
@@ -185,23 +184,36 @@ void InsertSender::settle()
         sendSingly(batch, true);
         return;
     }
-    const StatementsOutcome outcome = m_connection.readStatementsOutcome();
-    if (outcome.connectionLost) {
-        reportLost(outcome, batch.lines.front().number, batch.lines.back().number, false);
-        return;
-    }
-    if (outcome.refused) {
-        // The server undid the whole statement; sending the lines one by one finds each refused line and its
-        // own message.
-        sendSingly(batch, false);
-        return;
-    }
     const Indexes all = allOf(batch.lines.size());
-    bool rolledBack = false;
-    if (commit(batch, all, rolledBack))
-        stored(batch, all);
-    else if (rolledBack && !m_connectionLost)
-        sendSingly(batch, false);
+    int attempts = 0;
+    for (;;) {
+        const StatementsOutcome outcome = m_connection.readStatementsOutcome();
+        if (outcome.connectionLost) {
+            reportLost(outcome, batch.lines.front().number, batch.lines.back().number, false);
+            return;
+        }
+        if (outcome.refused) {
+            if (!isConflict(outcome.errorCode) || ++attempts > kConflictRetries) {
+                // The server undid the whole statement; sending the lines one by one finds each refused line
+                // and its own message.
+                sendSingly(batch, false);
+                return;
+            }
+            // A lost conflict: the same statement goes again, in a transaction surely new.
+            if (!rollBack(batch, 0))
+                return;
+            waitBeforeRetry(attempts);
+        } else {
+            bool rolledBack = false;
+            if (commit(batch, all, rolledBack, attempts)) {
+                stored(batch, all);
+                return;
+            }
+            if (!rolledBack || m_connectionLost)
+                return;
+        }
+        m_connection.sendStatements(multiRowText(batch));
+    }
 }
 
 void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
@@ -209,7 +221,9 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
     Indexes pending = allOf(batch.lines.size());
     // Lines that went in since the batch's transaction began, not yet committed.
     Indexes uncommitted;
-    int retries = 0;
+    // Tries per line of the batch, and per batch for its COMMIT.
+    std::vector<int> retries(batch.lines.size(), 0);
+    int commitRetries = 0;
     for (;;) {
         if (!pending.empty()) {
             if (!alreadySent)
@@ -227,10 +241,16 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                 uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
                 const std::size_t refused = pending[ran];
                 Indexes rest(pending.begin() + ran + 1, pending.end());
-                if (isConflict(outcome.errorCode) && retries++ < kConflictRetries) {
-                    // Not the line's fault: it goes again with the rest, after the undone ones if any.
+                if (isConflict(outcome.errorCode) && ++retries[refused] <= kConflictRetries) {
+                    // Not the line's fault: the transaction is undone for certain, and it goes again with the
+                    // lines the transaction held.
+                    if (!rollBack(batch, uncommitted.empty() ? refused : uncommitted.front()))
+                        return;
                     rest.insert(rest.begin(), refused);
-                    waitBeforeRetry(retries);
+                    std::sort(uncommitted.begin(), uncommitted.end());
+                    rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
+                    uncommitted.clear();
+                    waitBeforeRetry(retries[refused]);
                 } else if (!reportRefusal(batch.lines[refused], outcome)) {
                     uncommitted.push_back(refused);
                 }
@@ -253,7 +273,7 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
         if (uncommitted.empty())
             return;
         bool rolledBack = false;
-        if (commit(batch, uncommitted, rolledBack)) {
+        if (commit(batch, uncommitted, rolledBack, commitRetries)) {
             stored(batch, uncommitted);
             return;
         }
@@ -264,15 +284,26 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
     }
 }
 
-void InsertSender::waitBeforeRetry(int attempt)
+bool InsertSender::rollBack(const Batch& batch, std::size_t firstUncommitted)
 {
-    // A cluster that is changing its members, or a hot row, calms down within moments.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    m_connection.sendStatements(QByteArrayLiteral("ROLLBACK"));
+    const StatementsOutcome outcome = m_connection.readStatementsOutcome();
+    if (outcome.connectionLost)
+        reportLost(outcome, batch.lines[firstUncommitted].number, batch.lines.back().number, false);
+    return !outcome.refused;
 }
 
-bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack)
+void InsertSender::waitBeforeRetry(int attempt)
 {
-    for (int attempt = 1;; ++attempt) {
+    // A cluster that is changing its members, or a hot row, calms down within moments; a wait of its own
+    // length keeps two importers from colliding again in step.
+    const int slices = std::min(attempt, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(slices * (5 + QRandomGenerator::global()->bounded(20))));
+}
+
+bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack, int& attempts)
+{
+    {
         m_connection.sendStatements(kCommit);
         const StatementsOutcome outcome = m_connection.readStatementsOutcome();
         if (!outcome.refused)
@@ -282,11 +313,14 @@ bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& 
             reportLost(outcome, batch.lines[first].number, batch.lines.back().number, true);
             return false;
         }
-        rolledBack = transactionUndone();
+        // A lost conflict undoes the transaction; the ROLLBACK makes sure of it whatever the server says.
+        rolledBack = isConflict(outcome.errorCode)
+                         ? rollBack(batch, *std::min_element(uncommitted.begin(), uncommitted.end()))
+                         : transactionUndone();
         if (m_connectionLost)
             return false;
-        if (rolledBack && attempt < kCommitAttempts) {
-            waitBeforeRetry(attempt);
+        if (rolledBack && ++attempts <= kConflictRetries) {
+            waitBeforeRetry(attempts);
             return false; // the caller sends the lines again
         }
         FailureRecord record;

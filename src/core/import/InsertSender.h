@@ -84,13 +84,16 @@ private:
     void settle();
     // Sends the batch's lines one statement each (several to a text) and deals with their outcome.
     void sendSingly(const Batch& batch, bool alreadySent);
-    // Commits what went in; false when the COMMIT was refused or the connection went.
-    bool commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack);
+    // Commits what went in; false when the COMMIT was refused or the connection went. rolledBack tells that the
+    // lines are to go again (the transaction was undone); attempts counts the batch's tries.
+    bool commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack, int& attempts);
     // Reports a refused line; false when the line, sent again alone, went in after all.
     bool reportRefusal(const PendingLine& line, const StatementsOutcome& outcome);
     // Whether the server undid the whole transaction, taking the uncommitted lines with it (a deadlock, a
     // lock-wait time-out where the server is set up so, a cluster's certification failure).
     bool transactionUndone();
+    // Undoes the batch's open transaction; false when even that failed (the connection went: reported).
+    bool rollBack(const Batch& batch, std::size_t firstUncommitted);
     static void waitBeforeRetry(int attempt);
     void stored(const Batch& batch, const Indexes& lines);
     QByteArray statement(const PendingLine& line) const;

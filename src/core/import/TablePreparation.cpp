@@ -42,18 +42,25 @@ NewTableName newTableName(const TableRequest& request)
     return result;
 }
 
-PreparedTable skipped(const NewTableName& name)
+PreparedTable skipped(const NewTableName& name, FileOutcome outcome)
 {
     PreparedTable result;
+    result.outcome = outcome;
     result.tableName = name.name;
     result.nameTaken = name.taken;
     return result;
+}
+
+PreparedTable skipped(const NewTableName& name)
+{
+    return skipped(name, name.taken ? FileOutcome::NameTaken : FileOutcome::NoTableName);
 }
 
 // A new table's result: the data lines go only where the table was made, but its name is listed either way.
 PreparedTable created(const QString& name, bool made)
 {
     PreparedTable result;
+    result.outcome = made ? FileOutcome::Imported : FileOutcome::TableRefused;
     result.sendDataLines = made;
     result.tableName = name;
     result.firstDataLine = 1;
@@ -154,7 +161,7 @@ PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, C
     }
     // An empty answer (or Cancel) abandons the file: nothing is created, sent or listed.
     if (m_lastColumnAnswer.isEmpty())
-        return skipped(name);
+        return skipped(name, FileOutcome::NamesCancelled);
     const bool made = sendCreateTable(closeCreateTable(statement), request.firstLineFieldCount, kSendCreateFromPrompts,
                                       connection, guard);
     return created(name.name, made);
@@ -174,6 +181,7 @@ PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Co
     if (!matches) {
         guard.ui().message(columnCountMismatchMessage(request.path, request.separator, request.firstLineFieldCount,
                                                       table, *tableColumns));
+        result.outcome = FileOutcome::ColumnCountDiffers;
         return result;
     }
     result.sendDataLines = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportOptions.h"
+#include "platform/RunReport.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ class StepGuard;
 // What the preparation of one file's table decided.
 struct PreparedTable
 {
+    // What became of the file when its lines are not sent; Imported when they are.
+    FileOutcome outcome = FileOutcome::Imported;
     bool sendDataLines = false; // whether the file's data lines go to the table
     QString tableName;          // where the data lines go
     int firstDataLine = 0;      // index of the first line sent as data

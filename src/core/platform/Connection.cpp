@@ -6,7 +6,13 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <poll.h>
 
 namespace quarrymark {
 namespace {
@@ -75,6 +81,8 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (setup.nonBlocking)
+        mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
 
     const QByteArray server = settings.server.toUtf8();
     const QByteArray user = settings.user.toUtf8();
@@ -89,6 +97,7 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
         throw Failure(message, code);
     }
     m_mysql = mysql;
+    m_nonBlocking = setup.nonBlocking;
 }
 
 void Connection::close()
@@ -111,11 +120,68 @@ void Connection::fail() const
     throw Failure(errorText(m_mysql), mysql_errno(m_mysql));
 }
 
+template <typename Start, typename Continue> void Connection::waitFor(Start start, Continue proceed)
+{
+    // The client library says what it waits for; the socket is watched in short slices, and between them the
+    // hook runs (the window's events, say).
+    constexpr int kSliceMs = 10;
+    int status = start();
+    while (status != 0) {
+        pollfd socket{};
+        socket.fd = mysql_get_socket(m_mysql);
+        if (status & MYSQL_WAIT_READ)
+            socket.events |= POLLIN;
+        if (status & MYSQL_WAIT_WRITE)
+            socket.events |= POLLOUT;
+        if (status & MYSQL_WAIT_EXCEPT)
+            socket.events |= POLLPRI;
+        const qint64 limitMs = (status & MYSQL_WAIT_TIMEOUT) ? qint64(mysql_get_timeout_value_ms(m_mysql)) : -1;
+        QElapsedTimer waited;
+        waited.start();
+        int ready = 0;
+        for (;;) {
+            const int slice =
+                limitMs < 0 ? kSliceMs : int(std::clamp(limitMs - waited.elapsed(), 0LL, qint64(kSliceMs)));
+            const int events = ::poll(&socket, 1, slice);
+            if (events > 0) {
+                if (socket.revents & POLLIN)
+                    ready |= MYSQL_WAIT_READ;
+                if (socket.revents & POLLOUT)
+                    ready |= MYSQL_WAIT_WRITE;
+                if (socket.revents & POLLPRI)
+                    ready |= MYSQL_WAIT_EXCEPT;
+                // A socket in error is handed back as ready: the library reads the failure from it.
+                if (socket.revents & (POLLERR | POLLHUP | POLLNVAL))
+                    ready |= status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+                break;
+            }
+            if (events < 0 && errno != EINTR) {
+                ready = status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+                break;
+            }
+            if (limitMs >= 0 && waited.elapsed() >= limitMs) {
+                ready = MYSQL_WAIT_TIMEOUT;
+                break;
+            }
+            if (m_waitHook)
+                m_waitHook();
+        }
+        status = proceed(ready);
+    }
+}
+
 void Connection::query(const QString& sql)
 {
     MYSQL* mysql = requireOpen();
     const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+    int failed = 0;
+    if (m_nonBlocking) {
+        waitFor([&] { return mysql_real_query_start(&failed, mysql, text.constData(), text.size()); },
+                [&](int ready) { return mysql_real_query_cont(&failed, mysql, ready); });
+    } else {
+        failed = mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size()));
+    }
+    if (failed != 0)
         fail();
 }
 
@@ -183,7 +249,38 @@ QList<QVariantList> Connection::rows(const QString& sql)
 void Connection::sendStatements(const QByteArray& text)
 {
     MYSQL* mysql = requireOpen();
-    m_sendFailed = mysql_send_query(mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0;
+    int failed = 0;
+    if (m_nonBlocking) {
+        waitFor([&] { return mysql_send_query_start(&failed, mysql, text.constData(), text.size()); },
+                [&](int ready) { return mysql_send_query_cont(&failed, mysql, ready); });
+    } else {
+        failed = mysql_send_query(mysql, text.constData(), static_cast<unsigned long>(text.size()));
+    }
+    m_sendFailed = failed != 0;
+}
+
+bool Connection::readQueryResult()
+{
+    my_bool failed = 0;
+    if (m_nonBlocking) {
+        waitFor([&] { return mysql_read_query_result_start(&failed, m_mysql); },
+                [&](int ready) { return mysql_read_query_result_cont(&failed, m_mysql, ready); });
+    } else {
+        failed = mysql_read_query_result(m_mysql);
+    }
+    return failed == 0;
+}
+
+int Connection::nextResult()
+{
+    int status = 0;
+    if (m_nonBlocking) {
+        waitFor([&] { return mysql_next_result_start(&status, m_mysql); },
+                [&](int ready) { return mysql_next_result_cont(&status, m_mysql, ready); });
+    } else {
+        status = mysql_next_result(m_mysql);
+    }
+    return status;
 }
 
 StatementsOutcome Connection::readStatementsOutcome()
@@ -196,7 +293,7 @@ StatementsOutcome Connection::readStatementsOutcome()
         outcome.errorCode = mysql_errno(mysql);
         outcome.connectionLost = lostConnection();
     };
-    if (m_sendFailed || mysql_read_query_result(mysql) != 0) {
+    if (m_sendFailed || !readQueryResult()) {
         m_sendFailed = false;
         refuse();
         return outcome;
@@ -204,7 +301,7 @@ StatementsOutcome Connection::readStatementsOutcome()
     for (;;) {
         const ResultPtr discarded(mysql_store_result(mysql));
         ++outcome.succeeded;
-        const int status = mysql_next_result(mysql);
+        const int status = nextResult();
         if (status < 0)
             return outcome;
         if (status > 0) {

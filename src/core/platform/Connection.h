@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 struct st_mysql;
 
 namespace quarrymark {
@@ -16,6 +18,8 @@ struct SessionSetup
     int writeSeconds = 30;
     // Lets one text carry several statements (sendStatements); only for texts the program built itself.
     bool multiStatements = false;
+    // Waits for the server without blocking, so that a wait hook can run meanwhile (setWaitHook).
+    bool nonBlocking = false;
 };
 
 // What became of a text of several statements: the server runs them in order and stops at the first one
@@ -62,6 +66,10 @@ public:
     void sendStatements(const QByteArray& text);
     StatementsOutcome readStatementsOutcome();
 
+    // Called every few milliseconds while a statement of sendStatements, readStatementsOutcome or execute
+    // waits for the server, on a connection opened with SessionSetup::nonBlocking.
+    void setWaitHook(std::function<void()> hook) { m_waitHook = std::move(hook); }
+
     // Whether the last failure was the connection going away (every later statement would fail alike).
     bool lostConnection() const;
     // Whether a transaction is open on the session (statements run since the last commit or rollback).
@@ -78,9 +86,17 @@ private:
     st_mysql* requireOpen() const;
     [[noreturn]] void fail() const;
     void query(const QString& sql);
+    bool readQueryResult();
+    int nextResult();
+
+    // Runs a call of the client library's non-blocking form to its end, calling the wait hook while it
+    // waits; the blocking form when there is no hook. Gives the call's status.
+    template <typename Start, typename Continue> void waitFor(Start start, Continue proceed);
 
     st_mysql* m_mysql = nullptr;
     bool m_sendFailed = false;
+    bool m_nonBlocking = false;
+    std::function<void()> m_waitHook;
 };
 
 // The longest statement text a server with this packet limit accepts.

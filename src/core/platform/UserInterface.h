@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ErrorReport.h"
+#include "RunReport.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -36,6 +37,13 @@ public:
     virtual bool isBusy() const = 0;
     // The program is ending: a long operation stops at its next pump and shows nothing more.
     virtual bool stopRequested() const { return false; }
+
+    // An import run's progress, at most a few times a second; the first call of a run shows where it is
+    // followed, the report at its end closes it.
+    virtual void showProgress(const RunProgress&) {}
+    virtual void showRunReport(const RunReport&) {}
+    // The person asked the running import to stop (the progress panel's Cancel): it stops at its next line.
+    virtual bool cancelRequested() const { return false; }
 
     // Lets pending window events run. Cheap enough to call per value: the real work happens at most
     // once per interval.

@@ -1,0 +1,50 @@
+#include "RunReport.h"
+
+namespace quarrymark {
+
+QString outcomeName(FileOutcome outcome)
+{
+    switch (outcome) {
+    case FileOutcome::Imported:
+        return QStringLiteral("imported");
+    case FileOutcome::NameTaken:
+        return QStringLiteral("name_taken");
+    case FileOutcome::NoTableName:
+        return QStringLiteral("no_table_name");
+    case FileOutcome::CouldNotConnect:
+        return QStringLiteral("could_not_connect");
+    case FileOutcome::FileUnreadable:
+        return QStringLiteral("file_unreadable");
+    case FileOutcome::NamesCancelled:
+        return QStringLiteral("names_cancelled");
+    case FileOutcome::TableRefused:
+        return QStringLiteral("table_refused");
+    case FileOutcome::ColumnCountDiffers:
+        return QStringLiteral("column_count_differs");
+    case FileOutcome::ConnectionLost:
+        return QStringLiteral("connection_lost");
+    case FileOutcome::Cancelled:
+        return QStringLiteral("cancelled");
+    case FileOutcome::NotStarted:
+        break;
+    }
+    return QStringLiteral("not_started");
+}
+
+qint64 RunReport::rowsStored() const
+{
+    qint64 total = 0;
+    for (const FileReport& file : files)
+        total += file.rowsStored;
+    return total;
+}
+
+qint64 RunReport::linesRefused() const
+{
+    qint64 total = 0;
+    for (const FileReport& file : files)
+        total += file.linesRefused;
+    return total;
+}
+
+} // namespace quarrymark

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ErrorReport.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quarrymark {
+
+// What became of one file of a run.
+enum class FileOutcome {
+    Imported,           // its lines went to the table (some may have been refused: see the counts)
+    NameTaken,          // skipped: its table name was already listed
+    NoTableName,        // skipped: the table-name pattern was empty
+    CouldNotConnect,    // skipped: no connection could be opened
+    FileUnreadable,     // the file could not be read
+    NamesCancelled,     // skipped: a column name was left empty or cancelled
+    TableRefused,       // its CREATE TABLE was refused or could not be sent; no line was sent
+    ColumnCountDiffers, // append: the table has another number of columns; no line was sent
+    ConnectionLost,     // the connection went in the middle; see lostConnection
+    Cancelled,          // the person stopped the run in the middle of this file
+    NotStarted,         // the run ended before this file
+};
+
+// The word a run report uses for an outcome ("imported", "name_taken", ...).
+QString outcomeName(FileOutcome outcome);
+
+// One file's part of a run.
+struct FileReport
+{
+    int number = 0; // its place in the file list
+    QString path;
+    QString table;
+    bool createMode = true;
+    FileOutcome outcome = FileOutcome::NotStarted;
+    qint64 linesRead = 0;    // lines of the file the run read, up to its last line that is not empty
+    qint64 rowsStored = 0;   // lines stored as rows (committed)
+    qint64 linesRefused = 0; // lines the server refused (or that could not be sent)
+    qint64 linesSkipped = 0; // data lines, not empty, left out for having fewer than two fields
+    qint64 firstStoredLine = 0;
+    qint64 lastStoredLine = 0;
+    double seconds = 0;
+    // How the stored rows travelled.
+    qint64 rowsByInsert = 0;
+    qint64 rowsByBulkLoad = 0;
+    // Beside the report, in the run's folder: the refused lines exactly as read, and why each was refused.
+    QString refusedLinesFile;
+    QString refusedLogFile;
+    std::optional<LostConnectionLines> lostConnection;
+};
+
+// One press of "Start Importing", file by file.
+struct RunReport
+{
+    QDateTime started;
+    QString server;
+    QString database;
+    QString folder; // where the report and the refused lines are kept; empty when they could not be written
+    QList<FileReport> files;
+    double seconds = 0;
+    bool cancelled = false;
+    // Why the report or the refused lines could not be written, if they could not.
+    QString writeError;
+
+    qint64 rowsStored() const;
+    qint64 linesRefused() const;
+};
+
+// How far a run has come, as the progress panel shows it.
+struct RunProgress
+{
+    enum class Phase { ReadingTypes, Importing, Stopping };
+
+    Phase phase = Phase::Importing;
+    int fileNumber = 0;
+    int fileCount = 0;
+    QString filePath;
+    qint64 fileBytesRead = 0;
+    qint64 fileBytes = 0;
+    qint64 queueBytesRead = 0; // every file of the run, by their sizes
+    qint64 queueBytes = 0;
+    qint64 rowsStored = 0; // the whole run so far
+    qint64 linesRefused = 0;
+    double rowsPerSecond = 0;
+    double secondsLeft = -1; // not known yet when negative
+};
+
+} // namespace quarrymark
