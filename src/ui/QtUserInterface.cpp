@@ -15,7 +15,6 @@ QtUserInterface::DialogHook& dialogHook()
     return hook;
 }
 
-
 } // namespace
 
 QtUserInterface::QtUserInterface(QWidget* window) : m_window(window) {}
@@ -80,23 +79,14 @@ void QtUserInterface::reportError(const QString& description, const ErrorLocatio
     run(box);
 }
 
-void QtUserInterface::setBusy(bool busy)
+void QtUserInterface::showBusy(bool busy)
 {
-    if (!m_window) {
-        m_busyWithoutWindow = busy;
+    if (!m_window)
         return;
-    }
     if (busy)
         m_window->setCursor(Qt::WaitCursor);
     else
         m_window->unsetCursor();
-}
-
-bool QtUserInterface::isBusy() const
-{
-    if (!m_window)
-        return m_busyWithoutWindow;
-    return m_window->testAttribute(Qt::WA_SetCursor) && m_window->cursor().shape() == Qt::WaitCursor;
 }
 
 void QtUserInterface::processPendingEvents()

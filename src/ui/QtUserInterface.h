@@ -22,8 +22,6 @@ public:
     bool question(const QString& text) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
     void reportError(const QString& description, const ErrorLocation& location, int lineLabel) override;
-    void setBusy(bool busy) override;
-    bool isBusy() const override;
 
     bool stopRequested() const override;
 
@@ -45,12 +43,13 @@ public:
 
 protected:
     void processPendingEvents() override;
+    // The hourglass on the window, if there is one.
+    void showBusy(bool busy) override;
 
 private:
     int run(QDialog& dialog) const;
 
     QPointer<QWidget> m_window;
-    bool m_busyWithoutWindow = false;
     bool m_stopRequested = false;
 };
 

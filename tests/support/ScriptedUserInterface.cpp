@@ -48,9 +48,8 @@ void ScriptedUserInterface::reportError(const QString& description, const ErrorL
     shown.append(errorShown(description, location, lineLabel));
 }
 
-void ScriptedUserInterface::setBusy(bool busy)
+void ScriptedUserInterface::showBusy(bool busy)
 {
-    m_busy = busy;
     busyChanges.append(busy);
 }
 

@@ -35,14 +35,12 @@ public:
     bool question(const QString& text) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
     void reportError(const QString& description, const ErrorLocation& location, int lineLabel) override;
-    void setBusy(bool busy) override;
-    bool isBusy() const override { return m_busy; }
     bool stopRequested() const override { return stop; }
 
     QList<Shown> shown;
     QQueue<bool> questionAnswers;
     QQueue<QString> textAnswers; // an empty queue answers like Cancel
-    QList<bool> busyChanges;
+    QList<bool> busyChanges;     // every setBusy, in order
     int pumps = 0;
     bool stop = false; // the program is ending
 
@@ -51,9 +49,7 @@ public:
 
 protected:
     void processPendingEvents() override;
-
-private:
-    bool m_busy = false;
+    void showBusy(bool busy) override;
 };
 
 } // namespace quarrymark::test

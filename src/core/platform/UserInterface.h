@@ -22,9 +22,14 @@ public:
     virtual QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) = 0;
     // The common error report (warning icon, caption "Application Error").
     virtual void reportError(const QString& description, const ErrorLocation& location, int lineLabel) = 0;
-    // The busy state of the window that runs the operation (the hourglass).
-    virtual void setBusy(bool busy) = 0;
-    virtual bool isBusy() const = 0;
+    // The busy state of the window that runs the operation: a flag of the operation itself, shown as the
+    // hourglass. Nothing reads it back from the window.
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        showBusy(busy);
+    }
+    bool isBusy() const { return m_busy; }
     // The program is ending: a long operation stops at its next pump and shows nothing more.
     virtual bool stopRequested() const { return false; }
 
@@ -36,9 +41,12 @@ public:
 
 protected:
     virtual void processPendingEvents() = 0;
+    // Shows or hides the hourglass; a side without one shows nothing.
+    virtual void showBusy(bool /*busy*/) {}
 
 private:
     QElapsedTimer m_sincePump;
+    bool m_busy = false;
 };
 
 } // namespace quarrymark
