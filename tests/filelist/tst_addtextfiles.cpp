@@ -1,7 +1,7 @@
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
 
-#include "filelist/AddTextFiles.h"
+#include "actions/MainWindowActions.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListModelAccess.h"
 #include "platform/Failure.h"

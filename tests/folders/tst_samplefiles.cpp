@@ -1,6 +1,7 @@
 #include "FolderFixtures.h"
 #include "TestRegistry.h"
 
+#include "actions/MainWindowActions.h"
 #include "folders/SampleFiles.h"
 #include "platform/SettingsStore.h"
 

@@ -5,9 +5,8 @@
 #include "FileListAdders.h"
 #include "QtDesktopFolders.h"
 #include "QtFilePicker.h"
-#include "filelist/AddTextFiles.h"
+#include "actions/MainWindowActions.h"
 #include "filelist/FileListModel.h"
-#include "folders/FolderScan.h"
 #include "folders/SampleFiles.h"
 #include "platform/SettingsStore.h"
 

@@ -2,10 +2,9 @@
 
 #include "DesktopFolders.h"
 #include "FileHelpers.h"
-#include "FileListAccess.h"
-#include "platform/TextDecoding.h"
+#include "filelist/FileListAccess.h"
 #include "platform/SettingsStore.h"
-#include "platform/StepGuard.h"
+#include "platform/TextDecoding.h"
 #include "platform/UserInterface.h"
 
 #include <QDir>
@@ -104,13 +103,6 @@ void LoadSampleFiles(FileListAccess& list, SettingsStore& settings, UserInterfac
     }
     if (ui.question(sampleFolderQuestion()))
         desktop.openFolder(samplesFolder(programFolder));
-}
-
-void loadSampleFilesClicked(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
-                            const QString& programFolder)
-{
-    StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton9_Click")));
-    guard.step(100, [&] { LoadSampleFiles(list, settings, ui, desktop, programFolder); });
 }
 
 } // namespace quarrymark

@@ -37,13 +37,9 @@ QStringList sampleFilesIn(const QString& folder);
 void registerSampleFiles(SettingsStore& settings, const QString& programFolder);
 
 // Appends every recorded sample file that exists and is not listed yet (exact text), then offers to open
-// the samples folder. Throws Failure; the caller reports.
+// the samples folder. Throws Failure; the button's handler, loadSampleFilesClicked, reports it.
 void LoadSampleFiles(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
                      const QString& programFolder);
-
-// "Load Sample/Example Files": LoadSampleFiles with the button's error report.
-void loadSampleFilesClicked(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
-                            const QString& programFolder);
 
 QString sampleFolderQuestion();
 

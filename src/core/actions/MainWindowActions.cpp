@@ -1,0 +1,111 @@
+#include "MainWindowActions.h"
+
+#include "filelist/FileListAccess.h"
+#include "folders/DesktopFolders.h"
+#include "folders/FileHelpers.h"
+#include "folders/FolderScan.h"
+#include "folders/SampleFiles.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/SettingsStore.h"
+#include "platform/StepGuard.h"
+#include "platform/UserInterface.h"
+
+namespace quarrymark {
+namespace {
+
+ErrorLocation form2(const char* handler)
+{
+    return ErrorLocation::handler(QStringLiteral("Form2.") + QLatin1String(handler));
+}
+
+} // namespace
+
+FilePickRequest addTextFilesRequest()
+{
+    return {
+        QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
+        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*.*)")},
+        true,
+        kFilePickAnswerLimit};
+}
+
+QString tooManyFilesMessage()
+{
+    return QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
+}
+
+void addTextFilesClicked(FilePicker& picker, FileListAccess& list, UserInterface& ui)
+{
+    StepGuard guard(ui, form2("PushButton3_Click"));
+    const FilePickRequest request = addTextFilesRequest();
+    FilePickAnswer answer;
+    guard.step(112, [&] { answer = picker.pickFiles(request); });
+    if (answer.tooManyFiles) {
+        ui.message(tooManyFilesMessage());
+        return;
+    }
+    if (guard.condition(114, [&] { return answer.fileName.isEmpty(); }))
+        return;
+
+    QStringList pieces;
+    guard.step(116, [&] { pieces = answer.fileName.split(QChar(0)); });
+    const qsizetype n = pieces.size() - 1;
+    if (guard.condition(118, [&] { return n == 0; })) {
+        QString path;
+        guard.step(120, [&] { path = pieces.value(0); });
+        guard.step(122, [&] { list.append(path); });
+        return;
+    }
+    if (guard.condition(124, [&] { return n < 1; }))
+        return;
+    for (qsizetype i = 1; i <= n; ++i) {
+        QString path;
+        guard.step(136, [&] { path = pieces.at(0) + u'/' + pieces.at(i); });
+        // A folder that ends in a separator (the root) would otherwise leave a doubled one.
+        guard.step(138, [&] { path = CleanPath(path); });
+        guard.step(140, [&] { list.append(path); });
+    }
+}
+
+QString extensionPrompt()
+{
+    return QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all "
+                          "doc files, etc.)");
+}
+
+void addAllFilesInFolderClicked(UserInterface& ui, DesktopFolders& desktop, SettingsStore& settings,
+                                FileListAccess& list)
+{
+    // A second scan started from inside the first (the scan lets events through) would end the busy state
+    // while the first still runs.
+    if (ui.isBusy())
+        return;
+    StepGuard guard(ui, form2("PushButton4_Click"));
+    QString extension;
+    QString folder;
+
+    guard.step(100, [&] {
+        extension = ui.askText(extensionPrompt(), ApplicationTitle(), settings.readText(SettingKey::Extension));
+    });
+    if (guard.condition(102, [&] { return extension.isEmpty(); }))
+        return;
+    guard.step(104, [&] { settings.writeText(SettingKey::Extension, extension); });
+    guard.step(106, [&] {
+        folder = desktop.pickFolder(QStringLiteral("Please select folder:"), settings.readText(SettingKey::LastFolder));
+    });
+    if (guard.condition(108, [&] { return folder.isEmpty(); }))
+        return;
+    guard.step(110, [&] { settings.writeText(SettingKey::LastFolder, folder); });
+    guard.step(112, [&] { ui.setBusy(true); });
+    guard.step(114, [&] { AddFolderTreeFiles(folder, QStringLiteral("*.") + extension, list, ui); });
+    guard.step(116, [&] { ui.setBusy(false); });
+}
+
+void loadSampleFilesClicked(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
+                            const QString& programFolder)
+{
+    StepGuard guard(ui, form2("PushButton9_Click"));
+    guard.step(100, [&] { LoadSampleFiles(list, settings, ui, desktop, programFolder); });
+}
+
+} // namespace quarrymark
