@@ -94,7 +94,7 @@ MainWindow::MainWindow(QWidget* parent)
         if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
             button->setStyle(captionStyle);
     }
-    m_files = new FileListModel([this] { return m_ui->isBusy(); }, this);
+    m_files = new FileListModel(this);
     m_tables = new TableListModel(this);
     m_pointer = new WindowPointer(*this, [this] { return m_ui->isBusy(); });
     bindFileList();
@@ -132,9 +132,6 @@ void MainWindow::bindFileList()
         }
         m_syncingSelection = false;
     });
-    connect(m_files, &FileListModel::scrollToRequested, this,
-            [this](int position) { m_form->ListView1->scrollTo(m_files->index(position - 1)); });
-    connect(m_files, &FileListModel::focusRequested, this, [this] { m_form->ListView1->setFocus(); });
 
     // The Delete key (with any modifier) and a double-click anywhere on the list remove the selected entry.
     view->installEventFilter(this);
@@ -216,15 +213,15 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
     bindOptions();
 
     connect(m_form->PushButton1, &QPushButton::clicked, this, &MainWindow::startImport);
-    connect(m_form->PushButton2, &QPushButton::clicked, this, [this] { m_files->moveUp(*m_ui); });
-    connect(m_form->PushButton7, &QPushButton::clicked, this, [this] { m_files->moveDown(*m_ui); });
-    connect(m_form->PushButton10, &QPushButton::clicked, this, [this] { m_files->clearList(*m_ui); });
+    connect(m_form->PushButton2, &QPushButton::clicked, this, [this] { moveUpClicked(*m_files, *this, *m_ui); });
+    connect(m_form->PushButton7, &QPushButton::clicked, this, [this] { moveDownClicked(*m_files, *this, *m_ui); });
+    connect(m_form->PushButton10, &QPushButton::clicked, this, [this] { clearListClicked(*m_files, *m_ui); });
     connect(m_form->PushButton5, &QPushButton::clicked, this, &MainWindow::switchDatabase);
     connect(m_form->PushButton6, &QPushButton::clicked, this, &MainWindow::showSeparatorHelp);
     connect(m_form->PushButton8, &QPushButton::clicked, this, &MainWindow::showAppendHelp);
     // Filling the list: the file dialog, a folder tree, the samples, dropping, and reordering by dragging.
-    connectFileListAdders({m_form->PushButton3, m_form->PushButton4, m_form->PushButton9}, *m_files, store, *m_ui,
-                          this, programFolder);
+    connectFileListAdders({m_form->PushButton3, m_form->PushButton4, m_form->PushButton9}, *m_files, store, *m_ui, this,
+                          programFolder);
     new FileListDragController(m_form->ListView1, m_files, *m_ui, programFolder, this);
 
     for (QPushButton* button : findChildren<QPushButton*>())
@@ -340,15 +337,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_form->ListView1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        m_files->removeSelected();
+        removeSelectedEntry(*m_files, *m_ui);
         return true;
     }
     if (watched == m_form->ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before it has selected the entry under the pointer; the position itself plays no part.
-        m_files->removeSelected();
+        removeSelectedEntry(*m_files, *m_ui);
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::scrollFileListTo(int position)
+{
+    m_form->ListView1->scrollTo(m_files->index(position - 1));
+}
+
+void MainWindow::focusFileList()
+{
+    m_form->ListView1->setFocus();
 }
 
 QTreeView* MainWindow::fileList() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/MainWindowActions.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -32,7 +34,7 @@ class WindowPointer;
 // The main window (Form2): the file list, the import options and the buttons that act on them.
 // The controls keep the system's names (ListView1, Option5, PushButton1, ...); the accessors give them
 // readable ones.
-class MainWindow : public QWidget
+class MainWindow : public QWidget, private MainWindowView
 {
     Q_OBJECT
 
@@ -118,6 +120,10 @@ protected:
 
 private:
     class ImportContext;
+
+    // What the handlers ask of the window.
+    void scrollFileListTo(int position) override;
+    void focusFileList() override;
 
     void bindFileList();
     void bindTableList();

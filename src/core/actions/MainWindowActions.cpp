@@ -1,6 +1,7 @@
 #include "MainWindowActions.h"
 
 #include "filelist/FileListAccess.h"
+#include "filelist/FileListModel.h"
 #include "folders/DesktopFolders.h"
 #include "folders/FileHelpers.h"
 #include "folders/FolderScan.h"
@@ -19,6 +20,69 @@ ErrorLocation form2(const char* handler)
 }
 
 } // namespace
+
+// A move puts a copy of the selected text in its new place and then removes the old entry; an entry is
+// nothing but its text, so nothing else needs carrying over.
+void moveUpClicked(FileListModel& files, MainWindowView& window, UserInterface& ui)
+{
+    StepGuard guard(ui, form2("PushButton2_Click"));
+    if (guard.condition(100, [&] { return ui.isBusy(); }))
+        return;
+    if (guard.condition(102, [&] { return files.count() == 0; }))
+        return;
+    int p = 0;
+    guard.step(104, [&] { p = files.selectedPosition(); });
+    // With nothing selected there is nothing to move.
+    if (p == 0)
+        return;
+    if (guard.condition(106, [&] { return p <= 1; })) {
+        guard.step(118, [&] { window.focusFileList(); });
+        return;
+    }
+    guard.step(108, [&] { files.insert(p - 1, files.text(p)); });
+    guard.step(110, [&] { files.remove(p + 1); });
+    guard.step(112, [&] { files.select(p - 1); });
+    guard.step(114, [&] { window.scrollFileListTo(p - 1); });
+    guard.step(116, [&] { window.focusFileList(); });
+}
+
+void moveDownClicked(FileListModel& files, MainWindowView& window, UserInterface& ui)
+{
+    StepGuard guard(ui, form2("PushButton7_Click"));
+    if (guard.condition(100, [&] { return ui.isBusy(); }))
+        return;
+    if (guard.condition(102, [&] { return files.count() == 0; }))
+        return;
+    int p = 0;
+    guard.step(104, [&] { p = files.selectedPosition(); });
+    if (p == 0)
+        return;
+    if (guard.condition(106, [&] { return p >= files.count(); })) {
+        guard.step(118, [&] { window.focusFileList(); });
+        return;
+    }
+    guard.step(108, [&] { files.insert(p + 2, files.text(p)); });
+    guard.step(110, [&] { files.remove(p); });
+    guard.step(112, [&] { files.select(p + 1); });
+    guard.step(114, [&] { window.scrollFileListTo(p + 1); });
+    guard.step(116, [&] { window.focusFileList(); });
+}
+
+void clearListClicked(FileListModel& files, UserInterface& ui)
+{
+    StepGuard guard(ui, form2("PushButton10_Click"));
+    guard.step(100, [&] {
+        if (!ui.isBusy())
+            files.clear();
+    });
+}
+
+void removeSelectedEntry(FileListModel& files, UserInterface& ui)
+{
+    if (ui.isBusy() || files.count() == 0 || files.selectedPosition() == 0)
+        return;
+    files.remove(files.selectedPosition());
+}
 
 FilePickRequest addTextFilesRequest()
 {
