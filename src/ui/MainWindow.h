@@ -58,15 +58,8 @@ public:
     UserInterface& userInterface() const;
     WindowPointer& pointer() const;
 
-    void startImport();       // PushButton1
-    void switchDatabase();    // PushButton5
-    void showSeparatorHelp(); // PushButton6
-    void showAppendHelp();    // PushButton8
     // The program is ending: a running import or folder scan stops at its next pump.
     void stopOperations();
-
-    static QString separatorHelpText();
-    static QString appendHelpText();
 
     // The file list and the buttons around it.
     QTreeView* fileList() const;            // ListView1
@@ -122,8 +115,15 @@ private:
     class ImportContext;
 
     // What the handlers ask of the window.
+    void applyPlainColours() override;
+    void showApplicationIcon() override;
+    void loadHandPointer(const QString& programFolder) override;
+    void setCaption(const QString& caption) override;
+    void setUpFileListColumn() override;
     void scrollFileListTo(int position) override;
     void focusFileList() override;
+    void showLoginWindow() override;
+    void hideWindow() override;
 
     void bindFileList();
     void bindTableList();

@@ -25,12 +25,20 @@ QString state(const FileListModel& model)
     return text;
 }
 
-// The window's side of the list handlers: what was scrolled into view, how often the list got the focus.
+// The window's side of the handlers: what was scrolled into view, how often the list got the focus; the
+// rest is not looked at here.
 class RecordingWindow : public MainWindowView
 {
 public:
     void scrollFileListTo(int position) override { scrolledTo.append(position); }
     void focusFileList() override { ++focusRequests; }
+    void applyPlainColours() override {}
+    void showApplicationIcon() override {}
+    void loadHandPointer(const QString&) override {}
+    void setCaption(const QString&) override {}
+    void setUpFileListColumn() override {}
+    void showLoginWindow() override {}
+    void hideWindow() override {}
 
     QList<int> scrolledTo;
     int focusRequests = 0;

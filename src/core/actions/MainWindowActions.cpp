@@ -6,10 +6,15 @@
 #include "folders/FileHelpers.h"
 #include "folders/FolderScan.h"
 #include "folders/SampleFiles.h"
+#include "import/ImportOptionsModel.h"
+#include "import/ImportRun.h"
 #include "platform/ApplicationTitle.h"
+#include "platform/Failure.h"
 #include "platform/SettingsStore.h"
 #include "platform/StepGuard.h"
 #include "platform/UserInterface.h"
+
+#include <QUrl>
 
 namespace quarrymark {
 namespace {
@@ -20,6 +25,25 @@ ErrorLocation form2(const char* handler)
 }
 
 } // namespace
+
+void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
+                    const QString& programFolder)
+{
+    StepGuard guard(ui, form2("Form_Load"));
+    guard.step(100, [&] { window.applyPlainColours(); });
+    guard.step(102, [&] { window.showApplicationIcon(); });
+    options.restore(guard, ImportOptionsModel::kFirstRestoreLabel);
+    const int afterRestore =
+        ImportOptionsModel::kFirstRestoreLabel + 2 * static_cast<int>(options.restoreSteps().size());
+    guard.step(afterRestore, [&] { window.loadHandPointer(programFolder); });
+    guard.step(afterRestore + 2, [&] { window.setCaption(QLatin1String(kProductName)); });
+    guard.step(afterRestore + 4, [&] { window.setUpFileListColumn(); });
+}
+
+void startImportingClicked(ImportRunContext& context, UserInterface& ui)
+{
+    RunImport(context, ui);
+}
 
 // A move puts a copy of the selected text in its new place and then removes the old entry; an entry is
 // nothing but its text, so nothing else needs carrying over.
@@ -170,6 +194,65 @@ void loadSampleFilesClicked(FileListAccess& list, SettingsStore& settings, UserI
 {
     StepGuard guard(ui, form2("PushButton9_Click"));
     guard.step(100, [&] { LoadSampleFiles(list, settings, ui, desktop, programFolder); });
+}
+
+void switchDatabaseClicked(MainWindowView& window, UserInterface& ui)
+{
+    StepGuard guard(ui, form2("PushButton5_Click"));
+    guard.step(100, [&] { window.showLoginWindow(); });
+    guard.step(102, [&] { window.hideWindow(); });
+}
+
+QString separatorHelpText()
+{
+    return QStringLiteral("Text files should look like this:\r\n\r\nName,State\r\nOscar,NH\r\nJane,MA\r\n\r\n"
+                          "To import tab-delimited text files, input {TAB} in \"Other\" textbox");
+}
+
+QString appendHelpText()
+{
+    return QStringLiteral("If you are using the \"Append\" feature, make sure the number of columns in the text file "
+                          "match the number of columns in the table.\r\rAlso when appending, the data types (such as "
+                          "Text, Varchar, Float, Date, etc.) of the text file and table must be the same. In other "
+                          "words, you can't import characters in a text file to a Integer field in MySQL");
+}
+
+void separatorHelpClicked(UserInterface& ui)
+{
+    StepGuard guard(ui, form2("PushButton6_Click"));
+    guard.step(100, [&] { ui.message(separatorHelpText()); });
+}
+
+void appendHelpClicked(UserInterface& ui)
+{
+    StepGuard guard(ui, form2("PushButton8_Click"));
+    guard.step(100, [&] { ui.message(appendHelpText()); });
+}
+
+QStringList droppedPaths(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+void filesDropped(const QStringList& paths, FileListAccess& list, UserInterface& ui)
+{
+    for (const QString& path : paths) {
+        if (IsFolder(path)) {
+            try {
+                AddFolderTreeFiles(path, QStringLiteral("*.*"), list, ui);
+            } catch (const Failure&) {
+                // Not a guard: the drop has no report of its own, so a folder that cannot be listed keeps
+                // what was found before it and the next dropped path follows.
+            }
+        } else if (fileAttributes(path)) {
+            list.append(path);
+        }
+    }
 }
 
 } // namespace quarrymark

@@ -2,13 +2,19 @@
 
 #include "filelist/FilePicker.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+class QUrl;
 
 namespace quarrymark {
 
 class DesktopFolders;
 class FileListAccess;
 class FileListModel;
+class ImportOptionsModel;
+class ImportRunContext;
 class SettingsStore;
 class UserInterface;
 
@@ -18,10 +24,22 @@ class MainWindowView
 public:
     virtual ~MainWindowView() = default;
 
+    // The load's own steps on the window: the button-face colours, the application icon, the hand pointer
+    // (from the program folder), the caption, and the file list's one column.
+    virtual void applyPlainColours() = 0;
+    virtual void showApplicationIcon() = 0;
+    virtual void loadHandPointer(const QString& programFolder) = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    virtual void setUpFileListColumn() = 0;
+
     // Scrolls the file list so that the entry at the position is visible.
     virtual void scrollFileListTo(int position) = 0;
     // Gives the file list the keyboard focus.
     virtual void focusFileList() = 0;
+
+    // "Switch MySQL Database": the login window comes back, this one goes.
+    virtual void showLoginWindow() = 0;
+    virtual void hideWindow() = 0;
 };
 
 // The handlers of the main window (Form2). Each reports a failing step through the common error report as
@@ -29,6 +47,8 @@ public:
 //
 // | Control                               | Handler                     | Location                  | Labels    |
 // |---------------------------------------|-----------------------------|---------------------------|-----------|
+// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-130   |
+// | PushButton1 "Start Importing"         | startImportingClicked       | Form2.PushButton1_Click   | RunImport |
 // | PushButton2 "Move Up"                 | moveUpClicked               | Form2.PushButton2_Click   | 100-118   |
 // | PushButton7 "Move Down"               | moveDownClicked             | Form2.PushButton7_Click   | 100-118   |
 // | PushButton10 "Clear List"             | clearListClicked            | Form2.PushButton10_Click  | 100       |
@@ -36,6 +56,21 @@ public:
 // | PushButton3 "Add Text File(s)"        | addTextFilesClicked         | Form2.PushButton3_Click   | 112-140   |
 // | PushButton4 "Add All File(s) In ..."  | addAllFilesInFolderClicked  | Form2.PushButton4_Click   | 100-116   |
 // | PushButton9 "Load Sample/Example ..." | loadSampleFilesClicked      | Form2.PushButton9_Click   | 100       |
+// | PushButton5 "Switch MySQL Database"   | switchDatabaseClicked       | Form2.PushButton5_Click   | 100, 102  |
+// | PushButton6 "?" (separators)          | separatorHelpClicked        | Form2.PushButton6_Click   | 100       |
+// | PushButton8 "?" (append)              | appendHelpClicked           | Form2.PushButton8_Click   | 100       |
+// | files dropped on ListView1            | filesDropped                | (no report)               |           |
+//
+// The labels of "Start Importing" belong to the import run (import/ImportRun.cpp), which reports under
+// the button's location itself.
+
+// The window's load: plain colours (100), icon (102), the options restored through their own handlers
+// (104 onwards, two apart), then the hand pointer, the caption and the file list's column.
+void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
+                    const QString& programFolder);
+
+// PushButton1 "Start Importing": RunImport on what the window shows now.
+void startImportingClicked(ImportRunContext& context, UserInterface& ui);
 
 // PushButton2 "Move Up" / PushButton7 "Move Down": the selected entry changes places with its neighbour
 // (a copy goes in the new place, then the old entry is removed), stays selected and is scrolled into view;
@@ -66,5 +101,20 @@ QString extensionPrompt();
 // the loading.
 void loadSampleFilesClicked(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
                             const QString& programFolder);
+
+// PushButton5 "Switch MySQL Database": shows the login window, then hides this one.
+void switchDatabaseClicked(MainWindowView& window, UserInterface& ui);
+
+// PushButton6 and PushButton8, the two "?" buttons: their help texts in a message box.
+void separatorHelpClicked(UserInterface& ui);
+void appendHelpClicked(UserInterface& ui);
+QString separatorHelpText();
+QString appendHelpText();
+
+// The local files and folders named by dropped addresses, in their order; other addresses give nothing.
+QStringList droppedPaths(const QList<QUrl>& urls);
+// Files and folders dropped on the list: each file is appended as it is, each folder as every file of its
+// tree (AddFolderTreeFiles with "*.*"); a path whose attributes cannot be read is skipped. No report.
+void filesDropped(const QStringList& paths, FileListAccess& list, UserInterface& ui);
 
 } // namespace quarrymark
