@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "QtUserInterface.h"
 #include "WindowPointer.h"
+#include "actions/LoginActions.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 #include "platform/ApplicationTitle.h"
@@ -155,7 +156,7 @@ private slots:
         QTest::addColumn<bool>("rightPassword");
         QTest::addColumn<QString>("said");
         QTest::newRow("right") << true << "Connection successful.";
-        QTest::newRow("wrong") << false << LoginWindow::couldNotConnectText();
+        QTest::newRow("wrong") << false << couldNotConnectText();
     }
 
     void testConnection()
