@@ -187,10 +187,8 @@ void MainWindow::bindOptions()
         if (m_form->Text3->text() != text)
             m_form->Text3->setText(text);
     });
-    connect(model, &ImportOptionsModel::enabledChanged, this, [this](const QString& control, bool enabled) {
-        if (QWidget* widget = findChild<QWidget*>(control))
-            widget->setEnabled(enabled);
-    });
+    connect(model, &ImportOptionsModel::enabledChanged, this,
+            [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
 }
 
 void MainWindow::load(SettingsStore& store, const QString& programFolder, UserInterface* ui)
@@ -484,6 +482,33 @@ QCheckBox* MainWindow::skipFirstLineBox() const
 QPushButton* MainWindow::appendHelpButton() const
 {
     return m_form->PushButton8;
+}
+
+QWidget* MainWindow::optionControl(OptionControl control) const
+{
+    switch (control) {
+    case OptionControl::Option3:
+        return m_form->Option3;
+    case OptionControl::Option4:
+        return m_form->Option4;
+    case OptionControl::Frame2:
+        return m_form->Frame2;
+    case OptionControl::Frame3:
+        return m_form->Frame3;
+    case OptionControl::Frame4:
+        return m_form->Frame4;
+    case OptionControl::Check2:
+        return m_form->Check2;
+    case OptionControl::Label2:
+        return m_form->Label2;
+    case OptionControl::List1:
+        return m_form->List1;
+    case OptionControl::Label5:
+        return m_form->Label5;
+    case OptionControl::Text2:
+        return m_form->Text2;
+    }
+    Q_UNREACHABLE();
 }
 
 QPushButton* MainWindow::startImportButton() const

@@ -30,6 +30,7 @@ class SettingsStore;
 class TableListModel;
 class UserInterface;
 class WindowPointer;
+enum class OptionControl;
 
 // The main window (Form2): the file list, the import options and the buttons that act on them.
 // The controls keep the system's names (ListView1, Option5, PushButton1, ...); the accessors give them
@@ -96,6 +97,9 @@ public:
     QListView* tableList() const;                   // List1
     QCheckBox* skipFirstLineBox() const;            // Check2
     QPushButton* appendHelpButton() const;          // PushButton8 "?"
+
+    // The control that the options' enabling rules name.
+    QWidget* optionControl(OptionControl control) const;
 
     QPushButton* startImportButton() const;    // PushButton1 "Start Importing"
     QPushButton* switchDatabaseButton() const; // PushButton5 "Switch MySQL Database"
