@@ -36,8 +36,6 @@ public:
     // True for data that holds at least one local file or folder.
     static bool acceptsDropData(const QMimeData* data);
 
-    const EntryDrag& entryDrag() const { return m_drag; }
-
     // Test-only hook: the pointer's height on the screen, in place of the real pointer position.
     void setScreenYForTesting(std::function<int()> screenY) { m_screenY = std::move(screenY); }
 

@@ -70,7 +70,7 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(DescrambleText(text, key), expected);
         if (text != u"False")
-            QCOMPARE(ScrambleText(expected, key), text);
+            QCOMPARE(scrambleText(expected, key), text);
     }
 
     void descramblingLetsEventsThrough()

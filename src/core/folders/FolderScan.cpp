@@ -25,7 +25,8 @@ bool passesFolderTest(const QString& folder)
     return !attributes || !isProtectedFolder(*attributes);
 }
 
-bool isTakenSubFolderName(const QString& name)
+// A sub-folder name the walk accepts: short enough, no unsafe characters, not "." or "..".
+bool isAcceptedSubFolderName(const QString& name)
 {
     return name.size() < kPathLimit && !NameHasUnsafeChars(name) && !name.contains(u'?') && name != u"." &&
            name != u"..";
@@ -76,7 +77,7 @@ Listing listSubFolders(const QString& folder, QStringList& found, UserInterface&
             continue;
         ui.pumpEvents();
         const QString name = QFile::decodeName(entry->d_name);
-        if (isTakenSubFolderName(name))
+        if (isAcceptedSubFolderName(name))
             found.append(folder + name + u'/');
     }
     ::closedir(dir);

@@ -47,7 +47,7 @@ QString DescrambleText(const QString& text, const QString& key, UserInterface* u
     });
 }
 
-QString ScrambleText(const QString& text, const QString& key)
+QString scrambleText(const QString& text, const QString& key)
 {
     return applyKey(text, key, nullptr, [](int p, int k) {
         const int d = p + k;
@@ -57,7 +57,7 @@ QString ScrambleText(const QString& text, const QString& key)
 
 QString sampleListText(const QStringList& paths)
 {
-    return ScrambleText(QString::fromLatin1(paths.join(u'|').toUtf8()), keyText());
+    return scrambleText(QString::fromLatin1(paths.join(u'|').toUtf8()), keyText());
 }
 
 QStringList sampleListPaths(const QString& stored, UserInterface* ui)
