@@ -63,6 +63,10 @@ private slots:
             << QStringList{"/data/a.txt", "/data/a.txt", "/data/b.csv", "/data/c.txt"} << QList<Shown>();
         QTest::newRow("two files in the root")
             << QStringList{"/a.txt", "/b.txt"} << QStringList{"/data/a.txt", "/a.txt", "/b.txt"} << QList<Shown>();
+        // Typed as "a.txt" "sub/b.csv" in the dialog: each path as picked, never the folder of the first.
+        QTest::newRow("files from two folders")
+            << QStringList{"/data/a.txt", "/data/sub/b.csv"}
+            << QStringList{"/data/a.txt", "/data/a.txt", "/data/sub/b.csv"} << QList<Shown>();
         QStringList many;
         for (int i = 0; i < 3000; ++i)
             many.append(QStringLiteral("/data/loads-%1.txt").arg(i, 4, 10, QChar(u'0')));

@@ -146,11 +146,15 @@ void addTextFilesClicked(FilePicker& picker, FileListAccess& list, UserInterface
     }
     if (guard.condition(124, [&] { return n < 1; }))
         return;
+    // Without a folder piece the picks came from several folders and each piece is a whole path.
+    const bool wholePaths = pieces.at(0).isEmpty();
     for (qsizetype i = 1; i <= n; ++i) {
         QString path;
-        guard.step(136, [&] { path = pieces.at(0) + u'/' + pieces.at(i); });
-        // A folder that ends in a separator (the root) would otherwise leave a doubled one.
-        guard.step(138, [&] { path = CleanPath(path); });
+        guard.step(136, [&] { path = wholePaths ? pieces.at(i) : pieces.at(0) + u'/' + pieces.at(i); });
+        // A folder that ends in a separator (the root) would otherwise leave a doubled one; a whole path is
+        // taken as it was picked.
+        if (!wholePaths)
+            guard.step(138, [&] { path = CleanPath(path); });
         guard.step(140, [&] { list.append(path); });
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quarrymark {
 
 FilePickAnswer filePickAnswerFor(const QStringList& pickedFiles, int answerLimit)
@@ -9,12 +11,18 @@ FilePickAnswer filePickAnswerFor(const QStringList& pickedFiles, int answerLimit
     if (pickedFiles.isEmpty())
         return {};
     QString fileName;
+    const QString folder = QFileInfo(pickedFiles.first()).absolutePath();
+    const bool oneFolder = std::all_of(pickedFiles.begin(), pickedFiles.end(),
+                                       [&](const QString& file) { return QFileInfo(file).absolutePath() == folder; });
     if (pickedFiles.size() == 1) {
         fileName = pickedFiles.first();
-    } else {
-        fileName = QFileInfo(pickedFiles.first()).absolutePath();
+    } else if (oneFolder) {
+        fileName = folder;
         for (const QString& file : pickedFiles)
             fileName += QChar(0) + QFileInfo(file).fileName();
+    } else {
+        for (const QString& file : pickedFiles)
+            fileName += QChar(0) + file;
     }
     if (fileName.size() > answerLimit)
         return {QString(), true};

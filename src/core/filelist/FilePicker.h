@@ -18,8 +18,9 @@ struct FilePickRequest
 };
 
 // The dialog's answer: empty on Cancel; the full path when one file was picked; otherwise the folder, then
-// each picked file's bare name, separated by single NUL characters. tooManyFiles when the answer would not
-// fit in the answer limit (then fileName is empty).
+// each picked file's bare name, separated by single NUL characters. A person can pick from several folders
+// (typing "a.txt" "sub/b.csv", say): the folder piece is then empty and every later piece is a whole path
+// as picked. tooManyFiles when the answer would not fit in the answer limit (then fileName is empty).
 struct FilePickAnswer
 {
     QString fileName;
@@ -41,7 +42,7 @@ public:
 // The room the dialog has for its answer.
 inline constexpr int kFilePickAnswerLimit = 30000;
 
-// Builds the dialog's answer from the picked files (full paths, all in one folder, in the dialog's order).
+// Builds the dialog's answer from the picked files (full paths, in the dialog's order).
 FilePickAnswer filePickAnswerFor(const QStringList& pickedFiles, int answerLimit);
 
 } // namespace quarrymark
