@@ -41,6 +41,9 @@ public:
     // A message box shows each CR LF, lone CR or lone LF as one line break, as the desktop's boxes do.
     static QString displayText(const QString& text);
 
+    // The width every dialog is given at least, so that the title bar shows its whole caption.
+    static int captionWidth(const QString& caption);
+
 protected:
     void processPendingEvents() override;
     // The hourglass on the window, if there is one.
