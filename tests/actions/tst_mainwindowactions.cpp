@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
@@ -184,6 +185,29 @@ private slots:
         QCOMPARE(inserted.at(0).at(1).toInt(), 1); // row of position 2
         QCOMPARE(removed.size(), 1);
         QCOMPARE(removed.at(0).at(1).toInt(), 3); // row of position 4, where the old C had moved
+    }
+
+    // The addresses of a drop that name files of this machine, "quarry-pc" here.
+    void droppedPaths_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("no host") << "file:///data/a.txt" << QStringList{"/data/a.txt"};
+        QTest::newRow("localhost") << "file://localhost/data/a.txt" << QStringList{"/data/a.txt"};
+        QTest::newRow("localhost, other letter case") << "file://LOCALHOST/data/a.txt" << QStringList{"/data/a.txt"};
+        QTest::newRow("this machine") << "file://quarry-pc/data/a.txt" << QStringList{"/data/a.txt"};
+        QTest::newRow("this machine, other letter case") << "file://Quarry-PC/data/a.txt" << QStringList{"/data/a.txt"};
+        QTest::newRow("escaped characters") << "file://localhost/data/b%20c%23.txt" << QStringList{"/data/b c#.txt"};
+        QTest::newRow("another machine") << "file://quarry-pc2/data/a.txt" << QStringList();
+        QTest::newRow("not a file") << "https://localhost/data/a.txt" << QStringList();
+    }
+
+    void droppedPaths()
+    {
+        QFETCH(QString, address);
+        QFETCH(QStringList, expected);
+        QCOMPARE(quarrymark::droppedPaths({QUrl(address)}, QStringLiteral("quarry-pc")), expected);
     }
 
 private:

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -212,6 +213,31 @@ private slots:
             drop(data);
         }
         QCOMPARE(m_model->entries(), QStringList({"/kept.txt"}));
+    }
+
+    // file://localhost/... and file://<this machine>/... name local files as file:///... does; some file
+    // managers send them. A file of another host is refused.
+    void fileAddressesNamingThisHostAreLocalFiles()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        for (const char* name : {"a.txt", "b c.txt", "d.txt"})
+            writeFile(root + u'/' + QString::fromLatin1(name));
+        const auto onHost = [](const QString& path, const QString& host) {
+            QUrl url = QUrl::fromLocalFile(path);
+            url.setHost(host);
+            return url;
+        };
+        QMimeData local;
+        local.setUrls({onHost(root + "/a.txt", "localhost"), onHost(root + "/b c.txt", QSysInfo::machineHostName()),
+                       onHost(root + "/d.txt", "LocalHost")});
+        QMimeData remote;
+        remote.setUrls({onHost(root + "/a.txt", "elsewhere.example")});
+
+        QCOMPARE(QList<bool>({dragOver(&local), dragOver(&remote)}), QList<bool>({true, false}));
+        drop(&local);
+        drop(&remote);
+        QCOMPARE(m_model->entries(), QStringList({root + "/a.txt", root + "/b c.txt", root + "/d.txt"}));
     }
 
     void droppedPathsAreAppendedInOrder()

@@ -233,12 +233,20 @@ void appendHelpClicked(UserInterface& ui)
     guard.step(100, [&] { ui.message(appendHelpText()); });
 }
 
-QStringList droppedPaths(const QList<QUrl>& urls)
+QStringList droppedPaths(const QList<QUrl>& urls, const QString& thisHost)
 {
     QStringList paths;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile())
+        if (!url.isLocalFile())
+            continue;
+        // Qt reads a host in a file address as a network share (//host/path); "localhost" and this
+        // machine's own name name this machine, so the path alone is the file.
+        const QString host = url.host();
+        if (host.isEmpty())
             paths.append(url.toLocalFile());
+        else if (host.compare(u"localhost", Qt::CaseInsensitive) == 0 ||
+                 host.compare(thisHost, Qt::CaseInsensitive) == 0)
+            paths.append(url.path(QUrl::FullyDecoded));
     }
     return paths;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QSysInfo>
 
 class QUrl;
 
@@ -111,8 +112,9 @@ void appendHelpClicked(UserInterface& ui);
 QString separatorHelpText();
 QString appendHelpText();
 
-// The local files and folders named by dropped addresses, in their order; other addresses give nothing.
-QStringList droppedPaths(const QList<QUrl>& urls);
+// The local files and folders named by dropped addresses, in their order: file addresses without a host,
+// or with "localhost" or this machine's name as their host (letter case aside). Others give nothing.
+QStringList droppedPaths(const QList<QUrl>& urls, const QString& thisHost = QSysInfo::machineHostName());
 // Files and folders dropped on the list: each file is appended as it is, each folder as every file of its
 // tree (AddFolderTreeFiles with "*.*"); a path whose attributes cannot be read is skipped. No report.
 void filesDropped(const QStringList& paths, FileListAccess& list, UserInterface& ui);
