@@ -214,6 +214,11 @@ void LoginWindow::endProgram()
 
 void LoginWindow::closeEvent(QCloseEvent* event)
 {
+    // Reached through "Switch MySQL Database", this window can be closed while the main window imports.
+    if (!mayEndProgram(*m_ui, m_mainWindow && m_mainWindow->importRunning())) {
+        event->ignore();
+        return;
+    }
     event->accept();
     endProgram();
 }

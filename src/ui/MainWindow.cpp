@@ -203,7 +203,7 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
 
     connect(m_form->PushButton1, &QPushButton::clicked, this, [this] {
         ImportContext context(*this);
-        startImportingClicked(context, *m_ui);
+        startImportingClicked(context, *m_ui, m_importRunning);
     });
     connect(m_form->PushButton2, &QPushButton::clicked, this, [this] { moveUpClicked(*m_files, *this, *m_ui); });
     connect(m_form->PushButton7, &QPushButton::clicked, this, [this] { moveDownClicked(*m_files, *this, *m_ui); });
@@ -267,6 +267,10 @@ void MainWindow::stopOperations()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!mayEndProgram(*m_ui, m_importRunning)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }

@@ -61,6 +61,8 @@ public:
 
     // The program is ending: a running import or folder scan stops at its next pump.
     void stopOperations();
+    // True while "Start Importing" runs.
+    bool importRunning() const { return m_importRunning; }
 
     // The file list and the buttons around it.
     QTreeView* fileList() const;            // ListView1
@@ -108,7 +110,7 @@ public:
     static constexpr int kFileColumnWidth = 300;
 
 signals:
-    // The window was closed: the program ends.
+    // The window was closed (while an import ran, the person agreed): the program ends.
     void closed();
 
 protected:
@@ -145,6 +147,7 @@ private:
     bool m_loaded = false;
     bool m_syncingSelection = false;
     bool m_removingRows = false;
+    bool m_importRunning = false;
 };
 
 } // namespace quarrymark

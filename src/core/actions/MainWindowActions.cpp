@@ -14,6 +14,7 @@
 #include "platform/StepGuard.h"
 #include "platform/UserInterface.h"
 
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace quarrymark {
@@ -40,9 +41,23 @@ void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInt
     guard.step(afterRestore + 4, [&] { window.setUpFileListColumn(); });
 }
 
-void startImportingClicked(ImportRunContext& context, UserInterface& ui)
+void startImportingClicked(ImportRunContext& context, UserInterface& ui, bool& importRunning)
 {
+    // A press while a run goes on does nothing (RunImport), and the flag stays as that run set it.
+    const bool before = importRunning;
+    const auto restore = qScopeGuard([&] { importRunning = before; });
+    importRunning = true;
     RunImport(context, ui);
+}
+
+QString stopImportQuestion()
+{
+    return QStringLiteral("An import is running. Stop it and quit?");
+}
+
+bool mayEndProgram(UserInterface& ui, bool importRunning)
+{
+    return !importRunning || ui.question(stopImportQuestion());
 }
 
 // A move puts a copy of the selected text in its new place and then removes the old entry; an entry is

@@ -61,6 +61,7 @@ public:
 // | PushButton6 "?" (separators)          | separatorHelpClicked        | Form2.PushButton6_Click   | 100       |
 // | PushButton8 "?" (append)              | appendHelpClicked           | Form2.PushButton8_Click   | 100       |
 // | files dropped on ListView1            | filesDropped                | (no report)               |           |
+// | closing either window                 | mayEndProgram               | (no report)               |           |
 //
 // The labels of "Start Importing" belong to the import run (import/ImportRun.cpp), which reports under
 // the button's location itself.
@@ -70,8 +71,15 @@ public:
 void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
                     const QString& programFolder);
 
-// PushButton1 "Start Importing": RunImport on what the window shows now.
-void startImportingClicked(ImportRunContext& context, UserInterface& ui);
+// PushButton1 "Start Importing": RunImport on what the window shows now. importRunning is true while the
+// run goes on, so that closing a window can ask first.
+void startImportingClicked(ImportRunContext& context, UserInterface& ui, bool& importRunning);
+
+// Closing either window ends the program. While an import runs the person is asked first; true when the
+// program may end (the run then stops at its next line, keeping what is stored). A folder scan is not
+// asked about: it only fills the list, which ends with the program anyway.
+bool mayEndProgram(UserInterface& ui, bool importRunning);
+QString stopImportQuestion();
 
 // PushButton2 "Move Up" / PushButton7 "Move Down": the selected entry changes places with its neighbour
 // (a copy goes in the new place, then the old entry is removed), stays selected and is scrolled into view;
