@@ -48,7 +48,7 @@ public:
 //
 // | Control                               | Handler                     | Location                  | Labels    |
 // |---------------------------------------|-----------------------------|---------------------------|-----------|
-// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-130   |
+// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-128   |
 // | PushButton1 "Start Importing"         | startImportingClicked       | Form2.PushButton1_Click   | RunImport |
 // | PushButton2 "Move Up"                 | moveUpClicked               | Form2.PushButton2_Click   | 100-118   |
 // | PushButton7 "Move Down"               | moveDownClicked             | Form2.PushButton7_Click   | 100-118   |
@@ -67,7 +67,7 @@ public:
 // the button's location itself.
 
 // The window's load: plain colours (100), icon (102), the options restored through their own handlers
-// (104 onwards, two apart), then the hand pointer, the caption and the file list's column.
+// (104-122), then the hand pointer (124), the caption (126) and the file list's column (128).
 void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
                     const QString& programFolder);
 
