@@ -1,3 +1,4 @@
+#include "FileListState.h"
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
 
@@ -10,21 +11,11 @@
 #include <QUrl>
 
 using namespace quarrymark;
+using quarrymark::test::fillList;
+using quarrymark::test::listState;
 using quarrymark::test::ScriptedUserInterface;
 
 namespace {
-
-// The list's entries as one text ("ABCDE"), selection included as "[C]", so one comparison shows the whole
-// state.
-QString state(const FileListModel& model)
-{
-    QString text;
-    for (int position = 1; position <= model.count(); ++position) {
-        const QString entry = model.text(position);
-        text += position == model.selectedPosition() ? u'[' + entry + u']' : entry;
-    }
-    return text;
-}
 
 // The window's side of the handlers: what was scrolled into view, how often the list got the focus; the
 // rest is not looked at here.
@@ -91,10 +82,10 @@ private slots:
         QFETCH(bool, busy);
         QFETCH(QString, expected);
 
-        fill(entries, selected);
+        fillList(*m_model, entries, selected);
         m_ui->setBusy(busy);
         removeSelectedEntry(*m_model, *m_ui);
-        QCOMPARE(state(*m_model), expected);
+        QCOMPARE(listState(*m_model), expected);
     }
 
     void clearList_data()
@@ -114,10 +105,10 @@ private slots:
         QFETCH(bool, busy);
         QFETCH(QString, expected);
 
-        fill(entries, entries.isEmpty() ? 0 : 2);
+        fillList(*m_model, entries, entries.isEmpty() ? 0 : 2);
         m_ui->setBusy(busy);
         clearListClicked(*m_model, *m_ui);
-        QCOMPARE(state(*m_model), expected);
+        QCOMPARE(listState(*m_model), expected);
         QCOMPARE(m_ui->shown.size(), 0);
     }
 
@@ -158,7 +149,7 @@ private slots:
         QFETCH(QList<int>, scrolledTo);
         QFETCH(int, focusRequests);
 
-        fill(entries, selected);
+        fillList(*m_model, entries, selected);
         m_ui->setBusy(busy);
         for (const QString& press : presses) {
             if (press == u"up")
@@ -167,7 +158,7 @@ private slots:
                 moveDownClicked(*m_model, *m_window, *m_ui);
         }
 
-        QCOMPARE(state(*m_model), expected);
+        QCOMPARE(listState(*m_model), expected);
         QCOMPARE(m_window->scrolledTo, scrolledTo);
         QCOMPARE(m_window->focusRequests, focusRequests);
         QCOMPARE(m_ui->shown.size(), 0);
@@ -176,7 +167,7 @@ private slots:
     // A move is an insert of a copy and a removal of the old entry, as a view sees it.
     void moveUpInsertsThenRemoves()
     {
-        fill(QStringLiteral("ABCDE"), 3);
+        fillList(*m_model, QStringLiteral("ABCDE"), 3);
         QSignalSpy inserted(m_model.get(), &FileListModel::rowsInserted);
         QSignalSpy removed(m_model.get(), &FileListModel::rowsRemoved);
         moveUpClicked(*m_model, *m_window, *m_ui);
@@ -211,14 +202,6 @@ private slots:
     }
 
 private:
-    // One entry per letter; selected is a position, 0 for none.
-    void fill(const QString& letters, int selected)
-    {
-        for (QChar letter : letters)
-            m_model->append(QString(letter));
-        m_model->select(selected);
-    }
-
     std::unique_ptr<ScriptedUserInterface> m_ui;
     std::unique_ptr<RecordingWindow> m_window;
     std::unique_ptr<FileListModel> m_model;

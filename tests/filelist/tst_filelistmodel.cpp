@@ -1,3 +1,4 @@
+#include "FileListState.h"
 #include "TestRegistry.h"
 
 #include "filelist/FileListModel.h"
@@ -7,22 +8,8 @@
 #include <QTest>
 
 using namespace quarrymark;
-
-namespace {
-
-// The list's entries as one text ("ABCDE"), selection included as "[C]", so one comparison shows the whole
-// state.
-QString state(const FileListModel& model)
-{
-    QString text;
-    for (int position = 1; position <= model.count(); ++position) {
-        const QString entry = model.text(position);
-        text += position == model.selectedPosition() ? u'[' + entry + u']' : entry;
-    }
-    return text;
-}
-
-} // namespace
+using quarrymark::test::fillList;
+using quarrymark::test::listState;
 
 class FileListModelTest : public QObject
 {
@@ -102,27 +89,19 @@ private slots:
 
     void selectionFollowsItsEntry()
     {
-        fill(QStringLiteral("ABCD"), 3);
+        fillList(*m_model, QStringLiteral("ABCD"), 3);
         m_model->insert(1, QStringLiteral("X"));
-        QCOMPARE(state(*m_model), QStringLiteral("XAB[C]D"));
+        QCOMPARE(listState(*m_model), QStringLiteral("XAB[C]D"));
         m_model->remove(2);
-        QCOMPARE(state(*m_model), QStringLiteral("XB[C]D"));
+        QCOMPARE(listState(*m_model), QStringLiteral("XB[C]D"));
         m_model->insert(4, QStringLiteral("Y"));
-        QCOMPARE(state(*m_model), QStringLiteral("XB[C]YD"));
+        QCOMPARE(listState(*m_model), QStringLiteral("XB[C]YD"));
         m_model->remove(3);
-        QCOMPARE(state(*m_model), QStringLiteral("XBYD"));
+        QCOMPARE(listState(*m_model), QStringLiteral("XBYD"));
         QCOMPARE(m_model->selectedPosition(), 0);
     }
 
 private:
-    // One entry per letter; selected is a position, 0 for none.
-    void fill(const QString& letters, int selected)
-    {
-        for (QChar letter : letters)
-            m_model->append(QString(letter));
-        m_model->select(selected);
-    }
-
     std::unique_ptr<FileListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };

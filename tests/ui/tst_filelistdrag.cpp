@@ -1,3 +1,4 @@
+#include "FileListState.h"
 #include "TestRegistry.h"
 
 #include "../folders/FolderFixtures.h"
@@ -21,15 +22,6 @@ using namespace quarrymark;
 using namespace quarrymark::test;
 
 namespace {
-
-// The list's entries as one text, the selected one in brackets: "AC[B]D".
-QString state(const FileListModel& model)
-{
-    QString text;
-    for (int position = 1; position <= model.count(); ++position)
-        text += position == model.selectedPosition() ? u'[' + model.text(position) + u']' : model.text(position);
-    return text;
-}
 
 QMimeData* filesData(const QStringList& paths)
 {
@@ -113,7 +105,7 @@ private slots:
             move(position);
         release(movesOver.last());
 
-        QCOMPARE(state(*m_model), expected);
+        QCOMPARE(listState(*m_model), expected);
     }
 
     void movingWithoutAButtonExchangesNothing()
@@ -124,7 +116,7 @@ private slots:
         release(1);
         move(2);
         move(3);
-        QCOMPARE(state(*m_model), QStringLiteral("[A]BC"));
+        QCOMPARE(listState(*m_model), QStringLiteral("[A]BC"));
     }
 
     void viewSelectionFollowsTheMovedText()

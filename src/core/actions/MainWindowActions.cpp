@@ -25,6 +25,34 @@ ErrorLocation form2(const char* handler)
     return ErrorLocation::handler(QStringLiteral("Form2.") + QLatin1String(handler));
 }
 
+// A move puts a copy of the selected text in its new place and then removes the old entry; an entry is
+// nothing but its text, so nothing else needs carrying over. Up: the copy goes in above the entry before it
+// (p - 1) and the old entry, pushed to p + 1, goes. Down: the copy goes in below the entry after it (p + 2)
+// and the old entry at p goes.
+void moveSelectedEntry(FileListModel& files, MainWindowView& window, UserInterface& ui, const char* handler, bool up)
+{
+    StepGuard guard(ui, form2(handler));
+    if (guard.condition(100, [&] { return ui.isBusy(); }))
+        return;
+    if (guard.condition(102, [&] { return files.count() == 0; }))
+        return;
+    int p = 0;
+    guard.step(104, [&] { p = files.selectedPosition(); });
+    // With nothing selected there is nothing to move.
+    if (p == 0)
+        return;
+    if (guard.condition(106, [&] { return up ? p <= 1 : p >= files.count(); })) {
+        guard.step(118, [&] { window.focusFileList(); });
+        return;
+    }
+    const int moved = up ? p - 1 : p + 1;
+    guard.step(108, [&] { files.insert(up ? p - 1 : p + 2, files.text(p)); });
+    guard.step(110, [&] { files.remove(up ? p + 1 : p); });
+    guard.step(112, [&] { files.select(moved); });
+    guard.step(114, [&] { window.scrollFileListTo(moved); });
+    guard.step(116, [&] { window.focusFileList(); });
+}
+
 } // namespace
 
 void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
@@ -60,51 +88,14 @@ bool mayEndProgram(UserInterface& ui, bool importRunning)
     return !importRunning || ui.question(stopImportQuestion());
 }
 
-// A move puts a copy of the selected text in its new place and then removes the old entry; an entry is
-// nothing but its text, so nothing else needs carrying over.
 void moveUpClicked(FileListModel& files, MainWindowView& window, UserInterface& ui)
 {
-    StepGuard guard(ui, form2("PushButton2_Click"));
-    if (guard.condition(100, [&] { return ui.isBusy(); }))
-        return;
-    if (guard.condition(102, [&] { return files.count() == 0; }))
-        return;
-    int p = 0;
-    guard.step(104, [&] { p = files.selectedPosition(); });
-    // With nothing selected there is nothing to move.
-    if (p == 0)
-        return;
-    if (guard.condition(106, [&] { return p <= 1; })) {
-        guard.step(118, [&] { window.focusFileList(); });
-        return;
-    }
-    guard.step(108, [&] { files.insert(p - 1, files.text(p)); });
-    guard.step(110, [&] { files.remove(p + 1); });
-    guard.step(112, [&] { files.select(p - 1); });
-    guard.step(114, [&] { window.scrollFileListTo(p - 1); });
-    guard.step(116, [&] { window.focusFileList(); });
+    moveSelectedEntry(files, window, ui, "PushButton2_Click", true);
 }
 
 void moveDownClicked(FileListModel& files, MainWindowView& window, UserInterface& ui)
 {
-    StepGuard guard(ui, form2("PushButton7_Click"));
-    if (guard.condition(100, [&] { return ui.isBusy(); }))
-        return;
-    if (guard.condition(102, [&] { return files.count() == 0; }))
-        return;
-    int p = 0;
-    guard.step(104, [&] { p = files.selectedPosition(); });
-    if (p == 0)
-        return;
-    if (guard.condition(106, [&] { return p >= files.count(); })) {
-        guard.step(118, [&] { window.focusFileList(); });
-        return;
-    }
-    guard.step(108, [&] { files.insert(p + 2, files.text(p)); });
-    guard.step(110, [&] { files.remove(p); });
-    guard.step(112, [&] { files.select(p + 1); });
-    guard.step(114, [&] { window.scrollFileListTo(p + 1); });
-    guard.step(116, [&] { window.focusFileList(); });
+    moveSelectedEntry(files, window, ui, "PushButton7_Click", false);
 }
 
 void clearListClicked(FileListModel& files, UserInterface& ui)
