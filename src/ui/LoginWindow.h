@@ -26,7 +26,8 @@ class WindowPointer;
 
 // The login window (Form1): the five connection values, "Test Connection", "Help" and "Next >".
 // The controls keep the system's names (Text1, PushButton5, ...); the accessors give them readable ones.
-// It owns the program's lifetime: it creates the main window on first use, and closing it ends the program.
+// It owns the program's lifetime: it creates the main window on first use, and closing it ends the program
+// (while an import runs, once the person agrees).
 class LoginWindow : public QWidget, private LoginView
 {
     Q_OBJECT
