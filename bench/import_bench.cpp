@@ -30,13 +30,14 @@ constexpr int kColumns = 8;
 class SilentUserInterface : public UserInterface
 {
 public:
-    void message(const QString& text) override { lastMessage = text; }
+    void message(const QString& text, const QString&) override { lastMessage = text; }
     bool question(const QString&) override { return false; }
     QString askText(const QString&, const QString&, const QString&) override { return {}; }
-    void reportError(const QString& description, const ErrorLocation&, int) override
+    ErrorReportAnswer reportError(const FailureRecord& record) override
     {
         if (errors++ == 0)
-            firstError = description;
+            firstError = record.description;
+        return ErrorReportAnswer::Seen;
     }
 
     int errors = 0;

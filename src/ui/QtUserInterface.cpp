@@ -87,10 +87,12 @@ int QtUserInterface::run(QDialog& dialog) const
     return dialog.exec();
 }
 
-void QtUserInterface::message(const QString& text)
+void QtUserInterface::message(const QString& text, const QString& detail)
 {
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), displayText(text), QMessageBox::Ok, m_window);
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     run(box);
 }
 
@@ -112,12 +114,16 @@ QString QtUserInterface::askText(const QString& prompt, const QString& title, co
     return run(dialog) == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
-void QtUserInterface::reportError(const QString& description, const ErrorLocation& location, int lineLabel)
+ErrorReportAnswer QtUserInterface::reportError(const FailureRecord& record)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kErrorReportCaption),
-                    displayText(buildErrorReportText(description, location, lineLabel)), QMessageBox::Ok, m_window);
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kErrorReportCaption), displayText(record.reportText()),
+                    QMessageBox::Ok, m_window);
     box.setTextFormat(Qt::PlainText);
+    const QString detail = record.detailText();
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
     run(box);
+    return ErrorReportAnswer::Seen;
 }
 
 void QtUserInterface::showBusy(bool busy)

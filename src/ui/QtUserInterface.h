@@ -18,10 +18,10 @@ class QtUserInterface : public UserInterface
 public:
     explicit QtUserInterface(QWidget* window = nullptr);
 
-    void message(const QString& text) override;
+    void message(const QString& text, const QString& detail = {}) override;
     bool question(const QString& text) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
-    void reportError(const QString& description, const ErrorLocation& location, int lineLabel) override;
+    ErrorReportAnswer reportError(const FailureRecord& record) override;
 
     bool stopRequested() const override;
 

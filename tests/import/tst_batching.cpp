@@ -18,6 +18,7 @@
 
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
+using quarrymark::test::GlobalSetting;
 using quarrymark::test::TestDatabase;
 using quarrymark::test::TestRunContext;
 using quarrymark::test::TestServer;
@@ -57,39 +58,6 @@ QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes)
     file.write(bytes);
     return path;
 }
-
-// Changes a server-wide setting for one test and puts it back afterwards.
-class GlobalSetting
-{
-public:
-    GlobalSetting(const QString& name, const QString& value) : m_name(name)
-    {
-        m_admin.open(TestServer::fromEnvironment().connectionString(QString()));
-        m_previous = m_admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.%1").arg(name)).value(0);
-        set(value);
-    }
-    ~GlobalSetting()
-    {
-        try {
-            set(m_previous);
-        } catch (const Failure&) {
-        }
-    }
-
-private:
-    // Numbers go as numbers, other values as text.
-    void set(const QString& value)
-    {
-        bool number = false;
-        value.toLongLong(&number);
-        m_admin.execute(QStringLiteral("SET GLOBAL %1 = %2").arg(m_name, number ? value : u'\'' + value + u'\''));
-    }
-
-private:
-    QString m_name;
-    QString m_previous;
-    Connection m_admin;
-};
 
 // One comma-separated file into a new table "batch" of the database.
 TestRunContext newTableImport(const TestDatabase& database, const QString& path)
@@ -279,7 +247,8 @@ private slots:
         QList<int> labels;
         for (const Shown& shown : ui.shown)
             labels.append(shown.lineLabel);
-        QCOMPARE(labels, QList<int>({200, 262, 0}));
+        // The CREATE TABLE finds the connection gone; with no table made, no line is sent either.
+        QCOMPARE(labels, QList<int>({200, 0}));
         QCOMPARE(ui.shown.last(), ScriptedUserInterface::messageShown(QStringLiteral("Done.")));
     }
 

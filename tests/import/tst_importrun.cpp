@@ -1,6 +1,7 @@
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "ImportFixture.h"
 #include "TestRunContext.h"
 
 #include "import/ImportRun.h"
@@ -15,64 +16,13 @@ using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
 using quarrymark::test::TestRunContext;
+using quarrymark::test::done;
+using quarrymark::test::Fixture;
+using quarrymark::test::n;
 using Shown = ScriptedUserInterface::Shown;
 using Rows = QList<QVariantList>;
 
 namespace {
-
-const ErrorLocation kRunLocation = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click"));
-
-Shown done()
-{
-    return ScriptedUserInterface::messageShown(QStringLiteral("Done."));
-}
-
-QVariant n()
-{
-    return QVariant();
-}
-
-// One test's world: a database of its own, a folder for its files, the window's state and the person.
-class Fixture
-{
-public:
-    Fixture()
-    {
-        context.settings = database.connectionSettings();
-    }
-
-    QString file(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = folder.filePath(name);
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        out.write(bytes);
-        return path;
-    }
-
-    void addFile(const QString& name, const QByteArray& bytes) { context.files.append(file(name, bytes)); }
-
-    void run() { RunImport(context, ui); }
-
-    Rows rows(const QString& table)
-    {
-        return database.connection().rows(QStringLiteral("SELECT * FROM `%1`").arg(table));
-    }
-    QStringList tables() { return database.connection().firstColumn(QStringLiteral("SHOW TABLES")); }
-    QStringList columns(const QString& table)
-    {
-        return database.connection().firstColumn(QStringLiteral("SHOW COLUMNS FROM `%1`").arg(table));
-    }
-    Shown error(const QString& description, int label)
-    {
-        return ScriptedUserInterface::errorShown(description, kRunLocation, label);
-    }
-
-    TestDatabase database;
-    QTemporaryDir folder;
-    TestRunContext context;
-    ScriptedUserInterface ui;
-};
 
 const QByteArray kExample = "Item Name,Unit-Price,Note\r\n"
                             "Chef's knife,\"12\",\r\n"

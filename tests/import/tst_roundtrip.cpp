@@ -1,19 +1,28 @@
+#include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "TestRunContext.h"
 
-#include "import/SqlText.h"
+#include "import/ImportRun.h"
 #include "platform/Connection.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace quarrymark;
+using quarrymark::test::GlobalSetting;
+using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
+using quarrymark::test::TestRunContext;
 
 namespace {
 
 // Pieces that have broken statements built as text: quotes of every kind, escapes, control characters,
-// text outside ASCII and statement fragments.
+// text outside ASCII and statement fragments. (A line break cannot stand inside a line of a file.)
 const QStringList kPieces{
     QStringLiteral("'"),
     QStringLiteral("''"),
@@ -24,7 +33,6 @@ const QStringList kPieces{
     QStringLiteral("\"\""),
     QStringLiteral("`"),
     QStringLiteral("\t"),
-    QStringLiteral("\r\n"),
     QString(QChar(0)),
     QString(QChar(0x1A)),
     QString(QChar(0x01)),
@@ -42,6 +50,8 @@ const QStringList kPieces{
 
 constexpr int kColumns = 4;
 constexpr int kRows = 1200;
+// No piece holds it, nor can two pieces make it.
+const QString kSeparator = QStringLiteral("|#|");
 
 QString nastyField(QRandomGenerator& random)
 {
@@ -79,23 +89,24 @@ private slots:
         QTest::newRow("NO_BACKSLASH_ESCAPES") << true;
     }
 
+    // Every line goes through the import as a person runs it: read from a file, built into statements and
+    // sent in batches.
     void everyFieldArrivesAsItStands()
     {
         QFETCH(bool, noBackslashEscapes);
         TestDatabase database;
-        Connection connection;
-        connection.open(database.connectionString());
+        Connection& connection = database.connection();
         connection.execute(QStringLiteral("CREATE TABLE keep(id INT)"));
         connection.execute(QStringLiteral("INSERT INTO keep VALUES(1)"));
+        std::optional<GlobalSetting> mode;
         if (noBackslashEscapes)
-            connection.execute(
-                QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')"));
-        QCOMPARE(connection.backslashEscapes(), !noBackslashEscapes);
-        const BackslashMode mode = connection.backslashEscapes() ? BackslashMode::Escapes : BackslashMode::Literal;
+            mode.emplace(QStringLiteral("sql_mode"),
+                         connection.firstColumn(QStringLiteral("SELECT @@GLOBAL.sql_mode")).value(0) +
+                             QStringLiteral(",NO_BACKSLASH_ESCAPES"));
 
-        connection.execute(BuildCreateTable(QStringLiteral("round`trip"), {"c1", "c2", "c3", "c4"}));
         QRandomGenerator random(20261213);
         QList<QVariantList> expected;
+        QString text = QStringList({"c1", "c2", "c3", "c4"}).join(kSeparator) + QStringLiteral("\r\n");
         for (int row = 0; row < kRows; ++row) {
             QStringList fields;
             QVariantList values;
@@ -107,8 +118,24 @@ private slots:
                 values.append(expectedValue(field, column));
             }
             expected.append(values);
-            connection.execute(BuildInsert(QStringLiteral("round`trip"), fields, kColumns, mode));
+            text += fields.join(kSeparator) + QStringLiteral("\n");
         }
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("hostile.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+
+        TestRunContext context;
+        context.settings = database.connectionSettings();
+        context.files = {path};
+        context.importOptions.separatorChoice = SeparatorChoice::Other;
+        context.importOptions.otherSeparatorText = kSeparator;
+        context.importOptions.tableNamePattern = QStringLiteral("round`trip");
+        ScriptedUserInterface ui;
+        RunImport(context, ui);
+        QCOMPARE(ui.shown, QList<ScriptedUserInterface::Shown>({ScriptedUserInterface::messageShown("Done.")}));
 
         const QList<QVariantList> stored = connection.rows(
             QStringLiteral("SELECT * FROM `round``trip` ORDER BY CAST(SUBSTRING_INDEX(c1, '|', 1) AS UNSIGNED)"));

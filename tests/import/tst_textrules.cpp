@@ -1,3 +1,4 @@
+#include "ReferenceImport.h"
 #include "TestRegistry.h"
 
 #include "import/ImportFileReader.h"
@@ -10,6 +11,9 @@
 #include <QTest>
 
 using namespace quarrymark;
+using quarrymark::test::BuildInsert;
+using quarrymark::test::ImportFileText;
+using quarrymark::test::ReadFileForImport;
 
 class TextRulesTest : public QObject
 {
@@ -43,9 +47,9 @@ private slots:
         QCOMPARE(BuildInsert(table, SplitFields(line, separator), valueCount, BackslashMode::Escapes), statement);
         // The import builds the same text straight from the line.
         const InsertStatementBuilder builder(table, valueCount, BackslashMode::Escapes, separator);
-        QByteArray built;
-        builder.build(line.toUtf8(), built);
-        QCOMPARE(QString::fromUtf8(built), statement);
+        QByteArray built = builder.prefix();
+        builder.appendRow(line.toUtf8(), built);
+        QCOMPARE(QString::fromUtf8(built + ';'), statement);
         QCOMPARE(builder.hasTwoFields(line.toUtf8()), SplitFields(line, separator).size() >= 2);
     }
 
@@ -204,14 +208,10 @@ private slots:
         QCOMPARE(ReadFileForImport(path), (ImportFileText{firstLine, lines}));
         // Chunk boundaries inside a character, a CR LF pair or the byte-order mark change nothing.
         for (const qsizetype chunkSize : {1, 2, 3}) {
+            QCOMPARE(ReadFileForImport(path, chunkSize), (ImportFileText{firstLine, lines}));
             ImportFileReader reader(path);
             reader.setChunkSize(chunkSize);
             reader.open();
-            ImportFileText text{reader.firstLine(), {}};
-            QString line;
-            while (reader.nextLine(line))
-                text.lines.append(line);
-            QCOMPARE(text, (ImportFileText{firstLine, lines}));
             QCOMPARE(reader.hasLineFeed(), bytes.contains('\n'));
         }
     }
@@ -220,7 +220,7 @@ private slots:
     {
         ImportFileReader reader(QStringLiteral("/nonexistent/quarrymark/input.txt"));
         QVERIFY_THROWS_EXCEPTION(Failure, reader.open());
-        QString line;
+        FileLine line;
         QVERIFY_THROWS_EXCEPTION(Failure, reader.nextLine(line));
     }
 };

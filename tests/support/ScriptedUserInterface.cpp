@@ -26,9 +26,10 @@ ScriptedUserInterface::Shown ScriptedUserInterface::errorShown(const QString& de
             QString::fromLatin1(kErrorReportCaption), lineLabel};
 }
 
-void ScriptedUserInterface::message(const QString& text)
+void ScriptedUserInterface::message(const QString& text, const QString& detail)
 {
     shown.append(messageShown(text));
+    messageDetails.append(detail);
 }
 
 bool ScriptedUserInterface::question(const QString& text)
@@ -43,9 +44,12 @@ QString ScriptedUserInterface::askText(const QString& prompt, const QString& tit
     return textAnswers.isEmpty() ? QString() : textAnswers.dequeue();
 }
 
-void ScriptedUserInterface::reportError(const QString& description, const ErrorLocation& location, int lineLabel)
+ErrorReportAnswer ScriptedUserInterface::reportError(const FailureRecord& record)
 {
-    shown.append(errorShown(description, location, lineLabel));
+    shown.append(errorShown(record.description, record.location, record.lineLabel));
+    records.append(record);
+    const bool hide = hideRefusalsFromReport > 0 && record.isLineRefusal() && records.size() >= hideRefusalsFromReport;
+    return hide ? ErrorReportAnswer::HideFurtherRefusals : ErrorReportAnswer::Seen;
 }
 
 void ScriptedUserInterface::showBusy(bool busy)

@@ -31,13 +31,19 @@ public:
     static Shown promptShown(const QString& text);
     static Shown errorShown(const QString& description, const ErrorLocation& location, int lineLabel);
 
-    void message(const QString& text) override;
+    void message(const QString& text, const QString& detail = {}) override;
     bool question(const QString& text) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
-    void reportError(const QString& description, const ErrorLocation& location, int lineLabel) override;
+    ErrorReportAnswer reportError(const FailureRecord& record) override;
     bool stopRequested() const override { return stop; }
 
     QList<Shown> shown;
+    // Every error report in full, and the detail of every message (empty when it had none).
+    QList<FailureRecord> records;
+    QStringList messageDetails;
+    // How the person answers the error reports of refused lines: from this report on (counted from 1),
+    // "show no more"; 0 never.
+    int hideRefusalsFromReport = 0;
     QQueue<bool> questionAnswers;
     QQueue<QString> textAnswers; // an empty queue answers like Cancel
     QList<bool> busyChanges;     // every setBusy, in order

@@ -37,4 +37,27 @@ TestDatabase::~TestDatabase()
     }
 }
 
+GlobalSetting::GlobalSetting(const QString& name, const QString& value) : m_name(name)
+{
+    m_admin.open(TestServer::fromEnvironment().connectionString(QString()));
+    m_previous = m_admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.%1").arg(name)).value(0);
+    set(value);
+}
+
+GlobalSetting::~GlobalSetting()
+{
+    try {
+        set(m_previous);
+    } catch (const Failure&) {
+        // The server is gone: there is nothing left to put back.
+    }
+}
+
+void GlobalSetting::set(const QString& value)
+{
+    bool number = false;
+    value.toLongLong(&number);
+    m_admin.execute(QStringLiteral("SET GLOBAL %1 = %2").arg(m_name, number ? value : u'\'' + value + u'\''));
+}
+
 } // namespace quarrymark::test

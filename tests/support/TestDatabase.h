@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ConnectionSettings.h"
 #include "platform/Connection.h"
+#include "platform/ConnectionSettings.h"
 
 #include <QString>
 
@@ -45,6 +45,24 @@ private:
     TestServer m_server;
     QString m_name;
     Connection m_connection;
+};
+
+// Changes a server-wide setting for one test and puts it back afterwards.
+class GlobalSetting
+{
+public:
+    GlobalSetting(const QString& name, const QString& value);
+    ~GlobalSetting();
+    GlobalSetting(const GlobalSetting&) = delete;
+    GlobalSetting& operator=(const GlobalSetting&) = delete;
+
+private:
+    // Numbers go as numbers, other values as text.
+    void set(const QString& value);
+
+    QString m_name;
+    QString m_previous;
+    Connection m_admin;
 };
 
 } // namespace quarrymark::test

@@ -76,8 +76,9 @@ private slots:
         else if (kind == QLatin1String("question"))
             ui.question(QStringLiteral("Connection successful."));
         else
-            ui.reportError(QStringLiteral("Table 'x' doesn't exist"),
-                           ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")), 262);
+            ui.reportError({.description = QStringLiteral("Table 'x' doesn't exist"),
+                            .location = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")),
+                            .lineLabel = 262});
         QCOMPARE(shown, QStringList({expected}));
     }
 
@@ -117,7 +118,9 @@ private slots:
         else if (kind == QLatin1String("question"))
             ui.question(QStringLiteral("Go?"));
         else if (kind == QLatin1String("error"))
-            ui.reportError(QStringLiteral("x"), ErrorLocation::handler(QStringLiteral("F")), 1);
+            ui.reportError({.description = QStringLiteral("x"),
+                            .location = ErrorLocation::handler(QStringLiteral("F")),
+                            .lineLabel = 1});
         else
             ui.askText(QStringLiteral("x"), kind == QLatin1String("input") ? QString() : title, QString());
 

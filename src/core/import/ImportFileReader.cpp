@@ -3,8 +3,6 @@
 #include "platform/Failure.h"
 #include "platform/TextDecoding.h"
 
-#include <cstring>
-
 namespace quarrymark {
 namespace {
 
@@ -12,15 +10,13 @@ const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 } // namespace
 
-void ImportFileReader::open(std::optional<FileFacts> known)
+void ImportFileReader::open()
 {
     m_file.setFileName(m_path);
     if (!m_file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
-    if (known)
-        m_facts = *known;
-    else
-        examineWholeFile();
+    m_size = m_file.size();
+    examineWholeFile();
     rewindToText();
 }
 
@@ -59,8 +55,9 @@ void ImportFileReader::rewindToText()
     m_file.seek(m_textStart);
     m_buffer.clear();
     m_position = 0;
+    m_lineNumber = 0;
     m_atEnd = false;
-    m_noMoreLines = m_file.size() == m_textStart;
+    m_noMoreLines = m_size == m_textStart;
 }
 
 bool ImportFileReader::readChunk()
@@ -74,14 +71,22 @@ bool ImportFileReader::readChunk()
         m_atEnd = true;
         return false;
     }
-    if (m_facts.encoding == FileEncoding::Utf8) {
-        m_buffer += chunk;
-    } else {
-        QString text;
-        appendWindows1252(text, chunk.constData(), chunk.size());
-        m_buffer += text.toUtf8();
-    }
+    m_buffer += chunk;
     return true;
+}
+
+QByteArray ImportFileReader::toUtf8(const QByteArray& raw) const
+{
+    if (m_facts.encoding == FileEncoding::Utf8)
+        return raw;
+    QString text;
+    appendWindows1252(text, raw.data(), raw.size());
+    return text.toUtf8();
+}
+
+qint64 ImportFileReader::bytesRead() const
+{
+    return m_file.isOpen() ? m_file.pos() - (m_buffer.size() - m_position) : 0;
 }
 
 void ImportFileReader::requireOpen() const
@@ -90,17 +95,10 @@ void ImportFileReader::requireOpen() const
         throw Failure(QStringLiteral("The file %1 is not open.").arg(m_path));
 }
 
-QString ImportFileReader::firstLine()
+QByteArray ImportFileReader::firstLine()
 {
     requireOpen();
-    // Reads from the start whatever was read before; the line readers' place is kept.
-    const qint64 place = m_file.pos();
-    const QByteArray buffer = m_buffer;
-    const qsizetype position = m_position;
-    const bool atEnd = m_atEnd;
-    const bool noMoreLines = m_noMoreLines;
     rewindToText();
-
     qsizetype searched = 0;
     qsizetype end = -1;
     for (;;) {
@@ -114,26 +112,12 @@ QString ImportFileReader::firstLine()
         if (end >= 0 || !readChunk())
             break;
     }
-    const QString line = QString::fromUtf8(end >= 0 ? m_buffer.left(end) : m_buffer);
-
-    m_file.seek(place);
-    m_buffer = buffer;
-    m_position = position;
-    m_atEnd = atEnd;
-    m_noMoreLines = noMoreLines;
+    const QByteArray line = toUtf8(end >= 0 ? m_buffer.first(end) : m_buffer);
+    rewindToText();
     return line;
 }
 
-bool ImportFileReader::nextLine(QString& line)
-{
-    QByteArray bytes;
-    if (!nextLineUtf8(bytes))
-        return false;
-    line = QString::fromUtf8(bytes);
-    return true;
-}
-
-bool ImportFileReader::nextLineUtf8(QByteArray& line)
+bool ImportFileReader::nextLine(FileLine& line)
 {
     requireOpen();
     if (m_noMoreLines)
@@ -142,7 +126,7 @@ bool ImportFileReader::nextLineUtf8(QByteArray& line)
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n', searchFrom);
         if (end >= 0) {
-            line = m_buffer.mid(m_position, end - m_position);
+            line.raw = m_buffer.mid(m_position, end - m_position);
             m_position = end + 1;
             break;
         }
@@ -151,27 +135,17 @@ bool ImportFileReader::nextLineUtf8(QByteArray& line)
         m_position = 0;
         searchFrom = m_buffer.size();
         if (!readChunk()) {
-            line = m_buffer;
+            line.raw = m_buffer;
             m_buffer.clear();
             m_noMoreLines = true;
             break;
         }
     }
-    if (line.contains('\r'))
-        line.replace("\r", "");
+    line.number = ++m_lineNumber;
+    line.text = toUtf8(line.raw);
+    if (line.text.contains('\r'))
+        line.text.replace("\r", "");
     return true;
-}
-
-ImportFileText ReadFileForImport(const QString& path)
-{
-    ImportFileReader reader(path);
-    reader.open();
-    ImportFileText result;
-    result.firstLine = reader.firstLine();
-    QString line;
-    while (reader.nextLine(line))
-        result.lines.append(line);
-    return result;
 }
 
 } // namespace quarrymark

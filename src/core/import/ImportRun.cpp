@@ -5,6 +5,7 @@
 #include "TablePreparation.h"
 #include "platform/Connection.h"
 #include "platform/ConnectionString.h"
+#include "platform/ErrorReport.h"
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
 
@@ -40,24 +41,82 @@ BackslashMode backslashMode(const Connection& connection)
     return connection.backslashEscapes() ? BackslashMode::Escapes : BackslashMode::Literal;
 }
 
-// Whether several lines may go as one statement with the outcome of sending them one by one: the server
-// must undo a refused statement whole (a transactional engine), no auto-increment column or trigger may see
-// the difference, and the SQL mode must be strict (outside it a multi-row statement takes, with a warning,
-// values that a single-row statement refuses).
-bool takesMultiRowInserts(Connection& connection, const QString& table)
+// What the sender needs to know of a table.
+struct TableTraits
 {
+    // Whether several lines may go as one statement with the outcome of sending them one by one: the server
+    // must undo a refused statement whole (a transactional engine), no auto-increment column or trigger may see
+    // the difference, and the SQL mode must be strict (outside it a multi-row statement takes, with a warning,
+    // values that a single-row statement refuses).
+    bool takesMultiRowInserts = false;
+    // Whether rows stay uncommitted until COMMIT (and may be undone with their transaction).
+    bool transactional = false;
+};
+
+TableTraits readTableTraits(Connection& connection, const QString& table)
+{
+    TableTraits traits;
     try {
-        const QList<QVariantList> traits = connection.rows(buildInsertTraitsQuery(table, backslashMode(connection)));
-        if (traits.size() != 1)
-            return false;
-        const QVariantList& row = traits.at(0);
+        const QList<QVariantList> rows = connection.rows(buildInsertTraitsQuery(table, backslashMode(connection)));
+        if (rows.size() != 1)
+            return traits;
+        const QVariantList& row = rows.at(0);
         const QString sqlMode = row.value(3).toString();
-        return row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
-               row.value(2).toString() == u"0" &&
-               (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
+        traits.transactional = row.value(4).toString() == u"YES";
+        traits.takesMultiRowInserts =
+            row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
+            row.value(2).toString() == u"0" &&
+            (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
     } catch (const Failure&) {
-        return false;
+        // A table whose traits cannot be read gets one statement per line, the way that is always right.
     }
+    return traits;
+}
+
+// Where a file's sending reports: every refused line with its own error report, in line order.
+class ReportingOutcomes : public SendOutcomes
+{
+public:
+    ReportingOutcomes(StepGuard& guard, int lineLabel) : m_guard(guard), m_lineLabel(lineLabel) {}
+
+    void lineStored(const PendingLine&) override {}
+    void lineRefused(const PendingLine&, FailureRecord record) override
+    {
+        m_guard.report(m_lineLabel, std::move(record));
+    }
+    void sendFailed(FailureRecord record) override { m_guard.report(m_lineLabel, std::move(record)); }
+
+private:
+    StepGuard& m_guard;
+    int m_lineLabel;
+};
+
+// The first line's fields as the table preparation needs them: how many there are, and the non-empty ones
+// (column names) unless there are more than a table holds. A first line of millions of fields is counted, not
+// held field by field.
+void describeFirstLine(QByteArrayView firstLine, TableRequest& request)
+{
+    const QByteArray separator = request.separator.toUtf8();
+    QList<QByteArrayView> columns;
+    qsizetype columnCount = 0;
+    qsizetype fieldCount = 0;
+    for (qsizetype from = 0; !firstLine.isEmpty();) {
+        const qsizetype at = separator.isEmpty() ? -1 : firstLine.indexOf(separator, from);
+        const QByteArrayView field = at < 0 ? firstLine.sliced(from) : firstLine.sliced(from, at - from);
+        ++fieldCount;
+        if (!field.isEmpty() && ++columnCount <= kMaxTableColumns)
+            columns.append(field);
+        if (at < 0)
+            break;
+        from = at + separator.size();
+    }
+    request.firstLineFieldCount = int(fieldCount);
+    request.firstLineColumnCount = int(columnCount);
+    request.firstLineColumns.clear();
+    if (columnCount > kMaxTableColumns)
+        return;
+    for (const QByteArrayView column : columns)
+        request.firstLineColumns.append(QString::fromUtf8(column));
 }
 
 class ImportRun
@@ -72,10 +131,12 @@ public:
     void run();
 
 private:
-    bool preconditionsHold(const ImportOptions& options);
+    bool checkPreconditions(const ImportOptions& options);
     void importFile(int fileNumber);
+    void readFirstLine(ImportFileReader& reader, TableRequest& request);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          Connection& connection);
+    SendTuning tuningFor(Connection& connection, const PreparedTable& table, int valueCount);
 
     ImportRunContext& m_context;
     UserInterface& m_ui;
@@ -86,13 +147,12 @@ private:
     bool m_anyNameTaken = false;
 };
 
-bool ImportRun::preconditionsHold(const ImportOptions& options)
+bool ImportRun::checkPreconditions(const ImportOptions& options)
 {
     if (m_context.fileCount() == 0) {
         m_ui.message(QStringLiteral("No files added."));
         return false;
     }
-    m_separator = options.separator();
     if (!options.createNewTable && m_context.selectedTable().isNull()) {
         m_ui.message(QStringLiteral("Please select a table."));
         return false;
@@ -106,8 +166,11 @@ bool ImportRun::preconditionsHold(const ImportOptions& options)
 
 void ImportRun::run()
 {
-    if (!preconditionsHold(m_context.options()))
+    const ImportOptions options = m_context.options();
+    if (!checkPreconditions(options))
         return;
+    // The separator is resolved once for the run; the other options are read per file.
+    m_separator = options.separator();
     const int count = m_context.fileCount();
     for (int n = 1; n <= count; ++n) {
         m_ui.setBusy(true);
@@ -120,15 +183,21 @@ void ImportRun::run()
     m_ui.message(m_anyNameTaken ? QStringLiteral("Table(s) already exist.") : QStringLiteral("Done."));
 }
 
+void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
+{
+    // One reader serves the whole file: a file that cannot be opened is reported at each read and counts as
+    // empty.
+    m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); });
+    QByteArray firstLine;
+    m_guard.step(kReadFirstLine, [&] { firstLine = reader.firstLine(); });
+    m_guard.step(kOpenWholeFile, [&] { reader.requireOpen(); });
+    if (!reader.isOpen())
+        m_guard.step(kReadWholeFile, [&] { reader.requireOpen(); });
+    describeFirstLine(firstLine, request);
+}
+
 void ImportRun::importFile(int fileNumber)
 {
-    Connection connection;
-    // Without a connection every statement of the file would fail one by one: one report is enough.
-    if (!m_guard.step(kOpenConnection, [&] {
-            connection.open(BuildConnectionString(m_context.connectionSettings()), kImportConnection);
-        }))
-        return;
-
     TableRequest request;
     request.fileNumber = fileNumber;
     request.path = m_context.filePath(fileNumber);
@@ -137,77 +206,86 @@ void ImportRun::importFile(int fileNumber)
     request.options = m_context.options();
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
+    if (const std::optional<PreparedTable> skipped = TablePreparation::skipBeforeConnecting(request)) {
+        m_anyNameTaken = m_anyNameTaken || skipped->nameTaken;
+        return;
+    }
 
-    // The first line is read on its own; the lines are then streamed from a second reader. A file that
-    // cannot be read is reported and counts as empty.
-    ImportFileReader firstLineReader(request.path);
-    m_guard.step(kOpenFileForFirstLine, [&] { firstLineReader.open(); });
-    m_guard.step(kReadFirstLine, [&] { request.firstLine = firstLineReader.firstLine(); });
-    ImportFileReader lineReader(request.path);
-    m_guard.step(kOpenWholeFile, [&] {
-        lineReader.open(firstLineReader.isOpen() ? std::optional(firstLineReader.facts()) : std::nullopt);
-    });
-    if (!lineReader.isOpen())
-        m_guard.step(kReadWholeFile, [&] { lineReader.requireOpen(); });
-    request.firstLineFieldCount = int(SplitFields(request.firstLine, m_separator).size());
+    Connection connection;
+    // Without a connection every statement of the file would fail one by one: one report is enough.
+    if (!m_guard.step(kOpenConnection, [&] {
+            connection.open(BuildConnectionString(m_context.connectionSettings()), kImportConnection);
+        }))
+        return;
+
+    ImportFileReader reader(request.path);
+    readFirstLine(reader, request);
 
     const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
     if (table.nameTaken)
         m_anyNameTaken = true;
-    if (table.goOn && lineReader.isOpen() && lineReader.hasLineFeed())
-        insertDataLines(lineReader, table, request.firstLineFieldCount, insertLabel(request.options), connection);
-    if (table.listName)
+    if (table.sendDataLines && reader.isOpen() && reader.hasLineFeed())
+        insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options), connection);
+    if (table.listTableName)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
+}
+
+SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& table, int valueCount)
+{
+    SendTuning tuning = m_tuning;
+    if (tuning.lineByLine)
+        return tuning;
+    // Each batch is a transaction of its own, committed by the sender. Where the session will not take
+    // that, the lines go one by one, as they always could: no report, the data still goes in.
+    try {
+        connection.execute(QStringLiteral("SET autocommit=0"));
+    } catch (const Failure&) {
+        tuning.lineByLine = true;
+        return tuning;
+    }
+    const TableTraits traits = readTableTraits(connection, table.tableName);
+    tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts;
+    tuning.transactional = traits.transactional;
+    return tuning;
 }
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                                 Connection& connection)
 {
-    const BackslashMode mode = backslashMode(connection);
-    bool batched = !m_tuning.lineByLine;
-    if (batched) {
-        // Each batch is a transaction of its own, committed by the sender.
-        try {
-            connection.execute(QStringLiteral("SET autocommit=0"));
-        } catch (const Failure&) {
-            batched = false;
-        }
+    const SendTuning tuning = tuningFor(connection, table, valueCount);
+    // A text longer than the server accepts would be refused and end the connection. When the limit cannot
+    // be learnt, the server's default is assumed; a line longer than that is the server's to refuse.
+    qsizetype maxAllowedPacket = 1 << 24;
+    try {
+        maxAllowedPacket = connection.maxAllowedPacket();
+    } catch (const Failure&) {
+        // Keeps the default limit; the statements themselves will tell whether the session works.
     }
-    SendTuning tuning = m_tuning;
-    tuning.lineByLine = !batched;
-    if (batched) {
-        // A text longer than the server accepts would be refused and end the connection; a single line
-        // longer than that is the server's to refuse, as it always was.
-        try {
-            constexpr qsizetype kRoomForCommit = 1024;
-            tuning.maxBatchBytes = std::min(tuning.maxBatchBytes, connection.maxStatementBytes() - kRoomForCommit);
-        } catch (const Failure&) {
-        }
-    }
-    const bool multiRow = batched && valueCount > 0 && takesMultiRowInserts(connection, table.tableName);
-    const InsertStatementBuilder builder(table.tableName, valueCount, mode, m_separator);
-    InsertSender sender(connection, m_guard, label, builder.prefix(), multiRow, tuning);
+    const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator);
+    ReportingOutcomes outcomes(m_guard, label);
+    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), tuning.multiRow, maxAllowedPacket,
+                        tuning);
 
-    QByteArray line;
-    QByteArray statement;
+    FileLine line;
     for (int index = 0; !sender.connectionLost(); ++index) {
         try {
-            if (!reader.nextLineUtf8(line))
+            if (!reader.nextLine(line))
                 break;
         } catch (const Failure& failure) {
             // The lines read so far are sent and reported first, as they come before the failed read.
             sender.finish();
-            m_guard.reportFailure(kReadWholeFile, failure.description());
+            m_guard.report(kReadWholeFile, failure);
             return;
         }
-        if (index < table.firstDataLine || !builder.hasTwoFields(line))
+        if (index < table.firstDataLine || !builder.hasTwoFields(line.text))
             continue;
         m_ui.pumpEvents();
         if (m_ui.stopRequested())
             break; // what was read goes out; the rest of the file stays unsent
-        builder.build(line, statement);
-        sender.add(statement);
+        PendingLine pending{line.number, {}, line.text, line.raw};
+        builder.appendRow(line.text, pending.row);
+        sender.add(std::move(pending));
     }
     sender.finish();
 }

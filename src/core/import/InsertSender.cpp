@@ -1,12 +1,12 @@
 #include "InsertSender.h"
 
-#include "SqlText.h"
 #include "platform/Connection.h"
 #include "platform/Failure.h"
-#include "platform/StepGuard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace quarrymark {
 namespace {
@@ -15,52 +15,145 @@ const QByteArray kCommit("COMMIT");
 
 // Server error numbers the sender treats apart.
 constexpr unsigned int kParseError = 1064;
-constexpr unsigned int kLockWaitTimeout = 1205;
-constexpr unsigned int kDeadlock = 1213;
+constexpr unsigned int kPacketTooLarge = 1153;
 
-} // namespace
+// A COMMIT refused again and again (each time undoing the transaction) is given up after this many tries.
+constexpr int kCommitAttempts = 5;
 
-std::vector<std::size_t> InsertSender::Batch::allLines() const
+// Refusals that say nothing about the line: the transaction lost a conflict with another one (a deadlock; on
+// a cluster, a certification failure) or the server could not commit for a moment (a cluster changing its
+// members). Such a line is sent again, up to this many times per batch, as line-by-line sending on one
+// server would have stored it.
+constexpr int kConflictRetries = 10;
+
+bool isConflict(unsigned int errorCode)
 {
-    std::vector<std::size_t> lines(statements.size());
+    constexpr unsigned int kDeadlock = 1213;
+    constexpr unsigned int kErrorDuringCommit = 1180;
+    // A cluster node aborting a statement while it loads the table's trigger reports the trigger's body as
+    // broken ("Query was empty"); a trigger that is really broken is reported once the retries are spent.
+    constexpr unsigned int kTriggerAbortedWhileLoading = 1711;
+    return errorCode == kDeadlock || errorCode == kErrorDuringCommit || errorCode == kTriggerAbortedWhileLoading;
+}
+
+std::vector<std::size_t> allOf(std::size_t count)
+{
+    std::vector<std::size_t> lines(count);
     std::iota(lines.begin(), lines.end(), std::size_t(0));
     return lines;
 }
 
-InsertSender::InsertSender(Connection& connection, StepGuard& guard, int lineLabel, QByteArray insertPrefix,
-                           bool multiRow, const SendTuning& tuning)
-    : m_connection(connection), m_guard(guard), m_lineLabel(lineLabel), m_prefix(std::move(insertPrefix)),
-      m_multiRow(multiRow && tuning.multiRow), m_tuning(tuning)
+QString lineStart(const QByteArray& text)
 {
+    return QString::fromUtf8(text).left(FailureRecord::kLineStartLength);
 }
 
-void InsertSender::add(QByteArray statement)
+} // namespace
+
+InsertSender::InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
+                           bool multiRow, qsizetype maxAllowedPacket, const SendTuning& tuning)
+    : m_connection(connection), m_outcomes(outcomes), m_filePath(std::move(filePath)),
+      m_prefix(std::move(insertPrefix)), m_multiRow(multiRow && tuning.multiRow), m_maxAllowedPacket(maxAllowedPacket),
+      m_maxStatementBytes(longestStatement(maxAllowedPacket)), m_tuning(tuning)
+{
+    m_tuning.maxBatchBytes = std::min(m_tuning.maxBatchBytes, m_maxStatementBytes);
+}
+
+QByteArray InsertSender::statement(const PendingLine& line) const
+{
+    QByteArray text;
+    text.reserve(m_prefix.size() + line.row.size() + 1);
+    text += m_prefix;
+    text += line.row;
+    text += ';';
+    return text;
+}
+
+FailureRecord InsertSender::lineRecord(const PendingLine& line, const QString& description,
+                                       unsigned int errorCode) const
+{
+    FailureRecord record;
+    record.description = description;
+    record.errorCode = errorCode;
+    record.filePath = m_filePath;
+    record.lineNumber = line.number;
+    record.lineStart = lineStart(line.text);
+    return record;
+}
+
+FailureRecord InsertSender::tooLongRecord(const PendingLine& line, qsizetype statementBytes) const
+{
+    return lineRecord(line,
+                      QStringLiteral("The statement of line %1 has %2 bytes, more than the server accepts (its "
+                                     "max_allowed_packet is %3 bytes).")
+                          .arg(line.number)
+                          .arg(statementBytes)
+                          .arg(m_maxAllowedPacket),
+                      kPacketTooLarge);
+}
+
+void InsertSender::add(PendingLine line)
 {
     if (m_connectionLost)
         return;
-    if (m_tuning.lineByLine) {
-        if (!m_guard.step(m_lineLabel, [&] { m_connection.execute(QString::fromUtf8(statement)); }))
-            m_connectionLost = m_connection.lostConnection(); // reported once, above
+    const qsizetype bytes = m_prefix.size() + line.row.size() + 1;
+    if (m_tuning.lineByLine || bytes > m_maxStatementBytes) {
+        // Sent (or refused) on its own, after everything before it has been settled, so reports keep their order.
+        if (!m_building.lines.empty())
+            dispatch();
+        settle();
+        if (!m_connectionLost)
+            sendAlone(std::move(line));
         return;
     }
-    if (isFull(m_building, statement.size()))
+    if (isFull(m_building, bytes))
         dispatch();
-    m_building.bytes += statement.size();
-    m_building.statements.push_back(std::move(statement));
+    m_building.bytes += bytes;
+    m_building.lines.push_back(std::move(line));
+}
+
+void InsertSender::sendAlone(PendingLine line)
+{
+    const QByteArray text = statement(line);
+    if (text.size() > m_maxStatementBytes) {
+        // The server would drop the connection on such a statement; it is refused here instead.
+        m_outcomes.lineRefused(line, tooLongRecord(line, text.size()));
+        return;
+    }
+    // Line by line, the session commits every statement by itself.
+    m_connection.sendStatements(text);
+    const StatementsOutcome outcome = m_connection.readStatementsOutcome();
+    if (!outcome.refused) {
+        m_outcomes.lineStored(line);
+        m_storedThrough = line.number;
+    } else if (outcome.connectionLost) {
+        // A statement that commits itself may have been stored before the answer was lost.
+        reportLost(outcome, line.number, line.number, true);
+    } else {
+        m_outcomes.lineRefused(line, lineRecord(line, outcome.error, outcome.errorCode));
+    }
 }
 
 bool InsertSender::isFull(const Batch& batch, qsizetype nextBytes) const
 {
-    if (batch.statements.empty())
+    if (batch.lines.empty())
         return false;
-    return int(batch.statements.size()) >= m_tuning.maxLinesPerBatch ||
-           batch.bytes + nextBytes > m_tuning.maxBatchBytes;
+    // A multi-row text carries the prefix once; a text of single statements carries it every time, which the
+    // byte count already holds: both stay within the limit.
+    return int(batch.lines.size()) >= m_tuning.maxLinesPerBatch || batch.bytes + nextBytes > m_tuning.maxBatchBytes;
 }
 
 void InsertSender::finish()
 {
-    if (!m_building.statements.empty())
+    m_finishing = true;
+    if (!m_building.lines.empty())
         dispatch();
+    settle();
+}
+
+void InsertSender::abandon()
+{
+    m_building = {};
     settle();
 }
 
@@ -75,9 +168,9 @@ void InsertSender::dispatch()
     }
     m_inFlight = std::move(m_building);
     m_building = {};
-    m_inFlight.multiRow = m_multiRow && m_inFlight.statements.size() > 1;
+    m_inFlight.multiRow = m_multiRow && m_inFlight.lines.size() > 1;
     m_connection.sendStatements(m_inFlight.multiRow ? multiRowText(m_inFlight)
-                                                    : singleStatementsText(m_inFlight, m_inFlight.allLines()));
+                                                    : singleStatementsText(m_inFlight, allOf(m_inFlight.lines.size())));
     m_hasInFlight = true;
 }
 
@@ -93,112 +186,220 @@ void InsertSender::settle()
         return;
     }
     const StatementsOutcome outcome = m_connection.readStatementsOutcome();
-    if (!outcome.refused)
-        return;
     if (outcome.connectionLost) {
-        reportLost(outcome.error);
+        reportLost(outcome, batch.lines.front().number, batch.lines.back().number, false);
         return;
     }
-    if (outcome.succeeded == 0) {
-        // The server undid the whole statement; sending the lines one by one finds each refused line and
-        // its own message.
+    if (outcome.refused) {
+        // The server undid the whole statement; sending the lines one by one finds each refused line and its
+        // own message.
         sendSingly(batch, false);
         return;
     }
-    // The rows went in but the commit did not.
-    m_guard.reportFailure(m_lineLabel, outcome.error);
+    const Indexes all = allOf(batch.lines.size());
+    bool rolledBack = false;
+    if (commit(batch, all, rolledBack))
+        stored(batch, all);
+    else if (rolledBack && !m_connectionLost)
+        sendSingly(batch, false);
 }
 
 void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
 {
-    std::vector<std::size_t> pending = batch.allLines();
+    Indexes pending = allOf(batch.lines.size());
     // Lines that went in since the batch's transaction began, not yet committed.
-    std::vector<std::size_t> uncommitted;
+    Indexes uncommitted;
+    int retries = 0;
     for (;;) {
-        if (!alreadySent)
-            m_connection.sendStatements(singleStatementsText(batch, pending));
-        alreadySent = false;
+        if (!pending.empty()) {
+            if (!alreadySent)
+                m_connection.sendStatements(singleStatementsText(batch, pending));
+            alreadySent = false;
+            const StatementsOutcome outcome = m_connection.readStatementsOutcome();
+            if (outcome.connectionLost) {
+                const std::size_t first = uncommitted.empty() ? pending.front() : uncommitted.front();
+                reportLost(outcome, batch.lines[first].number, batch.lines.back().number, false);
+                return;
+            }
+            if (outcome.refused) {
+                // The server ran the statements before the refused one and stopped there.
+                const std::size_t ran = std::min(std::size_t(outcome.succeeded), pending.size());
+                uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
+                const std::size_t refused = pending[ran];
+                Indexes rest(pending.begin() + ran + 1, pending.end());
+                if (isConflict(outcome.errorCode) && retries++ < kConflictRetries) {
+                    // Not the line's fault: it goes again with the rest, after the undone ones if any.
+                    rest.insert(rest.begin(), refused);
+                    waitBeforeRetry(retries);
+                } else if (!reportRefusal(batch.lines[refused], outcome)) {
+                    uncommitted.push_back(refused);
+                }
+                if (m_connectionLost)
+                    return;
+                if (!uncommitted.empty() && transactionUndone()) {
+                    // Sent alone, each of these lines would have stayed: they go again.
+                    std::sort(uncommitted.begin(), uncommitted.end());
+                    rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
+                    uncommitted.clear();
+                }
+                if (m_connectionLost)
+                    return;
+                pending = std::move(rest);
+                continue;
+            }
+            uncommitted.insert(uncommitted.end(), pending.begin(), pending.end());
+            pending.clear();
+        }
+        if (uncommitted.empty())
+            return;
+        bool rolledBack = false;
+        if (commit(batch, uncommitted, rolledBack)) {
+            stored(batch, uncommitted);
+            return;
+        }
+        if (!rolledBack || m_connectionLost)
+            return;
+        pending = std::move(uncommitted);
+        uncommitted.clear();
+    }
+}
+
+void InsertSender::waitBeforeRetry(int attempt)
+{
+    // A cluster that is changing its members, or a hot row, calms down within moments.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+}
+
+bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack)
+{
+    for (int attempt = 1;; ++attempt) {
+        m_connection.sendStatements(kCommit);
         const StatementsOutcome outcome = m_connection.readStatementsOutcome();
         if (!outcome.refused)
-            return;
+            return true;
         if (outcome.connectionLost) {
-            reportLost(outcome.error);
-            return;
+            const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
+            reportLost(outcome, batch.lines[first].number, batch.lines.back().number, true);
+            return false;
         }
-        // The server ran the statements before the refused one and stopped there.
-        const std::size_t ran = std::min(std::size_t(outcome.succeeded), pending.size());
-        uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
-        if (ran == pending.size()) {
-            m_guard.reportFailure(m_lineLabel, outcome.error); // the commit itself was refused
-            return;
+        rolledBack = transactionUndone();
+        if (m_connectionLost)
+            return false;
+        if (rolledBack && attempt < kCommitAttempts) {
+            waitBeforeRetry(attempt);
+            return false; // the caller sends the lines again
         }
-        const std::size_t refused = pending[ran];
-        std::vector<std::size_t> rest(pending.begin() + ran + 1, pending.end());
-        if (!reportRefusal(batch.statements[refused], outcome))
-            uncommitted.push_back(refused);
-        if (wholeTransactionUndone(outcome, uncommitted)) {
-            // Sent alone, each of these lines would have stayed: they go again.
-            rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
-            uncommitted.clear();
-        }
-        pending = std::move(rest);
+        FailureRecord record;
+        record.description = outcome.error;
+        record.errorCode = outcome.errorCode;
+        record.filePath = m_filePath;
+        m_outcomes.sendFailed(record);
+        rolledBack = false;
+        return false;
     }
 }
 
-bool InsertSender::reportRefusal(const QByteArray& statement, const StatementsOutcome& outcome)
+bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcome& outcome)
 {
     if (outcome.errorCode != kParseError) {
-        m_guard.reportFailure(m_lineLabel, outcome.error);
+        m_outcomes.lineRefused(line, lineRecord(line, outcome.error, outcome.errorCode));
         return true;
     }
-    // A parse error quotes the text from where it stopped, which here runs on into the next lines and our
-    // COMMIT: the statement alone gets the message it gets when sent alone.
-    return !m_guard.step(m_lineLabel, [&] { m_connection.execute(QString::fromUtf8(statement)); });
+    // A parse error quotes the text from where it stopped, which here runs on into the next lines: the
+    // statement alone gets the message it gets when sent alone.
+    m_connection.sendStatements(statement(line));
+    const StatementsOutcome alone = m_connection.readStatementsOutcome();
+    if (!alone.refused)
+        return false;
+    if (alone.connectionLost) {
+        reportLost(alone, line.number, line.number, false);
+        return true;
+    }
+    m_outcomes.lineRefused(line, lineRecord(line, alone.error, alone.errorCode));
+    return true;
 }
 
-bool InsertSender::wholeTransactionUndone(const StatementsOutcome& outcome, const std::vector<std::size_t>& uncommitted)
+bool InsertSender::transactionUndone()
 {
-    if (uncommitted.empty() || (outcome.errorCode != kDeadlock && outcome.errorCode != kLockWaitTimeout))
+    // Rows of a table without transactions are stored the moment their statement runs.
+    if (!m_tuning.transactional)
         return false;
     try {
         return !m_connection.inTransaction();
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        // The question itself failed: when the connection went, that is the news; otherwise the lines are
+        // taken to be where they were.
+        if (m_connection.lostConnection()) {
+            StatementsOutcome outcome;
+            outcome.refused = true;
+            outcome.connectionLost = true;
+            outcome.error = failure.description();
+            outcome.errorCode = failure.errorCode();
+            reportLost(outcome, m_storedThrough + 1, m_storedThrough + 1, false);
+        }
         return false;
     }
 }
 
-QByteArray InsertSender::singleStatementsText(const Batch& batch, const std::vector<std::size_t>& lines) const
+void InsertSender::stored(const Batch& batch, const Indexes& lines)
+{
+    Indexes ordered = lines;
+    std::sort(ordered.begin(), ordered.end());
+    for (const std::size_t i : ordered) {
+        m_outcomes.lineStored(batch.lines[i]);
+        m_storedThrough = std::max(m_storedThrough, batch.lines[i].number);
+    }
+}
+
+QByteArray InsertSender::singleStatementsText(const Batch& batch, const Indexes& lines) const
 {
     QByteArray text;
-    text.reserve(batch.bytes + kCommit.size());
-    for (const std::size_t i : lines)
-        text += batch.statements[i];
-    text += kCommit;
+    text.reserve(batch.bytes + qsizetype(lines.size()) * m_prefix.size());
+    for (const std::size_t i : lines) {
+        text += m_prefix;
+        text += batch.lines[i].row;
+        text += ';';
+    }
     return text;
 }
 
 QByteArray InsertSender::multiRowText(const Batch& batch) const
 {
     QByteArray text;
-    text.reserve(batch.bytes + kCommit.size() + 1);
+    text.reserve(batch.bytes + m_prefix.size());
     text += m_prefix;
-    for (std::size_t i = 0; i < batch.statements.size(); ++i) {
+    for (std::size_t i = 0; i < batch.lines.size(); ++i) {
         if (i > 0)
             text += ',';
-        // Each statement is the prefix, "(values)" and ";": its middle is one row.
-        const QByteArray& statement = batch.statements[i];
-        text += QByteArrayView(statement).sliced(m_prefix.size(), statement.size() - m_prefix.size() - 1);
+        text += batch.lines[i].row;
     }
     text += ';';
-    text += kCommit;
     return text;
 }
 
-void InsertSender::reportLost(const QString& error)
+void InsertSender::reportLost(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, bool inDoubt)
 {
-    // Every later statement would fail the same way: one report is enough.
-    m_guard.reportFailure(m_lineLabel, error);
+    if (m_connectionLost)
+        return;
     m_connectionLost = true;
+    LostConnectionLines lines;
+    lines.storedThrough = m_storedThrough;
+    qint64 notStoredFrom = firstUnsettled;
+    if (inDoubt) {
+        lines.inDoubt = LineRange{firstUnsettled, lastOfBatch};
+        notStoredFrom = lastOfBatch + 1;
+    }
+    // Once every line was handed over, nothing lies beyond the last one.
+    const bool laterLines = !m_building.lines.empty() || !m_finishing;
+    lines.notStoredFrom = (notStoredFrom <= lastOfBatch || laterLines) ? notStoredFrom : 0;
+    m_building = {};
+
+    FailureRecord record;
+    record.description = outcome.error;
+    record.errorCode = outcome.errorCode;
+    record.filePath = m_filePath;
+    record.lostConnection = lines;
+    m_outcomes.sendFailed(record);
 }
 
 } // namespace quarrymark

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ErrorReport.h"
+
 #include <QByteArray>
 
 #include <vector>
@@ -7,7 +9,6 @@
 namespace quarrymark {
 
 class Connection;
-class StepGuard;
 struct StatementsOutcome;
 
 // How the rows of a file travel to the server.
@@ -20,60 +21,101 @@ struct SendTuning
     bool multiRow = true;
     int maxLinesPerBatch = 2000;
     qsizetype maxBatchBytes = 1 << 20;
+    // Whether the table's rows wait for COMMIT (and may be undone with their transaction); known per table.
+    bool transactional = true;
+};
+
+// One data line on its way: its number in the file, its row "(...)" and its text as read.
+struct PendingLine
+{
+    qint64 number = 0;
+    QByteArray row;  // the values part of its INSERT
+    QByteArray text; // UTF-8, as the reports quote it
+    QByteArray raw;  // the bytes as they stand in the file
+};
+
+// What the sender learns about the lines of a file, as it learns it: which are stored (committed), which
+// the server refused, and the failures that are not about one line.
+class SendOutcomes
+{
+public:
+    virtual ~SendOutcomes() = default;
+
+    virtual void lineStored(const PendingLine& line) = 0;
+    // The record carries the server's words and the line; its location and label are the run's to give.
+    virtual void lineRefused(const PendingLine& line, FailureRecord record) = 0;
+    // A failure that is not one line's (a refused COMMIT), or the connection going away, which ends the file.
+    virtual void sendFailed(FailureRecord record) = 0;
 };
 
 // Sends the INSERT statements of one file in batches, each in a transaction of its own, while the next
 // batch is being prepared. The outcome is the one of sending every statement alone: a refused line is
 // reported with its own message, in line order, the lines before it stay and the lines after it are sent.
-// When the connection is lost, that is reported once and the rest of the file is dropped.
+// When the connection is lost, that is reported once, with which lines are stored, and the rest of the file
+// is dropped.
 class InsertSender
 {
 public:
     // insertPrefix: the text every statement starts with ("INSERT INTO `name` VALUES"); multiRow: whether
     // the table takes several lines in one statement with the same outcome (a transactional engine, no
-    // auto-increment column, no trigger).
-    InsertSender(Connection& connection, StepGuard& guard, int lineLabel, QByteArray insertPrefix, bool multiRow,
-                 const SendTuning& tuning);
+    // auto-increment column, no trigger); maxAllowedPacket: the server's packet limit.
+    InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
+                 bool multiRow, qsizetype maxAllowedPacket, const SendTuning& tuning);
 
-    void add(QByteArray statement);
+    void add(PendingLine line);
     // Sends what is left and waits for it.
     void finish();
+    // Stops: the batch in flight is settled, the lines not yet sent are dropped.
+    void abandon();
     bool connectionLost() const { return m_connectionLost; }
 
 private:
     struct Batch
     {
-        std::vector<QByteArray> statements;
+        std::vector<PendingLine> lines;
         qsizetype bytes = 0;
         bool multiRow = false;
-
-        std::vector<std::size_t> allLines() const;
     };
+    using Indexes = std::vector<std::size_t>;
 
+    void sendAlone(PendingLine line);
     bool isFull(const Batch& batch, qsizetype nextBytes) const;
     void dispatch();
     void settle();
-    // Sends the batch's statements one statement each (several to a text) and deals with their outcome.
+    // Sends the batch's lines one statement each (several to a text) and deals with their outcome.
     void sendSingly(const Batch& batch, bool alreadySent);
+    // Commits what went in; false when the COMMIT was refused or the connection went.
+    bool commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack);
     // Reports a refused line; false when the line, sent again alone, went in after all.
-    bool reportRefusal(const QByteArray& statement, const StatementsOutcome& outcome);
-    // Whether the server undid the whole transaction (a deadlock; a lock-wait time-out where the server
-    // is set up so), taking the uncommitted lines with it.
-    bool wholeTransactionUndone(const StatementsOutcome& outcome, const std::vector<std::size_t>& uncommitted);
-    QByteArray singleStatementsText(const Batch& batch, const std::vector<std::size_t>& lines) const;
+    bool reportRefusal(const PendingLine& line, const StatementsOutcome& outcome);
+    // Whether the server undid the whole transaction, taking the uncommitted lines with it (a deadlock, a
+    // lock-wait time-out where the server is set up so, a cluster's certification failure).
+    bool transactionUndone();
+    static void waitBeforeRetry(int attempt);
+    void stored(const Batch& batch, const Indexes& lines);
+    QByteArray statement(const PendingLine& line) const;
+    QByteArray singleStatementsText(const Batch& batch, const Indexes& lines) const;
     QByteArray multiRowText(const Batch& batch) const;
-    void reportLost(const QString& error);
+    FailureRecord lineRecord(const PendingLine& line, const QString& description, unsigned int errorCode) const;
+    FailureRecord tooLongRecord(const PendingLine& line, qsizetype statementBytes) const;
+    // The connection went while the lines from firstUnsettled on were not yet known to be stored; inDoubt when
+    // their COMMIT had been sent.
+    void reportLost(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, bool inDoubt);
 
     Connection& m_connection;
-    StepGuard& m_guard;
-    int m_lineLabel;
+    SendOutcomes& m_outcomes;
+    QString m_filePath;
     QByteArray m_prefix;
     bool m_multiRow;
+    qsizetype m_maxAllowedPacket;
+    qsizetype m_maxStatementBytes;
     SendTuning m_tuning;
     Batch m_building;
     Batch m_inFlight;
     bool m_hasInFlight = false;
     bool m_connectionLost = false;
+    bool m_finishing = false;
+    qint64 m_storedThrough = 0;
 };
 
 } // namespace quarrymark

@@ -33,7 +33,8 @@ void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode
 {
     // Bytes that need care; none of them occurs inside a multi-byte UTF-8 sequence.
     const auto special = [&](char c) {
-        return c == '\'' || (dropDoubleQuotes && c == '"') || (mode == BackslashMode::Escapes && (c == '\\' || c == '\0'));
+        return c == '\'' || (dropDoubleQuotes && c == '"') ||
+               (mode == BackslashMode::Escapes && (c == '\\' || c == '\0'));
     };
     out.reserve(out.size() + value.size() + 2);
     out += '\'';
@@ -58,37 +59,21 @@ void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode
     out += '\'';
 }
 
-namespace {
-
-bool emptyWithoutDoubleQuotes(QByteArrayView value)
+bool insertsNull(int position, QByteArrayView field)
 {
-    for (const char c : value) {
+    if (position == 0)
+        return false;
+    for (const char c : field) {
         if (c != '"')
             return false;
     }
     return true;
 }
 
-// One value of an INSERT at position m: an empty value after the first is NULL.
-void appendInsertValue(QByteArray& out, int m, QByteArrayView field, BackslashMode mode)
+bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator)
 {
-    if (m > 0)
-        out += ',';
-    if (m > 0 && emptyWithoutDoubleQuotes(field))
-        out += "NULL";
-    else
-        appendQuotedValue(out, field, mode, true);
+    return !line.isEmpty() && !separator.isEmpty() && line.indexOf(separator) >= 0;
 }
-
-void finishInsert(QByteArray& out, int valueCount)
-{
-    // Without values the "(" goes again, as when the last comma is taken off.
-    if (valueCount <= 0)
-        out.chop(1);
-    out += ");";
-}
-
-} // namespace
 
 QString createTableOpening(const QString& tableName)
 {
@@ -97,7 +82,34 @@ QString createTableOpening(const QString& tableName)
 
 QString createTableColumn(const QString& columnName)
 {
-    return u'`' + CleanColumnName(columnName) + QStringLiteral("` TEXT, ");
+    return createTableColumn(columnName, ColumnType{});
+}
+
+QString createTableColumn(const QString& columnName, const ColumnType& columnType)
+{
+    return u'`' + CleanColumnName(columnName) + QStringLiteral("` ") + columnTypeText(columnType) +
+           QStringLiteral(", ");
+}
+
+QString columnTypeText(const ColumnType& type)
+{
+    switch (type.kind) {
+    case ColumnType::Kind::Text:
+        break;
+    case ColumnType::Kind::MediumText:
+        return QStringLiteral("MEDIUMTEXT");
+    case ColumnType::Kind::LongText:
+        return QStringLiteral("LONGTEXT");
+    case ColumnType::Kind::BigInt:
+        return QStringLiteral("BIGINT");
+    case ColumnType::Kind::Decimal:
+        return QStringLiteral("DECIMAL(%1,%2)").arg(type.precision).arg(type.scale);
+    case ColumnType::Kind::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::Kind::DateTime:
+        return QStringLiteral("DATETIME");
+    }
+    return QStringLiteral("TEXT");
 }
 
 QString closeCreateTable(const QString& opened)
@@ -114,14 +126,13 @@ QString BuildCreateTable(const QString& tableName, const QStringList& columnName
     return closeCreateTable(text);
 }
 
-QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode)
+QString BuildTypedCreateTable(const QString& tableName, const QStringList& columnNames,
+                              const QList<ColumnType>& columnTypes)
 {
-    QByteArray text = insertPrefix(tableName);
-    text += '(';
-    for (int m = 0; m < valueCount; ++m)
-        appendInsertValue(text, m, m < fields.size() ? QByteArray(fields.at(m).toUtf8()) : QByteArray(), mode);
-    finishInsert(text, valueCount);
-    return QString::fromUtf8(text);
+    QString text = createTableOpening(tableName);
+    for (qsizetype i = 0; i < columnNames.size(); ++i)
+        text += createTableColumn(columnNames.at(i), columnTypes.value(i));
+    return closeCreateTable(text);
 }
 
 InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode,
@@ -132,31 +143,24 @@ InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int val
 
 bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
 {
-    return !line.isEmpty() && !m_separator.isEmpty() && line.indexOf(m_separator) >= 0;
+    return lineHasTwoFields(line, m_separator);
 }
 
-void InsertStatementBuilder::build(QByteArrayView line, QByteArray& out) const
+void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) const
 {
-    out.clear();
-    out += m_prefix;
     out += '(';
-    qsizetype from = 0;
-    bool fieldsLeft = !line.isEmpty();
-    for (int m = 0; m < m_valueCount; ++m) {
-        QByteArrayView field;
-        if (fieldsLeft) {
-            const qsizetype at = m_separator.isEmpty() ? -1 : line.indexOf(m_separator, from);
-            if (at < 0) {
-                field = line.sliced(from);
-                fieldsLeft = false;
-            } else {
-                field = line.sliced(from, at - from);
-                from = at + m_separator.size();
-            }
-        }
-        appendInsertValue(out, m, field, m_mode);
-    }
-    finishInsert(out, m_valueCount);
+    forEachSentValue(line, m_separator, m_valueCount, [&](int m, const SentValue& value) {
+        if (m > 0)
+            out += ',';
+        if (value.null)
+            out += "NULL";
+        else
+            appendQuotedValue(out, value.text, m_mode, value.dropDoubleQuotes);
+    });
+    // Without values the "(" goes again, as when the last comma is taken off.
+    if (m_valueCount <= 0)
+        out.chop(1);
+    out += ')';
 }
 
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
@@ -167,7 +171,8 @@ QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
                "AND c.TABLE_NAME = t.TABLE_NAME AND c.EXTRA LIKE '%auto_increment%'), "
                "(SELECT COUNT(*) FROM information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA "
                "AND g.EVENT_OBJECT_TABLE = t.TABLE_NAME), "
-               "@@SESSION.sql_mode "
+               "@@SESSION.sql_mode, "
+               "(SELECT e.TRANSACTIONS FROM information_schema.ENGINES e WHERE e.ENGINE = t.ENGINE) "
                "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ") +
            quoteValue(withoutDoubleQuotes(tableName), mode);
 }

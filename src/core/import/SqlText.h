@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColumnTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,21 +27,82 @@ QString createTableOpening(const QString& tableName);
 QString createTableColumn(const QString& columnName);
 QString closeCreateTable(const QString& opened);
 
-// INSERT INTO `name` VALUES(...); with exactly valueCount values: missing fields are empty, extra fields are
-// dropped, double quotes are removed everywhere, and an empty value after the first is NULL.
-QString BuildInsert(const QString& tableName, const QStringList& fields, int valueCount, BackslashMode mode);
+// The same CREATE TABLE with each column's type in place of TEXT; a column past the end of the types stays
+// TEXT.
+QString BuildTypedCreateTable(const QString& tableName, const QStringList& columnNames,
+                              const QList<ColumnType>& columnTypes);
+QString createTableColumn(const QString& columnName, const ColumnType& columnType);
+// BIGINT, DECIMAL(p,s), DATE, DATETIME, TEXT, MEDIUMTEXT or LONGTEXT.
+QString columnTypeText(const ColumnType& type);
 
-// Builds the INSERT statement of one line straight from the line's UTF-8 text, cutting it at the
-// separator as it goes; the text is the one BuildInsert gives for the line's fields.
+// Cuts a line's UTF-8 text at the separator one field at a time, left to right and without overlaps, as the
+// INSERT of a line takes its values. Once the line is used up (or when it is empty) every further field is
+// empty; an empty separator gives the whole line as the first field.
+class LineFieldCursor
+{
+public:
+    LineFieldCursor(QByteArrayView line, QByteArrayView separator)
+        : m_line(line), m_separator(separator), m_fieldsLeft(!line.isEmpty())
+    {
+    }
+
+    QByteArrayView next()
+    {
+        if (!m_fieldsLeft)
+            return {};
+        const qsizetype at = m_separator.isEmpty() ? -1 : m_line.indexOf(m_separator, m_from);
+        if (at < 0) {
+            m_fieldsLeft = false;
+            return m_line.sliced(m_from);
+        }
+        const QByteArrayView field = m_line.sliced(m_from, at - m_from);
+        m_from = at + m_separator.size();
+        return field;
+    }
+
+private:
+    QByteArrayView m_line;
+    QByteArrayView m_separator;
+    qsizetype m_from = 0;
+    bool m_fieldsLeft;
+};
+
+// Whether the field at a (0-based) position of an INSERT goes as NULL: an empty value after the first, double
+// quotes not counting (they are removed).
+bool insertsNull(int position, QByteArrayView field);
+
+// Whether a line is sent at all: it needs at least two fields.
+bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator);
+
+// One value of a row as the INSERT carries it. A null value is written as NULL; any other is its text, with
+// every double quote dropped when dropDoubleQuotes is set.
+struct SentValue
+{
+    QByteArrayView text;
+    bool null = false;
+    bool dropDoubleQuotes = true;
+};
+
+// The valueCount values one line gives a row: the line is cut at every occurrence of the separator, a missing
+// field is empty and extra fields are dropped; double quotes are dropped from every value, and a value after
+// the first that is empty without them is NULL. fn(position, value) is called for positions 0 to
+// valueCount - 1, in order.
+template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn);
+
+// Builds the row of one line straight from its UTF-8 text, "(value,value,...)", cutting the line at the
+// separator as it goes; together with the prefix and ";" it is the line's INSERT statement:
+// INSERT INTO `name` VALUES(...); with exactly valueCount values.
 class InsertStatementBuilder
 {
 public:
     InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode, const QString& separator);
 
+    // The text every statement into the table starts with: "INSERT INTO `name` VALUES".
     const QByteArray& prefix() const { return m_prefix; }
     // Whether the line has at least two fields (lines with fewer are not sent).
     bool hasTwoFields(QByteArrayView line) const;
-    void build(QByteArrayView line, QByteArray& out) const;
+    // Appends the line's row to out.
+    void appendRow(QByteArrayView line, QByteArray& out) const;
 
 private:
     QByteArray m_prefix;
@@ -53,11 +116,22 @@ QString buildSelectAll(const QString& tableName);
 
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
-// The query whose one row tells whether several lines may go as one statement into a table: its engine,
-// its auto-increment columns, its triggers and the session's SQL mode. No row when the table does not exist.
+// The query whose one row tells how a table takes rows: its engine, its auto-increment columns, its triggers,
+// the session's SQL mode and whether the engine has transactions ("YES"). No row when the table does not
+// exist.
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 
-// The text every INSERT into the table starts with: "INSERT INTO `name` VALUES".
+// The text every INSERT into the table starts with: "INSERT INTO `name` VALUES" (double quotes are dropped
+// from the name, as from the values).
 QByteArray insertPrefix(const QString& tableName);
+
+template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn)
+{
+    LineFieldCursor fields(line, separator);
+    for (int m = 0; m < valueCount; ++m) {
+        const QByteArrayView field = fields.next();
+        fn(m, SentValue{field, insertsNull(m, field), true});
+    }
+}
 
 } // namespace quarrymark

@@ -3,6 +3,7 @@
 #include "SqlText.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Connection.h"
+#include "platform/Failure.h"
 #include "platform/StepGuard.h"
 
 #include <optional>
@@ -15,6 +16,10 @@ constexpr int kSendCreateFromFirstLine = 200;
 constexpr int kSendCreateFromPrompts = 290;
 constexpr int kOpenAppendTable = 360;
 constexpr int kCompareColumnCount = 364;
+
+// The server's numbers for the refusals made here before sending.
+constexpr unsigned int kTooManyColumns = 1117;
+constexpr unsigned int kPacketTooLarge = 1153;
 
 // The name of a new table, or why the file is skipped before anything is sent.
 struct NewTableName
@@ -45,25 +50,65 @@ PreparedTable skipped(const NewTableName& name)
     return result;
 }
 
-PreparedTable created(const QString& name)
+// A new table's result: the data lines go only where the table was made, but its name is listed either way.
+PreparedTable created(const QString& name, bool made)
 {
     PreparedTable result;
-    result.goOn = true;
+    result.sendDataLines = made;
     result.tableName = name;
     result.firstDataLine = 1;
-    result.listName = true;
+    result.listTableName = true;
     return result;
 }
 
 } // namespace
 
-QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns,
-                                   const QString& table, int tableColumns)
+QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns, const QString& table,
+                                   int tableColumns)
 {
     return QStringLiteral("The columns in the text file and the columns in the table must be identical.") +
            QStringLiteral("\r\n\r\n") + path + QStringLiteral(" was split by ") + separator +
-           QStringLiteral(" and has ") + QString::number(fileColumns) + QStringLiteral(" columns. The table ") +
-           table + QStringLiteral(" has ") + QString::number(tableColumns) + QStringLiteral(" columns.");
+           QStringLiteral(" and has ") + QString::number(fileColumns) + QStringLiteral(" columns. The table ") + table +
+           QStringLiteral(" has ") + QString::number(tableColumns) + QStringLiteral(" columns.");
+}
+
+std::optional<PreparedTable> TablePreparation::skipBeforeConnecting(const TableRequest& request)
+{
+    if (!request.options.createNewTable)
+        return std::nullopt;
+    const NewTableName name = newTableName(request);
+    if (!name.skip)
+        return std::nullopt;
+    return skipped(name);
+}
+
+bool TablePreparation::sendCreateTable(const QString& statement, int columnCount, int lineLabel, Connection& connection,
+                                       StepGuard& guard)
+{
+    if (columnCount > kMaxTableColumns) {
+        guard.report(lineLabel, Failure(QStringLiteral("Too many columns: the first line has %1 fields; a table holds "
+                                                       "at most %2.")
+                                            .arg(columnCount)
+                                            .arg(kMaxTableColumns),
+                                        kTooManyColumns));
+        return false;
+    }
+    const QByteArray text = statement.toUtf8();
+    std::optional<qsizetype> maxAllowedPacket;
+    try {
+        maxAllowedPacket = connection.maxAllowedPacket();
+    } catch (const Failure&) {
+        // Not known: the server judges the statement itself, and its refusal is the one report.
+    }
+    if (maxAllowedPacket && text.size() > longestStatement(*maxAllowedPacket)) {
+        guard.report(lineLabel, Failure(QStringLiteral("The CREATE TABLE statement has %1 bytes, more than the server "
+                                                       "accepts (its max_allowed_packet is %2 bytes).")
+                                            .arg(text.size())
+                                            .arg(*maxAllowedPacket),
+                                        kPacketTooLarge));
+        return false;
+    }
+    return guard.step(lineLabel, [&] { connection.execute(statement); });
 }
 
 PreparedTable TablePreparation::prepare(const TableRequest& request, Connection& connection, StepGuard& guard)
@@ -81,26 +126,28 @@ PreparedTable TablePreparation::createFromFirstLine(const TableRequest& request,
     const NewTableName name = newTableName(request);
     if (name.skip)
         return skipped(name);
-    QStringList columns;
-    for (const QString& field : SplitFields(request.firstLine, request.separator)) {
+    // The window stays alive while a long first line is turned into columns.
+    for (qsizetype i = 0; i < request.firstLineColumns.size(); ++i)
         guard.ui().pumpEvents();
-        if (!field.isEmpty())
-            columns.append(field);
-    }
-    guard.step(kSendCreateFromFirstLine, [&] { connection.execute(BuildCreateTable(name.name, columns)); });
-    return created(name.name);
+    const bool made = sendCreateTable(BuildCreateTable(name.name, request.firstLineColumns),
+                                      request.firstLineColumnCount, kSendCreateFromFirstLine, connection, guard);
+    return created(name.name, made);
 }
 
-PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, Connection& connection,
-                                                  StepGuard& guard)
+PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, Connection& connection, StepGuard& guard)
 {
     const NewTableName name = newTableName(request);
     if (name.skip)
         return skipped(name);
+    // No one is asked for more names than a table can hold.
+    if (request.firstLineFieldCount > kMaxTableColumns) {
+        sendCreateTable(QString(), request.firstLineFieldCount, kSendCreateFromPrompts, connection, guard);
+        return created(name.name, false);
+    }
     QString statement = createTableOpening(name.name);
     for (int k = 1; k <= request.firstLineFieldCount; ++k) {
-        m_lastColumnAnswer = guard.ui().askText(
-            QStringLiteral("Enter name for column #") + QString::number(k) + u':', ApplicationTitle(), QString());
+        m_lastColumnAnswer = guard.ui().askText(QStringLiteral("Enter name for column #") + QString::number(k) + u':',
+                                                ApplicationTitle(), QString());
         statement += createTableColumn(m_lastColumnAnswer);
         if (m_lastColumnAnswer.isEmpty())
             break;
@@ -108,21 +155,20 @@ PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, C
     // An empty answer (or Cancel) abandons the file: nothing is created, sent or listed.
     if (m_lastColumnAnswer.isEmpty())
         return skipped(name);
-    guard.step(kSendCreateFromPrompts, [&] { connection.execute(closeCreateTable(statement)); });
-    return created(name.name);
+    const bool made = sendCreateTable(closeCreateTable(statement), request.firstLineFieldCount, kSendCreateFromPrompts,
+                                      connection, guard);
+    return created(name.name, made);
 }
 
-PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Connection& connection,
-                                                 StepGuard& guard)
+PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard)
 {
     const QString& table = request.appendTable;
     std::optional<int> tableColumns;
     guard.step(kOpenAppendTable, [&] { tableColumns = connection.columnCount(buildSelectAll(table)); });
     // A table whose column count could not be learnt counts as matching: its failure was reported above and
     // the server will judge the rows.
-    const bool matches = guard.condition(kCompareColumnCount, [&] {
-        return !tableColumns || *tableColumns == request.firstLineFieldCount;
-    });
+    const bool matches = guard.condition(kCompareColumnCount,
+                                         [&] { return !tableColumns || *tableColumns == request.firstLineFieldCount; });
     PreparedTable result;
     result.tableName = table;
     if (!matches) {
@@ -130,7 +176,7 @@ PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Co
                                                       table, *tableColumns));
         return result;
     }
-    result.goOn = true;
+    result.sendDataLines = true;
     result.firstDataLine = request.options.skipFirstLine == 0 ? 0 : 1;
     return result;
 }

@@ -3,6 +3,9 @@
 #include "ImportOptions.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace quarrymark {
 
@@ -12,11 +15,11 @@ class StepGuard;
 // What the preparation of one file's table decided.
 struct PreparedTable
 {
-    bool goOn = false;        // send the data lines
-    QString tableName;        // where the data lines go
-    int firstDataLine = 0;    // index of the first line sent as data
-    bool nameTaken = false;   // create mode: skipped because the name is already listed
-    bool listName = false;    // create mode: put the name at the top of the table list afterwards
+    bool sendDataLines = false; // whether the file's data lines go to the table
+    QString tableName;          // where the data lines go
+    int firstDataLine = 0;      // index of the first line sent as data
+    bool nameTaken = false;     // create mode: skipped because the name is already listed
+    bool listTableName = false; // create mode: put the name at the top of the table list afterwards
 };
 
 // The one file being prepared, with the values fixed when it started.
@@ -24,12 +27,15 @@ struct TableRequest
 {
     int fileNumber = 0;
     QString path;
-    QString firstLine;
     int firstLineFieldCount = 0;
+    // The first line's non-empty fields, which name the columns of a new table, cut once for the whole file;
+    // left empty when there are more than a table can hold (firstLineColumnCount still counts them).
+    QStringList firstLineColumns;
+    int firstLineColumnCount = 0;
     QString separator;
-    ImportOptions options;     // mode, naming, pattern and first-line skip as they were when the file started
-    QString appendTable;       // the selected table's text when the file started
-    QStringList tableList;     // the table list when the file started
+    ImportOptions options; // mode, naming, pattern and first-line skip as they were when the file started
+    QString appendTable;   // the selected table's text when the file started
+    QStringList tableList; // the table list when the file started
 };
 
 // Prepares a file's table: creates it (from the first line or from names the person types) or checks that
@@ -38,18 +44,29 @@ struct TableRequest
 class TablePreparation
 {
 public:
+    // Create mode: a file whose table name is already listed, or whose name pattern is empty, is skipped
+    // before anything else happens; no server is needed to know it.
+    static std::optional<PreparedTable> skipBeforeConnecting(const TableRequest& request);
+
     PreparedTable prepare(const TableRequest& request, Connection& connection, StepGuard& guard);
 
 private:
     PreparedTable createFromFirstLine(const TableRequest& request, Connection& connection, StepGuard& guard);
     PreparedTable createFromPrompts(const TableRequest& request, Connection& connection, StepGuard& guard);
     PreparedTable checkAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard);
+    // Sends the CREATE TABLE unless the server would refuse it unread (too many columns, too long a text);
+    // true when the table was made.
+    bool sendCreateTable(const QString& statement, int columnCount, int lineLabel, Connection& connection,
+                         StepGuard& guard);
 
     QString m_lastColumnAnswer;
 };
 
+// The most columns a table can have on the server.
+inline constexpr int kMaxTableColumns = 4096;
+
 // The message shown when an append table's column count differs from the file's.
-QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns,
-                                   const QString& table, int tableColumns);
+QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns, const QString& table,
+                                   int tableColumns);
 
 } // namespace quarrymark

@@ -22,6 +22,22 @@ unsigned int parsePort(const QString& text)
     return port;
 }
 
+// The client library takes the values as C strings: a NUL would cut one short and, say, log in with the
+// first part of a password.
+void requireNoNul(const ConnectionSettings& settings)
+{
+    const std::pair<const QString*, const char*> values[] = {{&settings.server, "server"},
+                                                             {&settings.user, "user name"},
+                                                             {&settings.password, "password"},
+                                                             {&settings.database, "database"},
+                                                             {&settings.port, "port"}};
+    for (const auto& [value, name] : values) {
+        if (value->contains(QChar(0)))
+            throw Failure(QStringLiteral("The %1 holds a NUL character, which cannot be sent to the server.")
+                              .arg(QLatin1String(name)));
+    }
+}
+
 QString errorText(MYSQL* mysql)
 {
     return QString::fromUtf8(mysql_error(mysql));
@@ -46,6 +62,7 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
 {
     close();
     const ConnectionSettings settings = parseConnectionString(connectionString);
+    requireNoNul(settings);
     const unsigned int port = parsePort(settings.port);
 
     MYSQL* mysql = mysql_init(nullptr);
@@ -67,8 +84,9 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
                             database.isEmpty() ? nullptr : database.constData(), port, nullptr,
                             setup.multiStatements ? CLIENT_MULTI_STATEMENTS : 0)) {
         const QString message = errorText(mysql);
+        const unsigned int code = mysql_errno(mysql);
         mysql_close(mysql);
-        throw Failure(message);
+        throw Failure(message, code);
     }
     m_mysql = mysql;
 }
@@ -90,7 +108,7 @@ MYSQL* Connection::requireOpen() const
 
 void Connection::fail() const
 {
-    throw Failure(errorText(m_mysql));
+    throw Failure(errorText(m_mysql), mysql_errno(m_mysql));
 }
 
 void Connection::query(const QString& sql)
@@ -118,8 +136,9 @@ int Connection::columnCount(const QString& sql)
     const QByteArray text = sql.toUtf8();
     if (mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
         const QString message = QString::fromUtf8(mysql_stmt_error(statement));
+        const unsigned int code = mysql_stmt_errno(statement);
         mysql_stmt_close(statement);
-        throw Failure(message);
+        throw Failure(message, code);
     }
     const int count = static_cast<int>(mysql_stmt_field_count(statement));
     mysql_stmt_close(statement);
@@ -208,9 +227,16 @@ bool Connection::inTransaction()
     return firstColumn(QStringLiteral("SELECT @@in_transaction")).value(0) == u"1";
 }
 
-qsizetype Connection::maxStatementBytes()
+qsizetype Connection::maxAllowedPacket()
 {
     return firstColumn(QStringLiteral("SELECT @@max_allowed_packet")).value(0).toLongLong();
+}
+
+qsizetype longestStatement(qsizetype maxAllowedPacket)
+{
+    // A statement travels as one packet with the command's byte before it, and the server refuses a packet
+    // that reaches its limit: the longest text it takes is two bytes short of max_allowed_packet.
+    return maxAllowedPacket - 2;
 }
 
 bool Connection::backslashEscapes() const

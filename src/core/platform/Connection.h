@@ -22,11 +22,11 @@ struct SessionSetup
 // it refuses.
 struct StatementsOutcome
 {
-    int succeeded = 0;               // statements that ran before the refused one (all, without one)
+    int succeeded = 0; // statements that ran before the refused one (all, without one)
     bool refused = false;
-    QString error;                   // the refused statement's message
-    unsigned int errorCode = 0;      // and the server's or client library's number for it
-    bool connectionLost = false;     // the refusal was the connection going away
+    QString error;               // the refused statement's message
+    unsigned int errorCode = 0;  // and the server's or client library's number for it
+    bool connectionLost = false; // the refusal was the connection going away
 
     bool operator==(const StatementsOutcome&) const = default;
 };
@@ -67,8 +67,8 @@ public:
     // Whether a transaction is open on the session (statements run since the last commit or rollback).
     bool inTransaction();
 
-    // The largest statement text the server accepts.
-    qsizetype maxStatementBytes();
+    // The server's packet limit (max_allowed_packet); see longestStatement.
+    qsizetype maxAllowedPacket();
 
     // Whether the server reads a backslash inside a string literal as an escape (false under the SQL mode
     // NO_BACKSLASH_ESCAPES). Follows the session's mode as the server last reported it.
@@ -82,5 +82,8 @@ private:
     st_mysql* m_mysql = nullptr;
     bool m_sendFailed = false;
 };
+
+// The longest statement text a server with this packet limit accepts.
+qsizetype longestStatement(qsizetype maxAllowedPacket);
 
 } // namespace quarrymark

@@ -1,5 +1,7 @@
 #include "ErrorReport.h"
 
+#include <QStringList>
+
 namespace quarrymark {
 
 ErrorLocation ErrorLocation::handler(const QString& place)
@@ -17,6 +19,56 @@ QString buildErrorReportText(const QString& description, const ErrorLocation& lo
     return description + QStringLiteral("\r\n") + QStringLiteral("in ") + location.program + u'.' + location.place +
            u' ' + QStringLiteral("at line ") + QString::number(lineLabel) + QStringLiteral("\r\r") +
            QStringLiteral("Please email screenshot of this message to ") + QLatin1String(kSupportAddress);
+}
+
+namespace {
+
+QString linesText(qint64 first, qint64 last)
+{
+    if (first == last)
+        return QStringLiteral("Line %1").arg(first);
+    return QStringLiteral("Lines %1 to %2").arg(first).arg(last);
+}
+
+QString lostConnectionText(const LostConnectionLines& lost)
+{
+    QStringList lines;
+    if (lost.storedThrough > 0)
+        lines << QStringLiteral("Stored: every line up to line %1, except the lines reported refused.")
+                     .arg(lost.storedThrough);
+    else
+        lines << QStringLiteral("Stored: no line of this file.");
+    if (lost.inDoubt)
+        lines << QStringLiteral("In doubt: %1 were sent with their COMMIT, which was never answered; the server may "
+                                "or may not have kept them.")
+                     .arg(linesText(lost.inDoubt->first, lost.inDoubt->last).toLower());
+    if (lost.notStoredFrom > 0)
+        lines << QStringLiteral("Not stored: line %1 to the end of the file (never sent, or sent but not committed "
+                                "before the connection went).")
+                     .arg(lost.notStoredFrom);
+    else
+        lines << QStringLiteral("Not stored: none.");
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+QString FailureRecord::detailText() const
+{
+    QStringList lines;
+    if (!filePath.isEmpty())
+        lines << QStringLiteral("File: %1").arg(filePath);
+    if (lineNumber > 0)
+        lines << QStringLiteral("Line: %1").arg(lineNumber);
+    if (lineNumber > 0 && !lostConnection)
+        lines << QStringLiteral("Text: %1").arg(lineStart);
+    if (errorCode != 0)
+        lines << QStringLiteral("Error number: %1").arg(errorCode);
+    if (lostConnection)
+        lines << lostConnectionText(*lostConnection);
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("%1\n%2").arg(description, lines.join(u'\n'));
 }
 
 } // namespace quarrymark

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quarrymark {
 
 // Where a failure happened, as the error report names it: a program prefix and the place inside it.
@@ -24,5 +26,57 @@ inline constexpr auto kSupportAddress = "support@quarrymark.example";
 QString buildErrorReportText(const QString& description, const ErrorLocation& location, int lineLabel);
 
 inline constexpr auto kErrorReportCaption = "Application Error";
+
+// Lines of a file, by their numbers in the file (the first line is 1). last == 0 means "to the end of the
+// file".
+struct LineRange
+{
+    qint64 first = 0;
+    qint64 last = 0;
+
+    bool operator==(const LineRange&) const = default;
+};
+
+// What became of a file's lines when its connection went away in the middle of sending them.
+struct LostConnectionLines
+{
+    // Committed: every line up to here is stored, except the lines reported refused (none when 0).
+    qint64 storedThrough = 0;
+    // A batch whose COMMIT was sent but never answered: the server may or may not have kept it.
+    std::optional<LineRange> inDoubt;
+    // Not stored, from this line on to the end of the file: never sent, or sent but not committed before the
+    // connection went (the server undoes such a transaction). 0 when no line is left.
+    qint64 notStoredFrom = 0;
+
+    bool operator==(const LostConnectionLines&) const = default;
+};
+
+// One failure, with everything known about it. The error report shows its description, location and line
+// label exactly as they always read; the rest is the detail a person needs to act on it, shown beside the
+// report and kept in the run report.
+struct FailureRecord
+{
+    QString description{};      // the server's or the client library's own words, or ours
+    unsigned int errorCode = 0; // their number for it; 0 when there is none
+    ErrorLocation location{};
+    int lineLabel = 0;
+
+    // Where a line of a file is involved.
+    QString filePath{};
+    qint64 lineNumber = 0; // the line's number in the file; 0 when no line is involved
+    QString lineStart{};   // its first kLineStartLength characters
+    std::optional<LostConnectionLines> lostConnection{};
+
+    static constexpr qsizetype kLineStartLength = 200;
+
+    // The common error report's text.
+    QString reportText() const { return buildErrorReportText(description, location, lineLabel); }
+    // Everything beyond the report's text, in a few plain lines; empty when there is nothing more to say.
+    QString detailText() const;
+    // Whether a line of a file was refused (the reports a person may choose to stop seeing for the run).
+    bool isLineRefusal() const { return lineNumber > 0 && !lostConnection; }
+
+    bool operator==(const FailureRecord&) const = default;
+};
 
 } // namespace quarrymark

@@ -7,6 +7,13 @@
 
 namespace quarrymark {
 
+// What the person answered to an error report.
+enum class ErrorReportAnswer {
+    Seen,
+    // No more reports of refused lines for the rest of this run (they still go to the run report).
+    HideFurtherRefusals,
+};
+
 // Everything the core says to or asks of the person goes through this port. The windows implement it
 // with real message boxes; tests implement it with a script.
 class UserInterface
@@ -14,14 +21,16 @@ class UserInterface
 public:
     virtual ~UserInterface() = default;
 
-    // A message box with an OK button, no icon, the application title as caption.
-    virtual void message(const QString& text) = 0;
+    // A message box with an OK button, no icon, the application title as caption. The detail, when given,
+    // is what a person may open beside the text (the reason behind it, in the server's words).
+    virtual void message(const QString& text, const QString& detail = {}) = 0;
     // A Yes/No question with the application title as caption; true for Yes.
     virtual bool question(const QString& text) = 0;
     // A modal input box; empty text on Cancel.
     virtual QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) = 0;
-    // The common error report (warning icon, caption "Application Error").
-    virtual void reportError(const QString& description, const ErrorLocation& location, int lineLabel) = 0;
+    // The common error report (warning icon, caption "Application Error"): the record's report text, and its
+    // detail beside it.
+    virtual ErrorReportAnswer reportError(const FailureRecord& record) = 0;
     // The busy state of the window that runs the operation: a flag of the operation itself, shown as the
     // hourglass. Nothing reads it back from the window.
     void setBusy(bool busy)

@@ -1,0 +1,394 @@
+#include "Cluster.h"
+#include "ScriptedUserInterface.h"
+#include "TestRegistry.h"
+#include "TestRunContext.h"
+
+#include "import/ImportRun.h"
+#include "platform/ErrorReport.h"
+#include "platform/Failure.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <latch>
+#include <optional>
+#include <thread>
+
+using namespace quarrymark;
+using quarrymark::test::Cluster;
+using quarrymark::test::ClusterDatabase;
+using quarrymark::test::ScriptedUserInterface;
+using quarrymark::test::TestRunContext;
+using Shown = ScriptedUserInterface::Shown;
+using Rows = QList<QVariantList>;
+
+namespace {
+
+constexpr int kAppendLabel = 430;
+
+const Shown kDone = ScriptedUserInterface::messageShown(QStringLiteral("Done."));
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw Failure(QStringLiteral("cannot write %1").arg(path));
+    return path;
+}
+
+// One comma-separated file into a new table of the database, through one node.
+TestRunContext newTableImport(const ConnectionSettings& settings, const QString& path, const QString& table)
+{
+    TestRunContext context;
+    context.settings = settings;
+    context.files = {path};
+    context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    context.importOptions.tableNamePattern = table;
+    return context;
+}
+
+// The same, appended to an existing table; the file's first line is a header.
+TestRunContext appendImport(const ConnectionSettings& settings, const QString& path, const QString& table)
+{
+    TestRunContext context = newTableImport(settings, path, table);
+    context.importOptions.createNewTable = false;
+    context.importOptions.skipFirstLine = 1;
+    context.tables = {table};
+    context.selected = 0;
+    return context;
+}
+
+QString description(const Shown& shown)
+{
+    return shown.text.section(QStringLiteral("\r\n"), 0, 0);
+}
+
+// What the person saw, one entry a line, so that a comparison prints it whole.
+QString seen(const QList<Shown>& shown)
+{
+    QStringList lines;
+    for (const Shown& entry : shown)
+        lines.append(entry.kind == ScriptedUserInterface::Kind::ErrorReport
+                         ? QStringLiteral("%1 (line %2)").arg(description(entry)).arg(entry.lineLabel)
+                         : entry.text);
+    return lines.join(u'\n');
+}
+
+QString duplicateKeyMessage(const QString& key)
+{
+    return QStringLiteral("Duplicate entry '%1' for key 'PRIMARY'").arg(key);
+}
+
+// A file of key,value lines after a header.
+struct KeyedFile
+{
+    QString tag; // names the import in what a failing test prints
+    QList<QPair<QString, QString>> lines;
+
+    QByteArray bytes() const
+    {
+        QByteArray text = "k,v\n";
+        for (const auto& [key, value] : lines)
+            text += key.toUtf8() + ',' + value.toUtf8() + '\n';
+        return text;
+    }
+};
+
+// One of two imports running side by side. With shared keys both carry k00001.. in the same order, so that
+// their batches hold the same keys at the same moment; otherwise their keys are their own. Every fifth line
+// also has a key of its own.
+KeyedFile clashingFile(const QString& tag, int keys, bool sharedKeys)
+{
+    KeyedFile file{tag, {}};
+    const QString prefix = sharedKeys ? QStringLiteral("k") : tag + u'k';
+    for (int i = 1; i <= keys; ++i) {
+        file.lines.append(
+            {prefix + QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1 %2").arg(tag).arg(i)});
+        if (i % 5 == 0)
+            file.lines.append({QStringLiteral("%1%2").arg(tag).arg(i, 5, 10, QLatin1Char('0')), tag});
+    }
+    return file;
+}
+
+// How two imports sent line by line to one server would have ended, held against how they did end: every
+// key stored once, by one of them; the other's line refused with the server's duplicate-key message, in line
+// order; nothing else reported but "Done.". Returns what differs, one entry per fault.
+QStringList differencesFromLineByLine(const QHash<QString, QString>& stored,
+                                      const QList<QPair<const KeyedFile*, QList<Shown>>>& imports)
+{
+    QStringList faults;
+    for (const auto& [file, shown] : imports) {
+        QList<Shown> expected;
+        for (const auto& [key, value] : file->lines) {
+            if (!stored.contains(key))
+                faults.append(QStringLiteral("%1: line of %2 lost").arg(file->tag, key));
+            else if (stored.value(key) != value)
+                expected.append(ScriptedUserInterface::errorShown(
+                    duplicateKeyMessage(key), ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")),
+                    kAppendLabel));
+        }
+        expected.append(kDone);
+        // Reports in line order: walk both lists and name each report too many or missing.
+        qsizetype e = 0;
+        for (const Shown& report : shown) {
+            const qsizetype match = expected.indexOf(report, e);
+            if (match < 0) {
+                faults.append(QStringLiteral("%1: reported \"%2\"").arg(file->tag, description(report)));
+                continue;
+            }
+            for (; e < match; ++e)
+                faults.append(QStringLiteral("%1: not reported \"%2\"").arg(file->tag, description(expected.at(e))));
+            ++e;
+        }
+        for (; e < expected.size(); ++e)
+            faults.append(QStringLiteral("%1: not reported \"%2\"").arg(file->tag, description(expected.at(e))));
+    }
+    return faults;
+}
+
+// How many faults of each kind and the first of each, for one comparison that prints them.
+QString summary(const QStringList& faults)
+{
+    QStringList parts;
+    for (const QString& kind :
+         {QStringLiteral(" lost"), QStringLiteral(": reported "), QStringLiteral(": not reported ")}) {
+        const QStringList ofKind = faults.filter(kind);
+        if (!ofKind.isEmpty())
+            parts.append(
+                QStringLiteral("%1 x \"%2\", first: %3").arg(ofKind.size()).arg(kind.trimmed(), ofKind.first()));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QHash<QString, QString> keyValues(Connection& connection, const QString& table)
+{
+    QHash<QString, QString> values;
+    for (const QVariantList& row : connection.rows(QStringLiteral("SELECT k, v FROM `%1`").arg(table)))
+        values.insert(row.value(0).toString(), row.value(1).toString());
+    return values;
+}
+
+// Rows, distinct line numbers, smallest and largest number of a table whose column n numbers the lines.
+QVariantList lineNumberFacts(Connection& connection, const QString& table)
+{
+    return connection
+        .rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT n), MIN(CAST(n AS UNSIGNED)), "
+                             "MAX(CAST(n AS UNSIGNED)) FROM `%1`")
+                  .arg(table))
+        .value(0);
+}
+
+int clusterSize(Connection& connection)
+{
+    return connection.rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_cluster_size'")).value(0).value(1).toInt();
+}
+
+} // namespace
+
+class ClusterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_cluster.isConfigured())
+            QSKIP("Needs the local Galera cluster: run the tests through scripts/test, which starts one.");
+    }
+
+    // A test that failed half-way may have left a node stopped.
+    void init() { m_cluster.startAll(); }
+
+    void rowsReadBackOnAnotherNode_data()
+    {
+        QTest::addColumn<QString>("appendTable");
+        QTest::newRow("new table") << QString();
+        QTest::newRow("append") << "CREATE TABLE stone(n INT PRIMARY KEY, name TEXT, note TEXT) ENGINE=InnoDB";
+    }
+
+    // Written through node 1 in batches, read on node 3: the same rows, nothing reported.
+    void rowsReadBackOnAnotherNode()
+    {
+        QFETCH(QString, appendTable);
+        ClusterDatabase database(m_cluster);
+        const QStringList names{QStringLiteral("O'Brien's quarry"), QStringLiteral("back\\slash"),
+                                QString::fromUtf8("Grüße 日本"), QStringLiteral("plain")};
+        QByteArray text = "n,name,note\n";
+        Rows expected;
+        for (int n = 1; n <= 600; ++n) {
+            const QString name = names.at(n % names.size());
+            const QString note = n % 7 == 0 ? QString() : QStringLiteral("note %1").arg(n);
+            text += QByteArray::number(n) + ',' + name.toUtf8() + ',' + note.toUtf8() + '\n';
+            expected.append({QString::number(n), name, note.isEmpty() ? QVariant() : QVariant(note)});
+        }
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("stone.txt"), text);
+        TestRunContext context = newTableImport(database.settings(1), path, QStringLiteral("stone"));
+        if (!appendTable.isEmpty()) {
+            database.on(1).execute(appendTable);
+            context = appendImport(database.settings(1), path, QStringLiteral("stone"));
+        }
+        ScriptedUserInterface ui;
+        SendTuning tuning;
+        tuning.maxLinesPerBatch = 100;
+        RunImport(context, ui, tuning);
+
+        QCOMPARE(seen(ui.shown), QStringLiteral("Done."));
+        const QString query = QStringLiteral("SELECT * FROM stone ORDER BY CAST(n AS UNSIGNED)");
+        QCOMPARE(database.on(3).rows(query), expected);
+    }
+
+    // A node we do not write to leaves in the middle of a long import: the import goes on as if nothing
+    // happened, and the node, back again, catches up.
+    void otherNodeStoppedMidImport()
+    {
+        constexpr int kLines = 200000;
+        ClusterDatabase database(m_cluster);
+        QByteArray text = "n,v\n";
+        for (int n = 1; n <= kLines; ++n)
+            text += QByteArray::number(n) + ",some text for line " + QByteArray::number(n) + '\n';
+        QTemporaryDir folder;
+        const QString table = QStringLiteral("quarry");
+        TestRunContext context =
+            newTableImport(database.settings(1), writeFile(folder, QStringLiteral("lines.txt"), text), table);
+
+        // Once the first rows are in, node 2 is told to stop while the import goes on; the import is
+        // watched until node 1 sees the cluster shrink.
+        ScriptedUserInterface ui;
+        std::unique_ptr<QProcess> stopping;
+        int storedAtStop = -1;
+        int storedWhenGone = -1;
+        const auto stored = [&] {
+            try {
+                return database.on(1).firstColumn(QStringLiteral("SELECT COUNT(*) FROM quarry")).value(0).toInt();
+            } catch (const Failure&) {
+                return 0; // no table yet
+            }
+        };
+        ui.onPump = [&] {
+            if (!stopping) {
+                storedAtStop = stored();
+                if (storedAtStop > 0)
+                    stopping = m_cluster.beginStopNode(2);
+            } else if (storedWhenGone < 0 && clusterSize(database.on(1)) == 2) {
+                storedWhenGone = stored();
+            }
+        };
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(context, ui);
+        const qint64 importMs = clock.elapsed();
+        QVERIFY(stopping);
+        Cluster::finish(*stopping);
+
+        const QVariantList everyLineOnce{QString::number(kLines), QString::number(kLines), QStringLiteral("1"),
+                                         QString::number(kLines)};
+        const QVariantList storedOnNode1 = lineNumberFacts(database.on(1), table);
+        const QString outcome = seen(ui.shown);
+        qInfo("node 2 was told to stop at %d of %d lines stored and was gone at %d; the import took %lld ms; "
+              "node 1 holds (rows, distinct, min, max) %s; shown: %s",
+              storedAtStop, kLines, storedWhenGone, importMs,
+              qPrintable(QVariant(storedOnNode1).toStringList().join(u',')), qPrintable(outcome));
+        QVERIFY(storedWhenGone > 0);
+        QVERIFY(storedWhenGone < kLines);
+        // While the cluster changes its members, the node we write to may refuse a COMMIT for a moment; the
+        // batch goes again.
+        QCOMPARE(outcome, QStringLiteral("Done."));
+        QCOMPARE(storedOnNode1, everyLineOnce);
+
+        // Node 2, back again, catches up; node 3 has the same.
+        database.dropConnection(2);
+        m_cluster.startNode(2);
+        QCOMPARE(lineNumberFacts(database.on(2), table), storedOnNode1);
+        QCOMPARE(lineNumberFacts(database.on(3), table), storedOnNode1);
+    }
+
+    void certificationConflictsLoseNoLine_data()
+    {
+        QTest::addColumn<bool>("sharedKeys");
+        QTest::addColumn<QStringList>("setUp");
+        QTest::newRow("same keys at once")
+            << true << QStringList{"CREATE TABLE clash(k VARCHAR(16) PRIMARY KEY, v TEXT) ENGINE=InnoDB"};
+        // Every transaction of either import changes the one row: any two at once collide.
+        QTest::newRow("trigger on one shared row")
+            << false
+            << QStringList{"CREATE TABLE clash(k VARCHAR(16) PRIMARY KEY, v TEXT) ENGINE=InnoDB",
+                           "CREATE TABLE tally(id INT PRIMARY KEY, total INT NOT NULL) ENGINE=InnoDB",
+                           "INSERT INTO tally VALUES (1, 0)",
+                           "CREATE TRIGGER counted AFTER INSERT ON clash FOR EACH ROW "
+                           "UPDATE tally SET total = total + 1 WHERE id = 1"};
+    }
+
+    // Two imports through two nodes append to one table at the same moment, so that their transactions
+    // collide at certification. The outcome must be the one two line-by-line imports into one server give:
+    // every line stored once or refused with the server's duplicate-key message.
+    void certificationConflictsLoseNoLine()
+    {
+        QFETCH(bool, sharedKeys);
+        QFETCH(QStringList, setUp);
+        const QString table = QStringLiteral("clash");
+        const KeyedFile fileA = clashingFile(QStringLiteral("a"), 3000, sharedKeys);
+        const KeyedFile fileB = clashingFile(QStringLiteral("b"), 3000, sharedKeys);
+        QTemporaryDir folder;
+        const QString pathA = writeFile(folder, QStringLiteral("a.txt"), fileA.bytes());
+        const QString pathB = writeFile(folder, QStringLiteral("b.txt"), fileB.bytes());
+        // Small batches: many transactions, each with rows the other import is writing too.
+        SendTuning tuning;
+        tuning.maxLinesPerBatch = 50;
+
+        // Whether the two collide depends on how the machine schedules them: a few tries, each on a fresh
+        // database, until they do.
+        std::optional<ClusterDatabase> database;
+        ScriptedUserInterface uiA;
+        ScriptedUserInterface uiB;
+        qint64 conflicts = 0;
+        int tries = 0;
+        while (conflicts == 0 && tries < 5) {
+            ++tries;
+            database.reset();
+            database.emplace(m_cluster);
+            for (const QString& statement : setUp)
+                database->on(1).execute(statement);
+            TestRunContext contextA = appendImport(database->settings(1), pathA, table);
+            TestRunContext contextB = appendImport(database->settings(2), pathB, table);
+            uiA = {};
+            uiB = {};
+            // Both send their first line together.
+            std::latch firstLine(2);
+            uiA.onPump = [&, waited = false]() mutable {
+                if (!std::exchange(waited, true))
+                    firstLine.arrive_and_wait();
+            };
+            uiB.onPump = uiA.onPump;
+            const qint64 conflictsBefore = m_cluster.conflictCount();
+            std::thread importB([&] { RunImport(contextB, uiB, tuning); });
+            RunImport(contextA, uiA, tuning);
+            importB.join();
+            conflicts = m_cluster.conflictCount() - conflictsBefore;
+        }
+
+        QVERIFY2(conflicts > 0, "the two imports did not collide");
+        const QHash<QString, QString> stored = keyValues(database->on(3), table);
+        const QStringList faults = differencesFromLineByLine(stored, {{&fileA, uiA.shown}, {&fileB, uiB.shown}});
+        qInfo("try %d: %lld certification failures and aborts by replicated transactions; %s", tries, conflicts,
+              qPrintable(faults.isEmpty() ? QStringLiteral("no fault") : summary(faults)));
+        // A conflict is never reported: its batch, or line, goes again.
+        QCOMPARE(summary(faults), QString());
+        if (!sharedKeys) {
+            const QString expectedTally = QString::number(stored.size());
+            QCOMPARE(database->on(3).firstColumn(QStringLiteral("SELECT total FROM tally")),
+                     QStringList{expectedTally});
+        }
+    }
+
+private:
+    const Cluster m_cluster = Cluster::fromEnvironment();
+};
+
+QUARRYMARK_TEST(ClusterTest)
+#include "tst_cluster.moc"

@@ -1,0 +1,296 @@
+#include "ImportFixture.h"
+#include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "import/ImportRun.h"
+#include "platform/Connection.h"
+#include "platform/ConnectionString.h"
+#include "platform/Failure.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+using namespace quarrymark;
+using quarrymark::test::done;
+using quarrymark::test::Fixture;
+using quarrymark::test::GlobalSetting;
+using quarrymark::test::ScriptedUserInterface;
+using quarrymark::test::TestServer;
+using Shown = ScriptedUserInterface::Shown;
+using Rows = QList<QVariantList>;
+
+namespace {
+
+QList<int> labelsOf(const QList<Shown>& shown)
+{
+    QList<int> labels;
+    for (const Shown& one : shown)
+        labels.append(one.lineLabel);
+    return labels;
+}
+
+SendTuning lineByLine()
+{
+    SendTuning tuning;
+    tuning.lineByLine = true;
+    return tuning;
+}
+
+QString count(Fixture& f, const QString& table)
+{
+    return f.database.connection().firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+}
+
+// Kills, from another thread, the first connection of the user that the server shows running an INSERT.
+class InsertKiller
+{
+public:
+    explicit InsertKiller(const QString& connectionString)
+        : m_thread([this, connectionString] { killWhenSeen(connectionString); })
+    {
+    }
+    ~InsertKiller() { join(); }
+    void join()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool killed() const { return m_killed; }
+
+private:
+    void killWhenSeen(const QString& connectionString)
+    {
+        Connection admin;
+        admin.open(connectionString);
+        while (!m_stop) {
+            const QStringList ids = admin.firstColumn(
+                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO%' "
+                               "AND ID <> CONNECTION_ID() AND TIME >= 1"));
+            if (!ids.isEmpty()) {
+                admin.execute(QStringLiteral("KILL CONNECTION %1").arg(ids.first()));
+                m_killed = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_killed{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+class RunFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A line whose statement is larger than the server takes is refused on its own; it does not end the file.
+    void oversizedLineIsRefusedAndTheRestFollows_data()
+    {
+        QTest::addColumn<bool>("batched");
+        QTest::newRow("batched") << true;
+        QTest::newRow("line by line") << false;
+    }
+
+    void oversizedLineIsRefusedAndTheRestFollows()
+    {
+        QFETCH(bool, batched);
+        const GlobalSetting packet(QStringLiteral("max_allowed_packet"), QStringLiteral("1048576"));
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        QByteArray text = "n,v\n";
+        for (int n = 1; n <= 21; ++n)
+            text += QByteArray::number(n) + ',' + (n == 11 ? QByteArray(2 << 20, 'x') : QByteArray("short")) + '\n';
+        f.addFile(QStringLiteral("big.txt"), text);
+        f.run(batched ? SendTuning{} : lineByLine());
+
+        QCOMPARE(labelsOf(f.ui.shown), QList<int>({262, 0}));
+        QCOMPARE(f.ui.shown.last(), done());
+        const FailureRecord& record = f.ui.records.at(0);
+        QCOMPARE(record.lineNumber, 12);
+        QCOMPARE(record.errorCode, 1153u);
+        QVERIFY2(record.description.contains(QStringLiteral("line 12")) &&
+                     record.description.contains(QStringLiteral("1048576")),
+                 qPrintable(record.description));
+        QCOMPARE(count(f, QStringLiteral("NewTable1")), QStringLiteral("20"));
+    }
+
+    // Statements just below the server's limit arrive in batches exactly as when each is sent alone: the
+    // COMMIT never pushes one over.
+    void statementsAtTheLimitArriveBatched()
+    {
+        const GlobalSetting packet(QStringLiteral("max_allowed_packet"), QStringLiteral("65536"));
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = QStringLiteral("t");
+        // "INSERT INTO `t` VALUES('n','" + value + "');" is 31 bytes plus the number and the value.
+        QByteArray text = "n,v\n";
+        for (int size = 65490; size <= 65510; ++size)
+            text += QByteArray::number(size) + ',' + QByteArray(size, 'v') + '\n';
+        f.addFile(QStringLiteral("edge.txt"), text);
+        f.run();
+        const QStringList batched = f.database.connection().firstColumn(QStringLiteral("SELECT n FROM t"));
+        const QList<Shown> batchedShown = f.ui.shown;
+
+        Fixture alone;
+        alone.context.importOptions = f.context.importOptions;
+        alone.context.files = f.context.files;
+        alone.run(lineByLine());
+        QCOMPARE(batchedShown, alone.ui.shown);
+        QCOMPARE(batched, alone.database.connection().firstColumn(QStringLiteral("SELECT n FROM t")));
+        // Both stored some and refused some: the limit lies inside the range.
+        QVERIFY(batched.size() > 0 && batched.size() < 21);
+        QCOMPARE(labelsOf(batchedShown), QList<int>(21 - batched.size(), 262) << 0);
+    }
+
+    // The connection killed while the import waits on a lock another session holds: the one report says
+    // which lines are stored, which are in doubt and which are not stored, and the table holds exactly that.
+    void lostConnectionSaysWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("batched");
+        QTest::addColumn<qint64>("storedThrough");
+        QTest::addColumn<qint64>("inDoubt");
+        QTest::addColumn<qint64>("notStoredFrom");
+        QTest::newRow("batched") << true << qint64(0) << qint64(0) << qint64(1);
+        // Each statement commits itself: the one waiting when the connection went may or may not have run.
+        QTest::newRow("line by line") << false << qint64(4) << qint64(5) << qint64(6);
+    }
+
+    void lostConnectionSaysWhatIsStored()
+    {
+        QFETCH(bool, batched);
+        QFETCH(qint64, storedThrough);
+        QFETCH(qint64, inDoubt);
+        QFETCH(qint64, notStoredFrom);
+        const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("60"));
+        Fixture f;
+        Connection& admin = f.database.connection();
+        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.createNewTable = false;
+        f.context.tables = {QStringLiteral("held")};
+        f.context.selected = 0;
+        QByteArray text;
+        for (int n = 1; n <= 8; ++n)
+            text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
+        f.addFile(QStringLiteral("held.txt"), text);
+
+        Connection holder;
+        holder.open(f.database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k5', 'held')"));
+        {
+            InsertKiller killer(f.database.connectionString());
+            f.run(batched ? SendTuning{} : lineByLine());
+            killer.join();
+            QVERIFY(killer.killed());
+        }
+        holder.execute(QStringLiteral("ROLLBACK"));
+
+        QCOMPARE(labelsOf(f.ui.shown), QList<int>({430, 0}));
+        const FailureRecord& record = f.ui.records.at(0);
+        QVERIFY(record.lostConnection.has_value());
+        QCOMPARE(record.lostConnection->storedThrough, storedThrough);
+        QCOMPARE(record.lostConnection->inDoubt.has_value(), inDoubt > 0);
+        if (inDoubt > 0)
+            QCOMPARE(*record.lostConnection->inDoubt, (LineRange{inDoubt, inDoubt}));
+        QCOMPARE(record.lostConnection->notStoredFrom, notStoredFrom);
+        QVERIFY2(record.detailText().contains(QStringLiteral("Not stored: line %1").arg(notStoredFrom)),
+                 qPrintable(record.detailText()));
+        QCOMPARE(count(f, QStringLiteral("held")), QString::number(storedThrough));
+    }
+
+    // The name check needs no server, so a taken name is still said at the end when no connection opens.
+    void takenNameIsSaidWithoutAServer()
+    {
+        Fixture f;
+        f.context.settings.password += QStringLiteral("-wrong");
+        f.context.tables = {QStringLiteral("NewTable2")};
+        f.addFile(QStringLiteral("a.txt"), "a, b\r\n1, 2\r\n");
+        f.addFile(QStringLiteral("b.txt"), "a, b\r\n1, 2\r\n");
+        f.run();
+        QCOMPARE(labelsOf(f.ui.shown), QList<int>({140, 0}));
+        QCOMPARE(f.ui.shown.last(), ScriptedUserInterface::messageShown(QStringLiteral("Table(s) already exist.")));
+    }
+
+    // When a file's table was not made, none of its lines is sent: not one report per line, and never into
+    // a table of the same name that the list did not show.
+    void noRowsWithoutTheFilesOwnTable_data()
+    {
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("description");
+        QByteArray wide;
+        for (int i = 1; i <= 5000; ++i)
+            wide += (i > 1 ? "," : "") + QByteArray("c") + QByteArray::number(i);
+        QTest::newRow("more columns than a table holds")
+            << wide << "T"
+            << "Too many columns: the first line has 5000 fields; a table holds at most 4096.";
+        QTest::newRow("duplicate column") << QByteArray("a,a") << "T"
+                                          << "Duplicate column name 'a'";
+        QTest::newRow("name hidden from the list") << QByteArray("a,b") << "sysdata"
+                                                   << "Table 'sysdata' already exists";
+    }
+
+    void noRowsWithoutTheFilesOwnTable()
+    {
+        QFETCH(QByteArray, firstLine);
+        QFETCH(QString, pattern);
+        QFETCH(QString, description);
+        Fixture f;
+        f.database.connection().execute(QStringLiteral("CREATE TABLE sysdata(x TEXT, y TEXT)"));
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = pattern;
+        f.addFile(QStringLiteral("a.txt"), firstLine + "\r\n1,2\r\n3,4\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>({f.error(description, 200), done()}));
+        QCOMPARE(f.context.tables, QStringList({pattern}));
+        QCOMPARE(count(f, QStringLiteral("sysdata")), QStringLiteral("0"));
+    }
+
+    // A value holding NUL would be cut short as a C string: it is refused instead of logging in as
+    // something else.
+    void nulInAConnectionValueIsRefused()
+    {
+        const TestServer server = TestServer::fromEnvironment();
+        ConnectionSettings settings{server.host, server.user, server.password + QChar(0) + QStringLiteral("junk"),
+                                    QString(), server.port};
+        Connection connection;
+        QString message;
+        try {
+            connection.open(BuildConnectionString(settings));
+        } catch (const Failure& failure) {
+            message = failure.description();
+        }
+        QCOMPARE(message, QStringLiteral("The password holds a NUL character, which cannot be sent to the server."));
+        QVERIFY(!connection.isOpen());
+    }
+
+    // A refused line's report names the file, the line and its first 200 characters beside its usual text.
+    void refusedLineRecordNamesTheLine()
+    {
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        const QByteArray tooLong(70000, 'x');
+        f.addFile(QStringLiteral("a.txt"), "a,b\r\nok,1\r\n" + tooLong + ",2\r\n");
+        f.run();
+        QCOMPARE(labelsOf(f.ui.shown), QList<int>({262, 0}));
+        const FailureRecord& record = f.ui.records.at(0);
+        QCOMPARE(record.filePath, f.context.files.at(0));
+        QCOMPARE(record.lineNumber, 3);
+        QCOMPARE(record.lineStart, QString(200, u'x'));
+        QCOMPARE(record.reportText(), f.ui.shown.at(0).text);
+        QVERIFY(record.detailText().contains(QStringLiteral("Line: 3")));
+    }
+};
+
+QUARRYMARK_TEST(RunFaultsTest)
+#include "tst_runfaults.moc"
