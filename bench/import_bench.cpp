@@ -39,8 +39,6 @@ public:
             firstError = record.description;
         return ErrorReportAnswer::Seen;
     }
-    void setBusy(bool busy) override { m_busy = busy; }
-    bool isBusy() const override { return m_busy; }
 
     int errors = 0;
     QString firstError;
@@ -48,9 +46,6 @@ public:
 
 protected:
     void processPendingEvents() override {}
-
-private:
-    bool m_busy = false;
 };
 
 class BenchContext : public ImportRunContext
@@ -76,8 +71,9 @@ void writeInputFile(const QString& path, int lines)
     static const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
     static const char* const kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
     static const char* const kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
-    static const char* const kNote[] = {"paid on delivery", "customer's second order", "gift wrap, no invoice",
-                                        "back-ordered item", "priority", "returned once", "call before shipping"};
+    static const char* const kNote[] = {
+        "paid on delivery", "customer's second order", "gift wrap, no invoice", "back-ordered item",
+        "priority",         "returned once",           "call before shipping"};
     QRandomGenerator random(42);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -86,9 +82,10 @@ void writeInputFile(const QString& path, int lines)
     out << "OrderId,FirstName,LastName,City,OrderDate,Amount,Quantity,Note\r\n";
     for (int i = 1; i <= lines; ++i) {
         out << i << ',' << kFirst[random.bounded(8)] << ',' << kLast[random.bounded(7)] << ','
-            << kCity[random.bounded(7)] << ',' << QStringLiteral("2026-%1-%2")
-                                                     .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
-                                                     .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0'))
+            << kCity[random.bounded(7)] << ','
+            << QStringLiteral("2026-%1-%2")
+                   .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
+                   .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0'))
             << ',' << random.bounded(100, 1000000) / 100.0 << ',' << random.bounded(1, 50) << ','
             << kNote[random.bounded(7)] << "\r\n";
     }
@@ -163,8 +160,8 @@ int main(int argc, char* argv[])
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_PORT")};
     if (server.server.isEmpty())
         qFatal("No server: run scripts/bench, which starts one.");
-    const QString database = QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                            QLatin1Char('0'));
+    const QString database =
+        QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     Connection admin;
     admin.open(BuildConnectionString(server));
     admin.execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(database));

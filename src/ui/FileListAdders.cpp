@@ -2,10 +2,8 @@
 
 #include "QtDesktopFolders.h"
 #include "QtFilePicker.h"
-#include "filelist/AddTextFiles.h"
+#include "actions/MainWindowActions.h"
 #include "filelist/FileListModelAccess.h"
-#include "folders/FolderScan.h"
-#include "folders/SampleFiles.h"
 
 #include <QPushButton>
 
@@ -37,7 +35,7 @@ void FileListAdders::addTextFiles()
 
 void FileListAdders::addFolderFiles()
 {
-    addAllFilesInFolder(m_ui, *m_desktop, m_settings, *m_list);
+    addAllFilesInFolderClicked(m_ui, *m_desktop, m_settings, *m_list);
 }
 
 void FileListAdders::loadSamples()

@@ -1,11 +1,9 @@
 #include "FileListDragController.h"
 
 #include "PointerImage.h"
+#include "actions/MainWindowActions.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListModelAccess.h"
-#include "folders/FileHelpers.h"
-#include "folders/FolderScan.h"
-#include "platform/Failure.h"
 #include "platform/UserInterface.h"
 
 #include <QAbstractItemView>
@@ -22,14 +20,9 @@ namespace {
 
 QStringList localPaths(const QMimeData* data)
 {
-    QStringList paths;
     if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
+        return {};
+    return droppedPaths(data->urls());
 }
 
 } // namespace
@@ -56,17 +49,7 @@ bool FileListDragController::acceptsDropData(const QMimeData* data)
 void FileListDragController::dropPaths(const QStringList& paths)
 {
     FileListModelAccess list(*m_model);
-    for (const QString& path : paths) {
-        if (IsFolder(path)) {
-            try {
-                AddFolderTreeFiles(path, QStringLiteral("*.*"), list, m_ui);
-            } catch (const Failure&) {
-                // A folder that cannot be listed adds what was found before; the drop has no report.
-            }
-        } else if (fileAttributes(path)) {
-            list.append(path);
-        }
-    }
+    filesDropped(paths, list, m_ui);
 }
 
 bool FileListDragController::eventFilter(QObject* watched, QEvent* event)

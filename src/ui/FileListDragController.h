@@ -35,11 +35,6 @@ public:
 
     // True for data that holds at least one local file or folder.
     static bool acceptsDropData(const QMimeData* data);
-    // Appends the dropped paths in order: a folder through the folder scan (every extension), anything else
-    // whose attributes can be read as it is; the rest is skipped without a message.
-    void dropPaths(const QStringList& paths);
-
-    const EntryDrag& entryDrag() const { return m_drag; }
 
     // Test-only hook: the pointer's height on the screen, in place of the real pointer position.
     void setScreenYForTesting(std::function<int()> screenY) { m_screenY = std::move(screenY); }
@@ -48,6 +43,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Appends the dropped paths in order (filesDropped).
+    void dropPaths(const QStringList& paths);
     void entryPressed(const QModelIndex& index);
     void pointerMoved(const QPoint& viewportPosition);
     void showDragPointer();

@@ -5,14 +5,8 @@
 #include "QtUserInterface.h"
 #include "WindowLook.h"
 #include "WindowPointer.h"
-#include "db/ConnectionCheck.h"
 #include "db/StoredLogin.h"
 #include "db/TableListModel.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/Connection.h"
-#include "platform/ConnectionString.h"
-#include "platform/Failure.h"
-#include "platform/StepGuard.h"
 #include "ui_LoginWindow.h"
 
 #include <QCloseEvent>
@@ -20,16 +14,6 @@
 #include <QDir>
 
 namespace quarrymark {
-namespace {
-
-constexpr auto kWorkbenchDownloadPage = "https://dev.mysql.com/downloads/workbench/";
-
-ErrorLocation location(const char* handler)
-{
-    return ErrorLocation::handler(QStringLiteral("Form1.") + QLatin1String(handler));
-}
-
-} // namespace
 
 LoginWindow::LoginWindow(QWidget* parent)
     : QWidget(parent), m_form(std::make_unique<Ui::Form1>()), m_ownUi(std::make_unique<QtUserInterface>(this)),
@@ -112,6 +96,11 @@ QList<QLineEdit*> LoginWindow::boxes() const
     return {m_form->Text1, m_form->Text2, m_form->Text3, m_form->Text4, m_form->Text5};
 }
 
+ConnectionSettings LoginWindow::enteredLogin() const
+{
+    return connectionSettings();
+}
+
 ConnectionSettings LoginWindow::connectionSettings() const
 {
     ConnectionSettings settings;
@@ -136,12 +125,12 @@ void LoginWindow::load(SettingsStore& store, const QString& programFolder, UserI
     for (qsizetype i = 0; i < all.size(); ++i) {
         const LoginField field = kLoginFields[i];
         connect(all[i], &QLineEdit::textChanged, this,
-                [this, field](const QString& text) { StoredLogin(*m_store).write(field, text); });
+                [this, field](const QString& text) { loginBoxChanged(*m_store, field, text); });
         all[i]->installEventFilter(this);
     }
-    connect(m_form->PushButton5, &QPushButton::clicked, this, &LoginWindow::testConnection);
-    connect(m_form->PushButton4, &QPushButton::clicked, this, &LoginWindow::showHelp);
-    connect(m_form->PushButton3, &QPushButton::clicked, this, &LoginWindow::next);
+    connect(m_form->PushButton5, &QPushButton::clicked, this, [this] { testConnectionClicked(*this, *m_ui); });
+    connect(m_form->PushButton4, &QPushButton::clicked, this, [this] { loginHelpClicked(*m_ui); });
+    connect(m_form->PushButton3, &QPushButton::clicked, this, [this] { nextClicked(*this, *m_ui); });
 
     for (QPushButton* button : {m_form->PushButton3, m_form->PushButton4, m_form->PushButton5})
         m_pointer->addHandTarget(button);
@@ -152,77 +141,47 @@ void LoginWindow::load(SettingsStore& store, const QString& programFolder, UserI
          QList<QWidget*>{m_form->Label1, m_form->Label2, m_form->Label3, m_form->Label4, m_form->Label9, m_form->Text5})
         WindowPointer::keepPointerOver(widget);
 
-    StepGuard guard(*m_ui, location("Form_Load"));
-    guard.step(100, [&] { ApplySkin(*this, m_programFolder); });
-    guard.step(102, [&] {
-        setWindowTitle(QLatin1String(kProductName));
-        setWindowIcon(applicationIcon());
-    });
-    guard.step(104, [&] { ApplicationTitle(); });
-    guard.step(106, [&] { m_pointer->loadHand(QDir(m_programFolder).filePath(QLatin1String(kHandPointerFile))); });
-    const StoredLogin values(store);
-    int label = 108;
-    for (qsizetype i = 0; i < all.size(); ++i, label += 2)
-        guard.step(label, [&] { all[i]->setText(values.read(kLoginFields[i])); });
-
-    const ConnectionSettings stored = connectionSettings();
-    const bool filled =
-        !stored.server.isEmpty() && !stored.user.isEmpty() && !stored.password.isEmpty() && !stored.database.isEmpty();
-    if (filled && guard.condition(118, [&] { return OpenCheckConnection(connectionSettings()); }))
-        guard.step(120, [&] { next(); });
+    loadLoginWindow(*this, store, *m_ui, m_programFolder);
 }
 
-void LoginWindow::testConnection()
+void LoginWindow::setBoxText(LoginField field, const QString& text)
 {
-    StepGuard guard(*m_ui, location("PushButton5_Click"));
-    std::unique_ptr<Connection> connection;
-    guard.step(100, [&] { connection = std::make_unique<Connection>(); });
-
-    bool failed = false;
-    try {
-        m_ui->setBusy(true);
-        m_ui->pumpEvents();
-        if (!connection)
-            throw Failure(QStringLiteral("No connection object."));
-        connection->open(BuildConnectionString(connectionSettings()));
-        // The hourglass stays until the person has read the message.
-        m_ui->message(QStringLiteral("Connection successful."));
-        m_ui->setBusy(false);
-    } catch (const Failure&) {
-        failed = true;
-    } catch (const std::exception&) {
-        failed = true;
+    const QList<QLineEdit*> all = boxes();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (kLoginFields[i] == field)
+            all[i]->setText(text);
     }
-    if (failed) {
-        m_ui->message(couldNotConnectText());
-        m_ui->setBusy(false);
-    }
-    connection.reset();
 }
 
-QString LoginWindow::couldNotConnectText()
+void LoginWindow::applySkin(const QString& programFolder)
 {
-    return QStringLiteral("Could not connect. Please check with your administrator. Make sure you are allowed to "
-                          "connect to your database remotely and not just through web-based control panels.");
+    ApplySkin(*this, programFolder);
 }
 
-QString LoginWindow::helpText()
+void LoginWindow::showCaptionAndIcon(const QString& caption)
 {
-    const QString twoBreaks = QStringLiteral("\r\r");
-    return QStringLiteral("If you cannot establish connection to your database with this program, please go to: ") +
-           twoBreaks + QLatin1String(kWorkbenchDownloadPage) + twoBreaks +
-           QStringLiteral("Download and install the MySQL Workbench. Try to connect to the same database (with the "
-                          "same login information you are using here). This will determine if the login you are "
-                          "using is correct.") +
-           twoBreaks +
-           QStringLiteral("Finally, make sure your host allows a direct connection to your MySQL database -- not a "
-                          "web based connection, for example.");
+    setWindowTitle(caption);
+    setWindowIcon(applicationIcon());
 }
 
-void LoginWindow::showHelp()
+void LoginWindow::loadHandPointer(const QString& programFolder)
 {
-    StepGuard guard(*m_ui, location("PushButton4_Click"));
-    guard.step(100, [&] { m_ui->message(helpText()); });
+    m_pointer->loadHand(QDir(programFolder).filePath(QLatin1String(kHandPointerFile)));
+}
+
+TableListModel& LoginWindow::mainTableList()
+{
+    return openMainWindow().tableListModel();
+}
+
+void LoginWindow::showMainWindow()
+{
+    openMainWindow().show();
+}
+
+void LoginWindow::hideWindow()
+{
+    hide();
 }
 
 MainWindow& LoginWindow::openMainWindow()
@@ -234,25 +193,6 @@ MainWindow& LoginWindow::openMainWindow()
         m_mainWindow->load(*m_store, m_programFolder, m_ui == m_ownUi.get() ? nullptr : m_ui);
     }
     return *m_mainWindow;
-}
-
-void LoginWindow::next()
-{
-    if (!m_store)
-        return;
-    StepGuard guard(*m_ui, location("PushButton3_Click"));
-    if (!guard.condition(100, [&] { return OpenCheckConnection(connectionSettings()); }))
-        return;
-    // The main window is created, and loads, the first time it is used: here, by its table list.
-    guard.step(102, [&] {
-        MainWindow& main = openMainWindow();
-        FillTableList(main.tableListModel(), connectionSettings(), *m_ui);
-    });
-    // Closed while the list filled (events run meanwhile): the program is ending, nothing more is shown.
-    if (m_ui->stopRequested())
-        return;
-    guard.step(104, [&] { openMainWindow().show(); });
-    guard.step(106, [&] { hide(); });
 }
 
 void LoginWindow::endProgram()
@@ -274,6 +214,11 @@ void LoginWindow::endProgram()
 
 void LoginWindow::closeEvent(QCloseEvent* event)
 {
+    // Reached through "Switch MySQL Database", this window can be closed while the main window imports.
+    if (!mayEndProgram(*m_ui, m_mainWindow && m_mainWindow->importRunning())) {
+        event->ignore();
+        return;
+    }
     event->accept();
     endProgram();
 }

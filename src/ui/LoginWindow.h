@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/LoginActions.h"
 #include "platform/ConnectionSettings.h"
 
 #include <QWidget>
@@ -25,8 +26,9 @@ class WindowPointer;
 
 // The login window (Form1): the five connection values, "Test Connection", "Help" and "Next >".
 // The controls keep the system's names (Text1, PushButton5, ...); the accessors give them readable ones.
-// It owns the program's lifetime: it creates the main window on first use, and closing it ends the program.
-class LoginWindow : public QWidget
+// It owns the program's lifetime: it creates the main window on first use, and closing it ends the program
+// (while an import runs, once the person agrees).
+class LoginWindow : public QWidget, private LoginView
 {
     Q_OBJECT
 
@@ -61,15 +63,8 @@ public:
     UserInterface& userInterface() const;
     WindowPointer& pointer() const;
 
-    void testConnection(); // PushButton5
-    void showHelp();       // PushButton4
-    void next();           // PushButton3
-
     // Closes every window and stops the event loop.
     void endProgram();
-
-    static QString helpText();
-    static QString couldNotConnectText();
 
 signals:
     void programEnded();
@@ -81,6 +76,16 @@ protected:
 private:
     QList<QLineEdit*> boxes() const; // in the order of LoginField
     MainWindow& openMainWindow();
+
+    // What the handlers ask of the window.
+    ConnectionSettings enteredLogin() const override;
+    void setBoxText(LoginField field, const QString& text) override;
+    void applySkin(const QString& programFolder) override;
+    void showCaptionAndIcon(const QString& caption) override;
+    void loadHandPointer(const QString& programFolder) override;
+    TableListModel& mainTableList() override;
+    void showMainWindow() override;
+    void hideWindow() override;
 
     std::unique_ptr<Ui::Form1> m_form;
     std::unique_ptr<QtUserInterface> m_ownUi;

@@ -12,8 +12,6 @@
 #include "filelist/FileListModel.h"
 #include "import/ImportOptionsModel.h"
 #include "import/ImportRun.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/StepGuard.h"
 #include "ui_MainWindow.h"
 
 #include <QCheckBox>
@@ -47,11 +45,6 @@ public:
 
     static constexpr int kCaptionGap = 3;
 };
-
-ErrorLocation location(const char* handler)
-{
-    return ErrorLocation::handler(QStringLiteral("Form2.") + QLatin1String(handler));
-}
 
 } // namespace
 
@@ -94,7 +87,7 @@ MainWindow::MainWindow(QWidget* parent)
         if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
             button->setStyle(captionStyle);
     }
-    m_files = new FileListModel([this] { return m_ui->isBusy(); }, this);
+    m_files = new FileListModel(this);
     m_tables = new TableListModel(this);
     m_pointer = new WindowPointer(*this, [this] { return m_ui->isBusy(); });
     bindFileList();
@@ -111,9 +104,7 @@ void MainWindow::bindFileList()
     connect(m_files, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removingRows = true; });
     view->setModel(m_files);
     connect(m_files, &QAbstractItemModel::rowsRemoved, this, [this] { m_removingRows = false; });
-    // One column, narrower than the list: long paths are cut at its edge until the user widens it.
-    view->header()->setStretchLastSection(false);
-    view->setColumnWidth(0, kFileColumnWidth);
+    setUpFileListColumn();
 
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_syncingSelection || m_removingRows)
@@ -132,9 +123,6 @@ void MainWindow::bindFileList()
         }
         m_syncingSelection = false;
     });
-    connect(m_files, &FileListModel::scrollToRequested, this,
-            [this](int position) { m_form->ListView1->scrollTo(m_files->index(position - 1)); });
-    connect(m_files, &FileListModel::focusRequested, this, [this] { m_form->ListView1->setFocus(); });
 
     // The Delete key (with any modifier) and a double-click anywhere on the list remove the selected entry.
     view->installEventFilter(this);
@@ -199,10 +187,8 @@ void MainWindow::bindOptions()
         if (m_form->Text3->text() != text)
             m_form->Text3->setText(text);
     });
-    connect(model, &ImportOptionsModel::enabledChanged, this, [this](const QString& control, bool enabled) {
-        if (QWidget* widget = findChild<QWidget*>(control))
-            widget->setEnabled(enabled);
-    });
+    connect(model, &ImportOptionsModel::enabledChanged, this,
+            [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
 }
 
 void MainWindow::load(SettingsStore& store, const QString& programFolder, UserInterface* ui)
@@ -215,16 +201,19 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
     m_options = new ImportOptionsModel(store, this);
     bindOptions();
 
-    connect(m_form->PushButton1, &QPushButton::clicked, this, &MainWindow::startImport);
-    connect(m_form->PushButton2, &QPushButton::clicked, this, [this] { m_files->moveUp(*m_ui); });
-    connect(m_form->PushButton7, &QPushButton::clicked, this, [this] { m_files->moveDown(*m_ui); });
-    connect(m_form->PushButton10, &QPushButton::clicked, this, [this] { m_files->clearList(*m_ui); });
-    connect(m_form->PushButton5, &QPushButton::clicked, this, &MainWindow::switchDatabase);
-    connect(m_form->PushButton6, &QPushButton::clicked, this, &MainWindow::showSeparatorHelp);
-    connect(m_form->PushButton8, &QPushButton::clicked, this, &MainWindow::showAppendHelp);
+    connect(m_form->PushButton1, &QPushButton::clicked, this, [this] {
+        ImportContext context(*this);
+        startImportingClicked(context, *m_ui, m_importRunning);
+    });
+    connect(m_form->PushButton2, &QPushButton::clicked, this, [this] { moveUpClicked(*m_files, *this, *m_ui); });
+    connect(m_form->PushButton7, &QPushButton::clicked, this, [this] { moveDownClicked(*m_files, *this, *m_ui); });
+    connect(m_form->PushButton10, &QPushButton::clicked, this, [this] { clearListClicked(*m_files, *m_ui); });
+    connect(m_form->PushButton5, &QPushButton::clicked, this, [this] { switchDatabaseClicked(*this, *m_ui); });
+    connect(m_form->PushButton6, &QPushButton::clicked, this, [this] { separatorHelpClicked(*m_ui); });
+    connect(m_form->PushButton8, &QPushButton::clicked, this, [this] { appendHelpClicked(*m_ui); });
     // Filling the list: the file dialog, a folder tree, the samples, dropping, and reordering by dragging.
-    connectFileListAdders({m_form->PushButton3, m_form->PushButton4, m_form->PushButton9}, *m_files, store, *m_ui,
-                          this, programFolder);
+    connectFileListAdders({m_form->PushButton3, m_form->PushButton4, m_form->PushButton9}, *m_files, store, *m_ui, this,
+                          programFolder);
     new FileListDragController(m_form->ListView1, m_files, *m_ui, programFolder, this);
 
     for (QPushButton* button : findChildren<QPushButton*>())
@@ -238,19 +227,7 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
     }
     WindowPointer::keepPointerOver(m_form->Text2);
 
-    StepGuard guard(*m_ui, location("Form_Load"));
-    guard.step(100, [&] { ApplyPlainColours(this); });
-    guard.step(102, [&] { setWindowIcon(applicationIcon()); });
-    m_options->restore(guard, ImportOptionsModel::kFirstRestoreLabel);
-    const int afterRestore =
-        ImportOptionsModel::kFirstRestoreLabel + 2 * static_cast<int>(m_options->restoreSteps().size());
-    guard.step(afterRestore,
-               [&] { m_pointer->loadHand(QDir(programFolder).filePath(QLatin1String(kHandPointerFile))); });
-    guard.step(afterRestore + 2, [&] { setWindowTitle(QLatin1String(kProductName)); });
-    guard.step(afterRestore + 4, [&] {
-        m_form->ListView1->header()->setStretchLastSection(false);
-        m_form->ListView1->setColumnWidth(0, kFileColumnWidth);
-    });
+    loadMainWindow(*this, *m_options, *m_ui, programFolder);
 }
 
 void MainWindow::setLoginWindow(LoginWindow* login)
@@ -283,55 +260,17 @@ WindowPointer& MainWindow::pointer() const
     return *m_pointer;
 }
 
-void MainWindow::startImport()
-{
-    ImportContext context(*this);
-    RunImport(context, *m_ui);
-}
-
 void MainWindow::stopOperations()
 {
     m_ownUi->requestStop();
 }
 
-void MainWindow::switchDatabase()
-{
-    StepGuard guard(*m_ui, location("PushButton5_Click"));
-    guard.step(100, [&] {
-        if (m_login)
-            m_login->show();
-    });
-    guard.step(102, [&] { hide(); });
-}
-
-QString MainWindow::separatorHelpText()
-{
-    return QStringLiteral("Text files should look like this:\r\n\r\nName,State\r\nOscar,NH\r\nJane,MA\r\n\r\n"
-                          "To import tab-delimited text files, input {TAB} in \"Other\" textbox");
-}
-
-QString MainWindow::appendHelpText()
-{
-    return QStringLiteral("If you are using the \"Append\" feature, make sure the number of columns in the text file "
-                          "match the number of columns in the table.\r\rAlso when appending, the data types (such as "
-                          "Text, Varchar, Float, Date, etc.) of the text file and table must be the same. In other "
-                          "words, you can't import characters in a text file to a Integer field in MySQL");
-}
-
-void MainWindow::showSeparatorHelp()
-{
-    StepGuard guard(*m_ui, location("PushButton6_Click"));
-    guard.step(100, [&] { m_ui->message(separatorHelpText()); });
-}
-
-void MainWindow::showAppendHelp()
-{
-    StepGuard guard(*m_ui, location("PushButton8_Click"));
-    guard.step(100, [&] { m_ui->message(appendHelpText()); });
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!mayEndProgram(*m_ui, m_importRunning)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }
@@ -340,15 +279,63 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_form->ListView1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        m_files->removeSelected();
+        removeSelectedEntry(*m_files, *m_ui);
         return true;
     }
     if (watched == m_form->ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before it has selected the entry under the pointer; the position itself plays no part.
-        m_files->removeSelected();
+        removeSelectedEntry(*m_files, *m_ui);
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::applyPlainColours()
+{
+    ApplyPlainColours(this);
+}
+
+void MainWindow::showApplicationIcon()
+{
+    setWindowIcon(applicationIcon());
+}
+
+void MainWindow::loadHandPointer(const QString& programFolder)
+{
+    m_pointer->loadHand(QDir(programFolder).filePath(QLatin1String(kHandPointerFile)));
+}
+
+void MainWindow::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+// One column, narrower than the list: long paths are cut at its edge until the user widens it.
+void MainWindow::setUpFileListColumn()
+{
+    m_form->ListView1->header()->setStretchLastSection(false);
+    m_form->ListView1->setColumnWidth(0, kFileColumnWidth);
+}
+
+void MainWindow::scrollFileListTo(int position)
+{
+    m_form->ListView1->scrollTo(m_files->index(position - 1));
+}
+
+void MainWindow::focusFileList()
+{
+    m_form->ListView1->setFocus();
+}
+
+void MainWindow::showLoginWindow()
+{
+    if (m_login)
+        m_login->show();
+}
+
+void MainWindow::hideWindow()
+{
+    hide();
 }
 
 QTreeView* MainWindow::fileList() const
@@ -499,6 +486,33 @@ QCheckBox* MainWindow::skipFirstLineBox() const
 QPushButton* MainWindow::appendHelpButton() const
 {
     return m_form->PushButton8;
+}
+
+QWidget* MainWindow::optionControl(OptionControl control) const
+{
+    switch (control) {
+    case OptionControl::Option3:
+        return m_form->Option3;
+    case OptionControl::Option4:
+        return m_form->Option4;
+    case OptionControl::Frame2:
+        return m_form->Frame2;
+    case OptionControl::Frame3:
+        return m_form->Frame3;
+    case OptionControl::Frame4:
+        return m_form->Frame4;
+    case OptionControl::Check2:
+        return m_form->Check2;
+    case OptionControl::Label2:
+        return m_form->Label2;
+    case OptionControl::List1:
+        return m_form->List1;
+    case OptionControl::Label5:
+        return m_form->Label5;
+    case OptionControl::Text2:
+        return m_form->Text2;
+    }
+    Q_UNREACHABLE();
 }
 
 QPushButton* MainWindow::startImportButton() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/MainWindowActions.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -28,11 +30,12 @@ class SettingsStore;
 class TableListModel;
 class UserInterface;
 class WindowPointer;
+enum class OptionControl;
 
 // The main window (Form2): the file list, the import options and the buttons that act on them.
 // The controls keep the system's names (ListView1, Option5, PushButton1, ...); the accessors give them
 // readable ones.
-class MainWindow : public QWidget
+class MainWindow : public QWidget, private MainWindowView
 {
     Q_OBJECT
 
@@ -56,15 +59,10 @@ public:
     UserInterface& userInterface() const;
     WindowPointer& pointer() const;
 
-    void startImport();       // PushButton1
-    void switchDatabase();    // PushButton5
-    void showSeparatorHelp(); // PushButton6
-    void showAppendHelp();    // PushButton8
     // The program is ending: a running import or folder scan stops at its next pump.
     void stopOperations();
-
-    static QString separatorHelpText();
-    static QString appendHelpText();
+    // True while "Start Importing" runs.
+    bool importRunning() const { return m_importRunning; }
 
     // The file list and the buttons around it.
     QTreeView* fileList() const;            // ListView1
@@ -102,6 +100,9 @@ public:
     QCheckBox* skipFirstLineBox() const;            // Check2
     QPushButton* appendHelpButton() const;          // PushButton8 "?"
 
+    // The control that the options' enabling rules name.
+    QWidget* optionControl(OptionControl control) const;
+
     QPushButton* startImportButton() const;    // PushButton1 "Start Importing"
     QPushButton* switchDatabaseButton() const; // PushButton5 "Switch MySQL Database"
 
@@ -109,7 +110,7 @@ public:
     static constexpr int kFileColumnWidth = 300;
 
 signals:
-    // The window was closed: the program ends.
+    // The window was closed (while an import ran, the person agreed): the program ends.
     void closed();
 
 protected:
@@ -118,6 +119,17 @@ protected:
 
 private:
     class ImportContext;
+
+    // What the handlers ask of the window.
+    void applyPlainColours() override;
+    void showApplicationIcon() override;
+    void loadHandPointer(const QString& programFolder) override;
+    void setCaption(const QString& caption) override;
+    void setUpFileListColumn() override;
+    void scrollFileListTo(int position) override;
+    void focusFileList() override;
+    void showLoginWindow() override;
+    void hideWindow() override;
 
     void bindFileList();
     void bindTableList();
@@ -135,6 +147,7 @@ private:
     bool m_loaded = false;
     bool m_syncingSelection = false;
     bool m_removingRows = false;
+    bool m_importRunning = false;
 };
 
 } // namespace quarrymark

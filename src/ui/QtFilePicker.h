@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/AddTextFiles.h"
+#include "filelist/FilePicker.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,9 +2,15 @@
 
 #include "platform/ApplicationTitle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace quarrymark {
 namespace {
@@ -15,8 +21,41 @@ QtUserInterface::DialogHook& dialogHook()
     return hook;
 }
 
+// Room beside the caption for the title bar's own buttons (close, minimise, maximise) and its icon.
+constexpr int kTitleBarButtonsRoom = 120;
+
+// Makes the dialog at least as wide as its whole caption needs in the title bar. Message and input boxes
+// size themselves from their layouts whenever they are shown, so the width goes into the layout: an empty
+// item as wide as the caption needs.
+void keepCaptionWhole(QDialog& dialog)
+{
+    const int width = QtUserInterface::captionWidth(dialog.windowTitle());
+    // An input box builds its layout when first asked for its size.
+    (void)dialog.minimumSizeHint();
+    const auto room = [width] { return new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed); };
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addItem(room(), grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    } else if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout())) {
+        box->addSpacerItem(room());
+    } else {
+        dialog.setMinimumWidth(std::max(dialog.minimumWidth(), width));
+    }
+}
 
 } // namespace
+
+int QtUserInterface::captionWidth(const QString& caption)
+{
+    // The desktop draws the caption; the closest this side knows are the title bar fonts of the platform,
+    // measured bold because many title bars draw their captions so.
+    int width = 0;
+    for (const char* titleBar : {"QTitleBar", "QMdiSubWindowTitleBar"}) {
+        QFont font = QApplication::font(titleBar);
+        font.setBold(true);
+        width = std::max(width, QFontMetrics(font).horizontalAdvance(caption));
+    }
+    return width + kTitleBarButtonsRoom;
+}
 
 QtUserInterface::QtUserInterface(QWidget* window) : m_window(window) {}
 
@@ -42,6 +81,7 @@ int QtUserInterface::run(QDialog& dialog) const
 {
     if (m_stopRequested)
         return QDialog::Rejected;
+    keepCaptionWhole(dialog);
     if (dialogHook())
         return dialogHook()(dialog);
     return dialog.exec();
@@ -86,23 +126,14 @@ ErrorReportAnswer QtUserInterface::reportError(const FailureRecord& record)
     return ErrorReportAnswer::Seen;
 }
 
-void QtUserInterface::setBusy(bool busy)
+void QtUserInterface::showBusy(bool busy)
 {
-    if (!m_window) {
-        m_busyWithoutWindow = busy;
+    if (!m_window)
         return;
-    }
     if (busy)
         m_window->setCursor(Qt::WaitCursor);
     else
         m_window->unsetCursor();
-}
-
-bool QtUserInterface::isBusy() const
-{
-    if (!m_window)
-        return m_busyWithoutWindow;
-    return m_window->testAttribute(Qt::WA_SetCursor) && m_window->cursor().shape() == Qt::WaitCursor;
 }
 
 void QtUserInterface::processPendingEvents()

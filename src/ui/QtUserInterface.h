@@ -22,8 +22,6 @@ public:
     bool question(const QString& text) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
     ErrorReportAnswer reportError(const FailureRecord& record) override;
-    void setBusy(bool busy) override;
-    bool isBusy() const override;
 
     bool stopRequested() const override;
 
@@ -43,14 +41,18 @@ public:
     // A message box shows each CR LF, lone CR or lone LF as one line break, as the desktop's boxes do.
     static QString displayText(const QString& text);
 
+    // The width every dialog is given at least, so that the title bar shows its whole caption.
+    static int captionWidth(const QString& caption);
+
 protected:
     void processPendingEvents() override;
+    // The hourglass on the window, if there is one.
+    void showBusy(bool busy) override;
 
 private:
     int run(QDialog& dialog) const;
 
     QPointer<QWidget> m_window;
-    bool m_busyWithoutWindow = false;
     bool m_stopRequested = false;
 };
 

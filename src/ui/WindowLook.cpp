@@ -82,11 +82,6 @@ void ApplyPlainColours(QWidget* window)
     }
 }
 
-void ApplySkin(LoginWindow& window)
-{
-    ApplySkin(window, QCoreApplication::applicationDirPath());
-}
-
 void ApplySkin(LoginWindow& window, const QString& programFolder)
 {
     const QString path = QDir(programFolder).filePath(QLatin1String(kSkinFile));

@@ -27,9 +27,8 @@ void ApplyPlainColours(QWidget* window);
 // The skin file, relative to the program's folder.
 inline constexpr auto kSkinFile = "x/o.cjs";
 
-// When the skin file lies beside the program, the login window takes the button-face colours and then the
-// file's style sheet; without it the window keeps its white design. An unreadable skin file is a Failure.
-void ApplySkin(LoginWindow& window);
+// When the skin file lies in the program folder, the login window takes the button-face colours and then
+// the file's style sheet; without it the window keeps its white design. An unreadable skin file is a Failure.
 void ApplySkin(LoginWindow& window, const QString& programFolder);
 
 } // namespace quarrymark

@@ -1,7 +1,7 @@
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
 
-#include "filelist/AddTextFiles.h"
+#include "actions/MainWindowActions.h"
 #include "filelist/FileListModel.h"
 #include "filelist/FileListModelAccess.h"
 #include "platform/Failure.h"
@@ -54,6 +54,10 @@ private slots:
                                                  << "/data" + nul() + "a.txt" + nul() + "b.csv" + nul() + "c.txt";
         QTest::newRow("two files in the root")
             << QStringList{"/a.txt", "/b.txt"} << "/" + nul() + "a.txt" + nul() + "b.txt";
+        // No one folder: an empty folder piece, then every path whole.
+        QTest::newRow("files from two folders")
+            << QStringList{"/data/a.txt", "/data/sub/b.csv", "/data/c.txt"}
+            << nul() + "/data/a.txt" + nul() + "/data/sub/b.csv" + nul() + "/data/c.txt";
     }
 
     void answerFromPickedFiles()
@@ -96,6 +100,8 @@ private slots:
             << QStringList{"/data/a.txt", "/data/c.txt", "/data/a.txt", "/data/b.csv"};
         QTest::newRow("two files in the root, one separator")
             << "/" + nul() + "a.txt" + nul() + "b.txt" << QStringList{"/data/a.txt", "/a.txt", "/b.txt"};
+        QTest::newRow("whole paths, as picked") << nul() + "/data/sub/b.csv" + nul() + "/other/c.txt"
+                                                << QStringList{"/data/a.txt", "/data/sub/b.csv", "/other/c.txt"};
     }
 
     void pickedFilesAreAppended()

@@ -2,8 +2,8 @@
 
 #include "ScriptedUserInterface.h"
 
+#include "filelist/FileListAccess.h"
 #include "folders/DesktopFolders.h"
-#include "folders/FileListAccess.h"
 #include "platform/Failure.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "FolderFixtures.h"
 #include "TestRegistry.h"
 
+#include "actions/MainWindowActions.h"
 #include "folders/FileHelpers.h"
 #include "folders/FolderScan.h"
 #include "platform/ApplicationTitle.h"
@@ -242,8 +243,9 @@ private slots:
             AddFolderTreeFiles(m_root + "/loop", "*.*", list, ui);
             QFAIL("no failure");
         } catch (const Failure& failure) {
-            QCOMPARE(failure.description(),
-                     QStringLiteral("Cannot list the folder \"%1/loop/\": Too many levels of symbolic links").arg(m_root));
+            QCOMPARE(
+                failure.description(),
+                QStringLiteral("Cannot list the folder \"%1/loop/\": Too many levels of symbolic links").arg(m_root));
         }
     }
 
@@ -282,7 +284,7 @@ private slots:
         ScriptedDesktop desktop;
         desktop.answers.enqueue(folder);
         StringFileList list;
-        addAllFilesInFolder(ui, desktop, *m_settings, list);
+        addAllFilesInFolderClicked(ui, desktop, *m_settings, list);
 
         QCOMPARE(list.entries, expected);
         QCOMPARE(ui.shown, QList({ScriptedUserInterface::promptShown(extensionPrompt())}));
@@ -302,7 +304,7 @@ private slots:
         ui.textAnswers.enqueue("csv");
         ScriptedDesktop desktop;
         StringFileList list;
-        addAllFilesInFolder(ui, desktop, *m_settings, list);
+        addAllFilesInFolderClicked(ui, desktop, *m_settings, list);
         QCOMPARE(ui.defaults, QStringList({"csv"}));
         QCOMPARE(desktop.picks, QList<ScriptedDesktop::PickRequest>({{"Please select folder:", m_tree}}));
     }
@@ -312,7 +314,7 @@ private slots:
         ScriptedUserInterface ui; // no answer: Cancel
         ScriptedDesktop desktop;
         StringFileList list({"/kept.txt"});
-        addAllFilesInFolder(ui, desktop, *m_settings, list);
+        addAllFilesInFolderClicked(ui, desktop, *m_settings, list);
         QCOMPARE(ui.shown, QList({ScriptedUserInterface::promptShown(extensionPrompt())}));
         QCOMPARE(ui.shown.at(0).caption, ApplicationTitle());
         QCOMPARE(desktop.picks.size(), 0);
@@ -330,7 +332,7 @@ private slots:
         ui.textAnswers.enqueue("log");
         ScriptedDesktop desktop; // no answer: Cancel
         StringFileList list;
-        addAllFilesInFolder(ui, desktop, *m_settings, list);
+        addAllFilesInFolderClicked(ui, desktop, *m_settings, list);
         QCOMPARE(
             (QStringList{m_settings->readText(SettingKey::Extension), m_settings->readText(SettingKey::LastFolder)}),
             (QStringList{"log", "/earlier"}));
@@ -346,7 +348,7 @@ private slots:
         ScriptedDesktop desktop;
         desktop.answers.enqueue(m_tree);
         StringFileList list;
-        addAllFilesInFolder(ui, desktop, *m_settings, list);
+        addAllFilesInFolderClicked(ui, desktop, *m_settings, list);
         QCOMPARE(ui.shown, QList<ScriptedUserInterface::Shown>());
         QCOMPARE(list.entries, QStringList());
         QCOMPARE(ui.busyChanges, QList<bool>({true}));
@@ -363,12 +365,13 @@ private slots:
         ScriptedDesktop desktop;
         desktop.answers.enqueue(missing);
         StringFileList list;
-        addAllFilesInFolder(ui, desktop, *m_settings, list);
-        QCOMPARE(ui.shown,
-                 QList({ScriptedUserInterface::promptShown(extensionPrompt()),
-                        ScriptedUserInterface::errorShown(
-                            QStringLiteral("Cannot list the folder \"%1/\": Too many levels of symbolic links").arg(missing),
-                            ErrorLocation::handler("Form2.PushButton4_Click"), 114)}));
+        addAllFilesInFolderClicked(ui, desktop, *m_settings, list);
+        QCOMPARE(
+            ui.shown,
+            QList({ScriptedUserInterface::promptShown(extensionPrompt()),
+                   ScriptedUserInterface::errorShown(
+                       QStringLiteral("Cannot list the folder \"%1/\": Too many levels of symbolic links").arg(missing),
+                       ErrorLocation::handler("Form2.PushButton4_Click"), 114)}));
         QCOMPARE(ui.busyChanges, QList<bool>({true, false}));
         QCOMPARE(m_settings->readText(SettingKey::LastFolder), missing);
     }

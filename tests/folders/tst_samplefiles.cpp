@@ -1,6 +1,7 @@
 #include "FolderFixtures.h"
 #include "TestRegistry.h"
 
+#include "actions/MainWindowActions.h"
 #include "folders/SampleFiles.h"
 #include "platform/SettingsStore.h"
 
@@ -69,7 +70,7 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(DescrambleText(text, key), expected);
         if (text != u"False")
-            QCOMPARE(ScrambleText(expected, key), text);
+            QCOMPARE(scrambleText(expected, key), text);
     }
 
     void descramblingLetsEventsThrough()

@@ -52,14 +52,18 @@ QString fileText(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-const QStringList kSwitchedControls{"Option3", "Option4", "Frame2", "Frame3", "Frame4",
-                                    "Check2",  "Label2",  "List1",  "Label5", "Text2"};
+// The controls the mode switches, with the names the states below are written in.
+const QList<std::pair<OptionControl, QString>> kSwitchedControls{
+    {OptionControl::Option3, "Option3"}, {OptionControl::Option4, "Option4"}, {OptionControl::Frame2, "Frame2"},
+    {OptionControl::Frame3, "Frame3"},   {OptionControl::Frame4, "Frame4"},   {OptionControl::Check2, "Check2"},
+    {OptionControl::Label2, "Label2"},   {OptionControl::List1, "List1"},     {OptionControl::Label5, "Label5"},
+    {OptionControl::Text2, "Text2"}};
 
 QStringList enabledStates(const ImportOptionsModel& model)
 {
     QStringList states;
-    for (const QString& control : kSwitchedControls)
-        states << control + (model.isEnabled(control) ? u'+' : u'-');
+    for (const auto& [control, name] : kSwitchedControls)
+        states << name + (model.isEnabled(control) ? u'+' : u'-');
     return states;
 }
 
@@ -183,15 +187,16 @@ private slots:
         QTest::addColumn<EnablingChanges>("changes");
         QTest::addColumn<QStringList>("state");
 
+        using enum OptionControl;
         QTest::newRow("append") << QStringList{"Option2"}
-                                << EnablingChanges{{"Frame4", true},   {"Check2", true},  {"Option3", false},
-                                                   {"Option4", false}, {"Frame2", true},  {"Label2", true},
-                                                   {"List1", true},    {"Label5", false}, {"Text2", false}}
+                                << EnablingChanges{{Frame4, true},   {Check2, true},  {Option3, false},
+                                                   {Option4, false}, {Frame2, true},  {Label2, true},
+                                                   {List1, true},    {Label5, false}, {Text2, false}}
                                 << kAppendState;
         QTest::newRow("back to create") << QStringList{"Option2", "Option1"}
-                                        << EnablingChanges{{"Option3", true}, {"Option4", true}, {"Frame2", true},
-                                                           {"Frame4", false}, {"Check2", false}, {"Label2", false},
-                                                           {"List1", false},  {"Label5", true},  {"Text2", true}}
+                                        << EnablingChanges{{Option3, true}, {Option4, true}, {Frame2, true},
+                                                           {Frame4, false}, {Check2, false}, {Label2, false},
+                                                           {List1, false},  {Label5, true},  {Text2, true}}
                                         << kCreateState;
     }
 
@@ -212,9 +217,9 @@ private slots:
         // The signals carry the real changes, in the same order (Frame2 stays enabled throughout).
         EnablingChanges signalled;
         for (const QList<QVariant>& arguments : spy)
-            signalled.append({arguments.at(0).toString(), arguments.at(1).toBool()});
+            signalled.append({arguments.at(0).value<OptionControl>(), arguments.at(1).toBool()});
         EnablingChanges realChanges = changes;
-        realChanges.removeIf([](const ControlEnabling& change) { return change.control == u"Frame2"; });
+        realChanges.removeIf([](const ControlEnabling& change) { return change.control == OptionControl::Frame2; });
         QCOMPARE(signalled, realChanges);
     }
 

@@ -52,9 +52,8 @@ ErrorReportAnswer ScriptedUserInterface::reportError(const FailureRecord& record
     return hide ? ErrorReportAnswer::HideFurtherRefusals : ErrorReportAnswer::Seen;
 }
 
-void ScriptedUserInterface::setBusy(bool busy)
+void ScriptedUserInterface::showBusy(bool busy)
 {
-    m_busy = busy;
     busyChanges.append(busy);
 }
 

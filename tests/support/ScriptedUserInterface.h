@@ -35,8 +35,6 @@ public:
     bool question(const QString& text) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
     ErrorReportAnswer reportError(const FailureRecord& record) override;
-    void setBusy(bool busy) override;
-    bool isBusy() const override { return m_busy; }
     bool stopRequested() const override { return stop; }
     void showProgress(const RunProgress& shownProgress) override { progress.append(shownProgress); }
     void showRunReport(const RunReport& report) override { reports.append(report); }
@@ -51,7 +49,7 @@ public:
     int hideRefusalsFromReport = 0;
     QQueue<bool> questionAnswers;
     QQueue<QString> textAnswers; // an empty queue answers like Cancel
-    QList<bool> busyChanges;
+    QList<bool> busyChanges;     // every setBusy, in order
     int pumps = 0;
     bool stop = false;   // the program is ending
     bool cancel = false; // the person pressed Cancel
@@ -63,9 +61,7 @@ public:
 
 protected:
     void processPendingEvents() override;
-
-private:
-    bool m_busy = false;
+    void showBusy(bool busy) override;
 };
 
 } // namespace quarrymark::test

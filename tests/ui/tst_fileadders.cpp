@@ -5,13 +5,14 @@
 #include "FileListAdders.h"
 #include "QtDesktopFolders.h"
 #include "QtFilePicker.h"
-#include "filelist/AddTextFiles.h"
+#include "actions/MainWindowActions.h"
 #include "filelist/FileListModel.h"
-#include "folders/FolderScan.h"
 #include "folders/SampleFiles.h"
 #include "platform/SettingsStore.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,10 @@ private slots:
             << QStringList{"/data/a.txt", "/data/a.txt", "/data/b.csv", "/data/c.txt"} << QList<Shown>();
         QTest::newRow("two files in the root")
             << QStringList{"/a.txt", "/b.txt"} << QStringList{"/data/a.txt", "/a.txt", "/b.txt"} << QList<Shown>();
+        // Typed as "a.txt" "sub/b.csv" in the dialog: each path as picked, never the folder of the first.
+        QTest::newRow("files from two folders")
+            << QStringList{"/data/a.txt", "/data/sub/b.csv"}
+            << QStringList{"/data/a.txt", "/data/a.txt", "/data/sub/b.csv"} << QList<Shown>();
         QStringList many;
         for (int i = 0; i < 3000; ++i)
             many.append(QStringLiteral("/data/loads-%1.txt").arg(i, 4, 10, QChar(u'0')));
@@ -94,6 +99,53 @@ private slots:
                  QStringList({"Add File(s) - Hold Ctrl to select multiple files",
                               QString::number(QFileDialog::ExistingFiles), QString::number(QFileDialog::AcceptOpen),
                               "Text Files (*.txt)", "CSV Files (*.csv)", "All Files (*.*)"}));
+    }
+
+    // Qt's dialog reads "*.*" in a filter's caption as names with a dot; the folder scan's "*.*" takes every
+    // file. Choosing "All Files (*.*)" in the dialog shows every file too, the caption as it is; the other
+    // filters keep to their extension.
+    void allFilesFilterShowsFilesWithoutADot()
+    {
+        const QString folder = m_dir.filePath("pick");
+        for (const char* name : {"README", "a.txt", "b.csv"})
+            writeFile(folder + u'/' + QString::fromLatin1(name));
+        const QList<QStringList> expected{{"a.txt"}, {"b.csv"}, {"README", "a.txt", "b.csv"}};
+        QList<QStringList> shown;
+        QStringList captions;
+        QtFilePicker::setDialogHookForTesting([&](QFileDialog& dialog) {
+            dialog.setDirectory(folder);
+            dialog.show();
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            auto* filters = dialog.findChild<QComboBox*>("fileTypeCombo");
+            if (!model || !filters)
+                return QStringList();
+            const auto names = [&] {
+                QStringList listed;
+                const QModelIndex root = model->index(folder);
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    listed << model->index(row, 0, root).data().toString();
+                listed.sort();
+                return listed;
+            };
+            for (int choice = 0; choice < expected.size(); ++choice) {
+                // Chosen as a person does, from the keyboard, which also tells the dialog of the choice.
+                if (choice > 0)
+                    QTest::keyClick(filters, Qt::Key_Down);
+                // The folder is read in the background: what it shows once settled (or after two seconds).
+                const bool settled = QTest::qWaitFor([&] { return names() == expected.at(choice); }, 2000);
+                Q_UNUSED(settled);
+                shown << names();
+                captions << filters->currentText();
+            }
+            dialog.hide();
+            return QStringList();
+        });
+        connectAdders(nullptr);
+
+        m_addFiles->click();
+
+        QCOMPARE(shown, expected);
+        QCOMPARE(captions, QStringList({"Text Files (*.txt)", "CSV Files (*.csv)", "All Files (*.*)"}));
     }
 
     void addFolderFiles()

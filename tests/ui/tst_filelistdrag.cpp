@@ -1,3 +1,4 @@
+#include "FileListState.h"
 #include "TestRegistry.h"
 
 #include "../folders/FolderFixtures.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -20,15 +22,6 @@ using namespace quarrymark;
 using namespace quarrymark::test;
 
 namespace {
-
-// The list's entries as one text, the selected one in brackets: "AC[B]D".
-QString state(const FileListModel& model)
-{
-    QString text;
-    for (int position = 1; position <= model.count(); ++position)
-        text += position == model.selectedPosition() ? u'[' + model.text(position) + u']' : model.text(position);
-    return text;
-}
 
 QMimeData* filesData(const QStringList& paths)
 {
@@ -112,7 +105,7 @@ private slots:
             move(position);
         release(movesOver.last());
 
-        QCOMPARE(state(*m_model), expected);
+        QCOMPARE(listState(*m_model), expected);
     }
 
     void movingWithoutAButtonExchangesNothing()
@@ -123,7 +116,7 @@ private slots:
         release(1);
         move(2);
         move(3);
-        QCOMPARE(state(*m_model), QStringLiteral("[A]BC"));
+        QCOMPARE(listState(*m_model), QStringLiteral("[A]BC"));
     }
 
     void viewSelectionFollowsTheMovedText()
@@ -212,6 +205,31 @@ private slots:
             drop(data);
         }
         QCOMPARE(m_model->entries(), QStringList({"/kept.txt"}));
+    }
+
+    // file://localhost/... and file://<this machine>/... name local files as file:///... does; some file
+    // managers send them. A file of another host is refused.
+    void fileAddressesNamingThisHostAreLocalFiles()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        for (const char* name : {"a.txt", "b c.txt", "d.txt"})
+            writeFile(root + u'/' + QString::fromLatin1(name));
+        const auto onHost = [](const QString& path, const QString& host) {
+            QUrl url = QUrl::fromLocalFile(path);
+            url.setHost(host);
+            return url;
+        };
+        QMimeData local;
+        local.setUrls({onHost(root + "/a.txt", "localhost"), onHost(root + "/b c.txt", QSysInfo::machineHostName()),
+                       onHost(root + "/d.txt", "LocalHost")});
+        QMimeData remote;
+        remote.setUrls({onHost(root + "/a.txt", "elsewhere.example")});
+
+        QCOMPARE(QList<bool>({dragOver(&local), dragOver(&remote)}), QList<bool>({true, false}));
+        drop(&local);
+        drop(&remote);
+        QCOMPARE(m_model->entries(), QStringList({root + "/a.txt", root + "/b c.txt", root + "/d.txt"}));
     }
 
     void droppedPathsAreAppendedInOrder()

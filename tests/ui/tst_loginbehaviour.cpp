@@ -4,17 +4,22 @@
 #include "MainWindow.h"
 #include "QtUserInterface.h"
 #include "WindowPointer.h"
+#include "actions/LoginActions.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 #include "platform/ApplicationTitle.h"
+#include "platform/Failure.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
+#include <QTimer>
 
 using namespace quarrymark;
 using namespace quarrymark::test;
@@ -33,6 +38,22 @@ void createTables(TestDatabase& database, const QStringList& names)
 {
     for (const QString& name : names)
         database.connection().execute(QStringLiteral("CREATE TABLE `%1` (a TEXT)").arg(name));
+}
+
+// Rows stored so far in the table, 0 while it does not exist; and whether they are exactly the file's first
+// rows (1 to that count, each once).
+QList<qlonglong> storedRows(TestDatabase& database, const QString& table)
+{
+    try {
+        const QVariantList row =
+            database.connection()
+                .rows(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CAST(n AS UNSIGNED)), 0) FROM `%1`").arg(table))
+                .value(0);
+        const qlonglong count = row.value(0).toLongLong();
+        return {count, row.value(1).toLongLong() == count * (count + 1) / 2};
+    } catch (const Failure&) {
+        return {0, 1};
+    }
 }
 
 } // namespace
@@ -155,7 +176,7 @@ private slots:
         QTest::addColumn<bool>("rightPassword");
         QTest::addColumn<QString>("said");
         QTest::newRow("right") << true << "Connection successful.";
-        QTest::newRow("wrong") << false << LoginWindow::couldNotConnectText();
+        QTest::newRow("wrong") << false << couldNotConnectText();
     }
 
     void testConnection()
@@ -278,6 +299,80 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY(login->isHidden());
         QVERIFY(!login->mainWindow() || login->mainWindow()->isHidden());
+    }
+
+    // Closing either window while "Start Importing" runs asks first, with the windows' own boxes. Yes stops
+    // the run at its next line, keeps what is stored and ends the program; No leaves the window open and the
+    // run going to its end.
+    void closingDuringAnImportAsksFirst_data()
+    {
+        QTest::addColumn<bool>("fromLogin"); // the login window, reached through "Switch MySQL Database"
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("main window, yes") << false << true;
+        QTest::newRow("main window, no") << false << false;
+        QTest::newRow("login window, yes") << true << true;
+        QTest::newRow("login window, no") << true << false;
+    }
+
+    void closingDuringAnImportAsksFirst()
+    {
+        QFETCH(bool, fromLogin);
+        QFETCH(bool, yes);
+        constexpr qlonglong kLines = 100000;
+        TestDatabase database;
+        WindowFixture f;
+        f.storeLogin(database.server(), database.name(), database.server().password);
+        QStringList shown;
+        QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
+            const auto& box = dynamic_cast<const QMessageBox&>(dialog);
+            shown << box.windowTitle() + " | " + box.text() + " | " + QString::number(box.standardButtons());
+            return int(yes ? QMessageBox::Yes : QMessageBox::No);
+        });
+        const auto login = f.startLogin(nullptr);
+        MainWindow* main = login->mainWindow();
+        QVERIFY(main);
+        QByteArray lines = "n,v\n";
+        for (qlonglong n = 1; n <= kLines; ++n)
+            lines += QByteArray::number(n) + ",x\n";
+        QFile file(f.folder.filePath(QStringLiteral("many.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines);
+        file.close();
+        main->commaOption()->click();
+        main->fileListModel().append(file.fileName());
+        QSignalSpy ended(login.get(), &LoginWindow::programEnded);
+
+        // Once the first rows are stored the person closes the window; the run lets events through.
+        bool closed = true;
+        int closes = 0;
+        QTimer person;
+        person.setInterval(0);
+        connect(&person, &QTimer::timeout, this, [&] {
+            if (storedRows(database, QStringLiteral("NewTable1")).value(0) == 0)
+                return;
+            person.stop();
+            ++closes;
+            if (fromLogin)
+                main->switchDatabaseButton()->click();
+            closed = fromLogin ? login->close() : main->close();
+        });
+        person.start();
+        main->startImportButton()->click();
+        person.stop();
+        QtUserInterface::setDialogHookForTesting({});
+
+        const QString question = ApplicationTitle() + " | An import is running. Stop it and quit? | " +
+                                 QString::number(QMessageBox::Yes | QMessageBox::No);
+        const QString done = ApplicationTitle() + " | Done. | " + QString::number(QMessageBox::Ok);
+        QCOMPARE(shown, yes ? QStringList({question}) : QStringList({question, done}));
+        const QList<qlonglong> stored = storedRows(database, QStringLiteral("NewTable1"));
+        QCOMPARE(QList<qlonglong>({closes, closed, ended.count(), stored.value(1)}),
+                 QList<qlonglong>({1, yes, yes, 1}));
+        if (yes)
+            QVERIFY2(stored.value(0) > 0 && stored.value(0) < kLines, qPrintable(QString::number(stored.value(0))));
+        else
+            QCOMPARE(stored.value(0), kLines);
+        QCOMPARE(fromLogin ? login->isVisible() : main->isVisible(), !yes);
     }
 
     void pointerOverButtonsAndElsewhere_data()

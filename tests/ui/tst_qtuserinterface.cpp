@@ -4,6 +4,8 @@
 #include "platform/ApplicationTitle.h"
 #include "platform/ErrorReport.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -78,6 +80,58 @@ private slots:
                             .location = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")),
                             .lineLabel = 262});
         QCOMPARE(shown, QStringList({expected}));
+    }
+
+    // A box narrower than its caption lets the title bar cut the caption short ("..."). Offscreen there is
+    // no title bar, so the width is what is checked: the caption in the title bar's font, bold as many title
+    // bars draw it, and room for the title bar's buttons.
+    void everyBoxIsWideEnoughForItsCaption_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("message") << "message" << ApplicationTitle();
+        QTest::newRow("question") << "question" << ApplicationTitle();
+        QTest::newRow("error report") << "error" << QString::fromLatin1(kErrorReportCaption);
+        QTest::newRow("input box") << "input" << ApplicationTitle();
+        QTest::newRow("input box, long title") << "long input"
+                                               << "Enter the names of the columns, one by one";
+    }
+
+    void everyBoxIsWideEnoughForItsCaption()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+
+        QList<int> widths;
+        QStringList captions;
+        QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
+            dialog.show();
+            widths << dialog.width();
+            captions << dialog.windowTitle();
+            dialog.hide();
+            return int(QMessageBox::Ok);
+        });
+        QWidget window;
+        QtUserInterface ui(&window);
+        if (kind == QLatin1String("message"))
+            ui.message(QStringLiteral("Done."));
+        else if (kind == QLatin1String("question"))
+            ui.question(QStringLiteral("Go?"));
+        else if (kind == QLatin1String("error"))
+            ui.reportError({.description = QStringLiteral("x"),
+                            .location = ErrorLocation::handler(QStringLiteral("F")),
+                            .lineLabel = 1});
+        else
+            ui.askText(QStringLiteral("x"), kind == QLatin1String("input") ? QString() : title, QString());
+
+        int needed = 0;
+        for (const char* titleBar : {"QTitleBar", "QMdiSubWindowTitleBar"}) {
+            QFont font = QApplication::font(titleBar);
+            font.setBold(true);
+            needed = std::max(needed, QFontMetrics(font).horizontalAdvance(title) + 120);
+        }
+        QCOMPARE(captions, QStringList({title}));
+        QVERIFY2(widths.first() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(widths.first()).arg(needed)));
     }
 
     void questionIsTrueForYesOnly()

@@ -118,7 +118,7 @@ private slots:
         QVERIFY(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/x/o.cjs")));
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         LoginWindow window;
-        ApplySkin(window);
+        ApplySkin(window, QCoreApplication::applicationDirPath());
         QVERIFY(!window.styleSheet().isEmpty());
         window.show();
         const QImage shot = window.grab().toImage();

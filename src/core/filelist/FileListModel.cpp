@@ -1,19 +1,10 @@
 #include "FileListModel.h"
 
 #include "platform/Failure.h"
-#include "platform/StepGuard.h"
 
 namespace quarrymark {
 
-FileListModel::FileListModel(std::function<bool()> isBusy, QObject* parent)
-    : QAbstractListModel(parent), m_isBusy(std::move(isBusy))
-{
-}
-
-void FileListModel::setBusyCheck(std::function<bool()> isBusy)
-{
-    m_isBusy = std::move(isBusy);
-}
+FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
@@ -114,69 +105,6 @@ void FileListModel::setSelected(int position)
         return;
     m_selected = position;
     emit selectedPositionChanged(position);
-}
-
-void FileListModel::removeSelected()
-{
-    if (busy() || count() == 0 || m_selected == 0)
-        return;
-    remove(m_selected);
-}
-
-void FileListModel::clearList(UserInterface& ui)
-{
-    StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton10_Click")));
-    guard.step(100, [&] {
-        if (!busy())
-            clear();
-    });
-}
-
-// A move puts a copy of the selected text in its new place and then removes the old entry; an entry is
-// nothing but its text, so nothing else needs carrying over.
-void FileListModel::moveUp(UserInterface& ui)
-{
-    StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton2_Click")));
-    if (guard.condition(100, [&] { return busy(); }))
-        return;
-    if (guard.condition(102, [&] { return count() == 0; }))
-        return;
-    int p = 0;
-    guard.step(104, [&] { p = m_selected; });
-    // With nothing selected there is nothing to move.
-    if (p == 0)
-        return;
-    if (guard.condition(106, [&] { return p <= 1; })) {
-        guard.step(118, [&] { emit focusRequested(); });
-        return;
-    }
-    guard.step(108, [&] { insert(p - 1, text(p)); });
-    guard.step(110, [&] { remove(p + 1); });
-    guard.step(112, [&] { select(p - 1); });
-    guard.step(114, [&] { emit scrollToRequested(p - 1); });
-    guard.step(116, [&] { emit focusRequested(); });
-}
-
-void FileListModel::moveDown(UserInterface& ui)
-{
-    StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton7_Click")));
-    if (guard.condition(100, [&] { return busy(); }))
-        return;
-    if (guard.condition(102, [&] { return count() == 0; }))
-        return;
-    int p = 0;
-    guard.step(104, [&] { p = m_selected; });
-    if (p == 0)
-        return;
-    if (guard.condition(106, [&] { return p >= count(); })) {
-        guard.step(118, [&] { emit focusRequested(); });
-        return;
-    }
-    guard.step(108, [&] { insert(p + 2, text(p)); });
-    guard.step(110, [&] { remove(p); });
-    guard.step(112, [&] { select(p + 1); });
-    guard.step(114, [&] { emit scrollToRequested(p + 1); });
-    guard.step(116, [&] { emit focusRequested(); });
 }
 
 } // namespace quarrymark

@@ -4,24 +4,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace quarrymark {
 
-class UserInterface;
-
 // The ordered list of files the next import loads: one path text per entry, positions 1 to count,
-// duplicates allowed. One entry at most is selected (position 0 = none). The remove, clear and move
-// operations do nothing while the window is busy; appending and reading never look at it.
+// duplicates allowed. One entry at most is selected (position 0 = none). A plain list: what the buttons
+// and keys do with it, and when they do nothing, is in actions/MainWindowActions.
 class FileListModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
-    // isBusy tells whether the window shows the hourglass; without one the list is never busy.
-    explicit FileListModel(std::function<bool()> isBusy = {}, QObject* parent = nullptr);
-
-    void setBusyCheck(std::function<bool()> isBusy);
+    explicit FileListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -44,27 +37,15 @@ public:
     // 0 selects nothing.
     void select(int position);
 
-    // The Delete key and the double-click: removes the selected entry. No report of its own.
-    void removeSelected();
-    // "Clear List", "Move Up", "Move Down": their steps run under the common error report.
-    void clearList(UserInterface& ui);
-    void moveUp(UserInterface& ui);
-    void moveDown(UserInterface& ui);
-
 signals:
     void selectedPositionChanged(int position);
-    // The window scrolls the entry into view / gives the list the keyboard focus.
-    void scrollToRequested(int position);
-    void focusRequested();
 
 private:
-    bool busy() const { return m_isBusy && m_isBusy(); }
     void requirePosition(int position, int last) const;
     void setSelected(int position);
 
     QStringList m_entries;
     int m_selected = 0;
-    std::function<bool()> m_isBusy;
 };
 
 } // namespace quarrymark

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FileListAccess.h"
 #include "FileListModel.h"
-#include "folders/FileListAccess.h"
 
 namespace quarrymark {
 

@@ -1,6 +1,6 @@
 #include "FileHelpers.h"
 
-#include "FileListAccess.h"
+#include "filelist/FileListAccess.h"
 #include "platform/Failure.h"
 
 #include <QFile>

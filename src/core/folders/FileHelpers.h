@@ -10,10 +10,9 @@ namespace quarrymark {
 class FileListAccess;
 
 // File attribute bits, as the folder scan tests them. On this system: directory for a folder, archive
-// for a regular file, hidden for a name that starts with ".", reparse point for a symbolic link; read-only
-// and system are never set.
+// for a regular file, hidden for a name that starts with ".", reparse point for a symbolic link; system is
+// never set (and read-only, bit 1, has no use here).
 enum FileAttribute : int {
-    ReadOnlyAttribute = 1,
     HiddenAttribute = 2,
     SystemAttribute = 4,
     DirectoryAttribute = 16,

@@ -1,10 +1,7 @@
 #include "FolderScan.h"
 
-#include "DesktopFolders.h"
 #include "FileHelpers.h"
-#include "FileListAccess.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/SettingsStore.h"
+#include "filelist/FileListAccess.h"
 #include "platform/StepGuard.h"
 #include "platform/UserInterface.h"
 
@@ -28,7 +25,8 @@ bool passesFolderTest(const QString& folder)
     return !attributes || !isProtectedFolder(*attributes);
 }
 
-bool isTakenSubFolderName(const QString& name)
+// A sub-folder name the walk accepts: short enough, no unsafe characters, not "." or "..".
+bool isAcceptedSubFolderName(const QString& name)
 {
     return name.size() < kPathLimit && !NameHasUnsafeChars(name) && !name.contains(u'?') && name != u"." &&
            name != u"..";
@@ -79,7 +77,7 @@ Listing listSubFolders(const QString& folder, QStringList& found, UserInterface&
             continue;
         ui.pumpEvents();
         const QString name = QFile::decodeName(entry->d_name);
-        if (isTakenSubFolderName(name))
+        if (isAcceptedSubFolderName(name))
             found.append(folder + name + u'/');
     }
     ::closedir(dir);
@@ -157,39 +155,6 @@ void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileListA
                 list.append(CleanPath(file));
         }
     }
-}
-
-QString extensionPrompt()
-{
-    return QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all "
-                          "doc files, etc.)");
-}
-
-void addAllFilesInFolder(UserInterface& ui, DesktopFolders& desktop, SettingsStore& settings, FileListAccess& list)
-{
-    // A second scan started from inside the first (the scan lets events through) would end the busy state
-    // while the first still runs.
-    if (ui.isBusy())
-        return;
-    StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton4_Click")));
-    QString extension;
-    QString folder;
-
-    guard.step(100, [&] {
-        extension = ui.askText(extensionPrompt(), ApplicationTitle(), settings.readText(SettingKey::Extension));
-    });
-    if (guard.condition(102, [&] { return extension.isEmpty(); }))
-        return;
-    guard.step(104, [&] { settings.writeText(SettingKey::Extension, extension); });
-    guard.step(106, [&] {
-        folder = desktop.pickFolder(QStringLiteral("Please select folder:"), settings.readText(SettingKey::LastFolder));
-    });
-    if (guard.condition(108, [&] { return folder.isEmpty(); }))
-        return;
-    guard.step(110, [&] { settings.writeText(SettingKey::LastFolder, folder); });
-    guard.step(112, [&] { ui.setBusy(true); });
-    guard.step(114, [&] { AddFolderTreeFiles(folder, QStringLiteral("*.") + extension, list, ui); });
-    guard.step(116, [&] { ui.setBusy(false); });
 }
 
 } // namespace quarrymark

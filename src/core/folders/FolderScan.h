@@ -5,9 +5,7 @@
 
 namespace quarrymark {
 
-class DesktopFolders;
 class FileListAccess;
-class SettingsStore;
 class UserInterface;
 
 // A folder that the scan neither lists as a start folder nor descends into: exactly directory + system +
@@ -28,12 +26,5 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, UserInterface& ui
 // its accepted sub-folders that matches the pattern, can be opened, is not a temporary "~" file and is not
 // a plain hidden file. No duplicate test. Throws Failure when a folder of the tree cannot be listed.
 void AddFolderTreeFiles(const QString& folder, const QString& pattern, FileListAccess& list, UserInterface& ui);
-
-// "Add All File(s) In Folder": asks for an extension and a folder, remembers both, and appends the matching
-// files of the whole tree while the window shows the busy pointer. Does nothing while the window is busy.
-void addAllFilesInFolder(UserInterface& ui, DesktopFolders& desktop, SettingsStore& settings, FileListAccess& list);
-
-// The prompt of the extension question.
-QString extensionPrompt();
 
 } // namespace quarrymark

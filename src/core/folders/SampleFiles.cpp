@@ -2,10 +2,9 @@
 
 #include "DesktopFolders.h"
 #include "FileHelpers.h"
-#include "FileListAccess.h"
-#include "platform/TextDecoding.h"
+#include "filelist/FileListAccess.h"
 #include "platform/SettingsStore.h"
-#include "platform/StepGuard.h"
+#include "platform/TextDecoding.h"
 #include "platform/UserInterface.h"
 
 #include <QDir>
@@ -48,7 +47,7 @@ QString DescrambleText(const QString& text, const QString& key, UserInterface* u
     });
 }
 
-QString ScrambleText(const QString& text, const QString& key)
+QString scrambleText(const QString& text, const QString& key)
 {
     return applyKey(text, key, nullptr, [](int p, int k) {
         const int d = p + k;
@@ -58,7 +57,7 @@ QString ScrambleText(const QString& text, const QString& key)
 
 QString sampleListText(const QStringList& paths)
 {
-    return ScrambleText(QString::fromLatin1(paths.join(u'|').toUtf8()), keyText());
+    return scrambleText(QString::fromLatin1(paths.join(u'|').toUtf8()), keyText());
 }
 
 QStringList sampleListPaths(const QString& stored, UserInterface* ui)
@@ -104,13 +103,6 @@ void LoadSampleFiles(FileListAccess& list, SettingsStore& settings, UserInterfac
     }
     if (ui.question(sampleFolderQuestion()))
         desktop.openFolder(samplesFolder(programFolder));
-}
-
-void loadSampleFilesClicked(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
-                            const QString& programFolder)
-{
-    StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton9_Click")));
-    guard.step(100, [&] { LoadSampleFiles(list, settings, ui, desktop, programFolder); });
 }
 
 } // namespace quarrymark

@@ -13,13 +13,13 @@ class UserInterface;
 // The fixed key with which the list of sample paths is kept.
 inline constexpr auto kSampleListKey = "marigold";
 
-// Undoes ScrambleText: each character code less the code of the key character at its place (the key
+// Undoes scrambleText: each character code less the code of the key character at its place (the key
 // repeats), plus 255 when that is not above zero. Same length as the text. Lets pending events run once per
 // character when a user interface is given.
 QString DescrambleText(const QString& text, const QString& key, UserInterface* ui = nullptr);
 
 // Each character code (1 to 255) plus the code of the key character at its place, less 255 above 255.
-QString ScrambleText(const QString& text, const QString& key);
+QString scrambleText(const QString& text, const QString& key);
 
 // The stored form of the sample paths: joined by "|", the UTF-8 bytes taken as codes 1 to 255, scrambled.
 QString sampleListText(const QStringList& paths);
@@ -37,13 +37,9 @@ QStringList sampleFilesIn(const QString& folder);
 void registerSampleFiles(SettingsStore& settings, const QString& programFolder);
 
 // Appends every recorded sample file that exists and is not listed yet (exact text), then offers to open
-// the samples folder. Throws Failure; the caller reports.
+// the samples folder. Throws Failure; the button's handler, loadSampleFilesClicked, reports it.
 void LoadSampleFiles(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
                      const QString& programFolder);
-
-// "Load Sample/Example Files": LoadSampleFiles with the button's error report.
-void loadSampleFilesClicked(FileListAccess& list, SettingsStore& settings, UserInterface& ui, DesktopFolders& desktop,
-                            const QString& programFolder);
 
 QString sampleFolderQuestion();
 

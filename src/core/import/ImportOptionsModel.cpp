@@ -43,16 +43,16 @@ void requireOption(int option)
 
 EnablingChanges createModeEnabling()
 {
-    return {{QStringLiteral("Option3"), true}, {QStringLiteral("Option4"), true}, {QStringLiteral("Frame2"), true},
-            {QStringLiteral("Frame4"), false}, {QStringLiteral("Check2"), false}, {QStringLiteral("Label2"), false},
-            {QStringLiteral("List1"), false},  {QStringLiteral("Label5"), true},  {QStringLiteral("Text2"), true}};
+    using enum OptionControl;
+    return {{Option3, true}, {Option4, true}, {Frame2, true}, {Frame4, false}, {Check2, false},
+            {Label2, false}, {List1, false},  {Label5, true}, {Text2, true}};
 }
 
 EnablingChanges appendModeEnabling()
 {
-    return {{QStringLiteral("Frame4"), true},   {QStringLiteral("Check2"), true},  {QStringLiteral("Option3"), false},
-            {QStringLiteral("Option4"), false}, {QStringLiteral("Frame2"), true},  {QStringLiteral("Label2"), true},
-            {QStringLiteral("List1"), true},    {QStringLiteral("Label5"), false}, {QStringLiteral("Text2"), false}};
+    using enum OptionControl;
+    return {{Frame4, true}, {Check2, true}, {Option3, false}, {Option4, false}, {Frame2, true},
+            {Label2, true}, {List1, true},  {Label5, false},  {Text2, false}};
 }
 
 // A freshly created window is in the create-mode state of the rules.
@@ -60,12 +60,6 @@ ImportOptionsModel::ImportOptionsModel(SettingsStore& store, QObject* parent)
     : QObject(parent), m_store(store), m_text2(settingDefinition(SettingKey::Text2).defaultValue()),
       m_text3(settingDefinition(SettingKey::Text3).defaultValue()), m_enabled(createModeEnabling())
 {
-}
-
-QString ImportOptionsModel::optionName(int option)
-{
-    requireOption(option);
-    return settingName(optionKey(option));
 }
 
 ImportOptions ImportOptionsModel::options(int appendTable) const
@@ -93,7 +87,7 @@ bool ImportOptionsModel::isSelected(int option) const
     return m_selected[option - 1];
 }
 
-bool ImportOptionsModel::isEnabled(const QString& control) const
+bool ImportOptionsModel::isEnabled(OptionControl control) const
 {
     for (const ControlEnabling& state : m_enabled) {
         if (state.control == control)

@@ -14,11 +14,14 @@ namespace quarrymark {
 class SettingsStore;
 class StepGuard;
 
-// One control's new enabled state, by the control's name ("Frame4", "Text2", ...). The model only says
-// what changes; the window applies it.
+// The controls whose enabled state the create / append mode sets, named as the window's controls. Frame3
+// is never switched itself (its contents are, one by one), so it is always enabled.
+enum class OptionControl { Option3, Option4, Frame2, Frame3, Frame4, Check2, Label2, List1, Label5, Text2 };
+
+// One control's new enabled state. The model only says what changes; the window applies it.
 struct ControlEnabling
 {
-    QString control;
+    OptionControl control;
     bool enabled = true;
 
     bool operator==(const ControlEnabling&) const = default;
@@ -64,7 +67,7 @@ public:
     const QString& text2() const { return m_text2; }
     const QString& text3() const { return m_text3; }
     // Controls the rules never touch are always enabled.
-    bool isEnabled(const QString& control) const;
+    bool isEnabled(OptionControl control) const;
 
     // A click on an option button: selects it, clears the rest of its group and writes every key of the
     // group. Option1 and Option2 then apply their mode's enabling rules; those changes are returned (empty
@@ -84,14 +87,12 @@ public:
     // reported and the rest are still restored.
     void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
 
-    static QString optionName(int option);
-
 signals:
     void optionSelectionChanged(int option, bool selected);
     void check2Changed(int value);
     void text2Changed(const QString& text);
     void text3Changed(const QString& text);
-    void enabledChanged(const QString& control, bool enabled);
+    void enabledChanged(quarrymark::OptionControl control, bool enabled);
     // After every write to the settings store, in the order of the writes.
     void settingWritten(quarrymark::SettingKey key, const QString& value);
 

@@ -32,9 +32,14 @@ public:
     // The common error report (warning icon, caption "Application Error"): the record's report text, and its
     // detail beside it.
     virtual ErrorReportAnswer reportError(const FailureRecord& record) = 0;
-    // The busy state of the window that runs the operation (the hourglass).
-    virtual void setBusy(bool busy) = 0;
-    virtual bool isBusy() const = 0;
+    // The busy state of the window that runs the operation: a flag of the operation itself, shown as the
+    // hourglass. Nothing reads it back from the window.
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        showBusy(busy);
+    }
+    bool isBusy() const { return m_busy; }
     // The program is ending: a long operation stops at its next pump and shows nothing more.
     virtual bool stopRequested() const { return false; }
 
@@ -53,9 +58,12 @@ public:
 
 protected:
     virtual void processPendingEvents() = 0;
+    // Shows or hides the hourglass; a side without one shows nothing.
+    virtual void showBusy(bool /*busy*/) {}
 
 private:
     QElapsedTimer m_sincePump;
+    bool m_busy = false;
 };
 
 } // namespace quarrymark

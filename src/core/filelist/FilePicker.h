@@ -5,10 +5,7 @@
 
 namespace quarrymark {
 
-class FileListAccess;
-class UserInterface;
-
-// What the "Add Text File(s)" dialog is asked to show.
+// What a file-open dialog is asked to show.
 struct FilePickRequest
 {
     QString title;
@@ -21,8 +18,9 @@ struct FilePickRequest
 };
 
 // The dialog's answer: empty on Cancel; the full path when one file was picked; otherwise the folder, then
-// each picked file's bare name, separated by single NUL characters. tooManyFiles when the answer would not
-// fit in the answer limit (then fileName is empty).
+// each picked file's bare name, separated by single NUL characters. A person can pick from several folders
+// (typing "a.txt" "sub/b.csv", say): the folder piece is then empty and every later piece is a whole path
+// as picked. tooManyFiles when the answer would not fit in the answer limit (then fileName is empty).
 struct FilePickAnswer
 {
     QString fileName;
@@ -44,16 +42,7 @@ public:
 // The room the dialog has for its answer.
 inline constexpr int kFilePickAnswerLimit = 30000;
 
-// The request "Add Text File(s)" makes: its title, the text, CSV and all-files filters, several files.
-FilePickRequest addTextFilesRequest();
-
-// Builds the dialog's answer from the picked files (full paths, all in one folder, in the dialog's order).
+// Builds the dialog's answer from the picked files (full paths, in the dialog's order).
 FilePickAnswer filePickAnswerFor(const QStringList& pickedFiles, int answerLimit);
-
-// "Add Text File(s)": asks for files and appends every picked one to the list, in the dialog's order,
-// listed ones included. Too many files gives a message and adds nothing.
-void addTextFilesClicked(FilePicker& picker, FileListAccess& list, UserInterface& ui);
-
-QString tooManyFilesMessage();
 
 } // namespace quarrymark
