@@ -111,6 +111,17 @@ private slots:
         QCOMPARE(f.ui.busyChanges, QList<bool>({true, false}));
     }
 
+    // A U+FEFF that starts a value (not the file's first bytes) reaches the server and comes back whole.
+    void characterFeffInsideTheFileIsKept()
+    {
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.addFile(QStringLiteral("a.txt"), "a,b\r\n\xEF\xBB\xBFx,y\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{done()});
+        QCOMPARE(f.rows(QStringLiteral("NewTable1")), Rows({{QStringLiteral("\uFEFFx"), "y"}}));
+    }
+
     void preconditions_data()
     {
         QTest::addColumn<bool>("withFile");

@@ -192,6 +192,12 @@ private slots:
                                                     << QStringList{"a", QString::fromUtf8("â\u201A")};
         QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80,x\r\n") << QString::fromUtf8("😀,x")
                                              << QStringList{QString::fromUtf8("😀,x"), ""};
+        // Only the file's very first byte-order mark is a mark; any other U+FEFF is a character of the text.
+        QTest::newRow("mark at the start of a later line")
+            << QByteArray("a,b\n\xEF\xBB\xBFx,y\n") << "a,b" << QStringList{"a,b", QStringLiteral("\uFEFFx,y"), ""};
+        QTest::newRow("second mark at the start of the file")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\nb") << QStringLiteral("\uFEFFa")
+            << QStringList{QStringLiteral("\uFEFFa"), "b"};
     }
 
     void readFile()

@@ -8,6 +8,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
+#include "platform/TextDecoding.h"
 
 #include <algorithm>
 
@@ -161,7 +162,7 @@ void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
     // empty.
     m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); });
     QString firstLine;
-    m_guard.step(kReadFirstLine, [&] { firstLine = QString::fromUtf8(reader.firstLine()); });
+    m_guard.step(kReadFirstLine, [&] { firstLine = utf8ToText(reader.firstLine()); });
     m_guard.step(kOpenWholeFile, [&] { reader.requireOpen(); });
     if (!reader.isOpen())
         m_guard.step(kReadWholeFile, [&] { reader.requireOpen(); });

@@ -2,6 +2,7 @@
 
 #include "platform/Connection.h"
 #include "platform/Failure.h"
+#include "platform/TextDecoding.h"
 
 #include <algorithm>
 #include <numeric>
@@ -27,7 +28,7 @@ std::vector<std::size_t> allOf(std::size_t count)
 
 QString lineStart(const QByteArray& text)
 {
-    return QString::fromUtf8(text).left(FailureRecord::kLineStartLength);
+    return utf8ToText(text).left(FailureRecord::kLineStartLength);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SqlText.h"
 
 #include "TextRules.h"
+#include "platform/TextDecoding.h"
 
 namespace quarrymark {
 namespace {
@@ -26,7 +27,7 @@ QString quoteValue(const QString& value, BackslashMode mode)
 {
     QByteArray text;
     appendQuotedValue(text, value.toUtf8(), mode);
-    return QString::fromUtf8(text);
+    return utf8ToText(text);
 }
 
 void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode, bool dropDoubleQuotes)
