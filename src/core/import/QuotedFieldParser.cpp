@@ -1,0 +1,133 @@
+#include "QuotedFieldParser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarrymark {
+
+void QuotedFieldParser::begin(FileLine& record, qsizetype quotesAsDataFrom)
+{
+    record.fieldsRead = true;
+    record.values.resize(0); // keeps the capacity for the next record
+    record.fields.clear();
+    m_quotesAsDataFrom = quotesAsDataFrom;
+    m_position = 0;
+    m_fieldStart = 0;
+    m_fieldQuoted = false;
+    m_insideQuotes = false;
+    m_openQuoteAt = -1;
+    m_recordEnd = 0;
+    m_carriageReturnAt = -1;
+    m_searchedTo = 0;
+}
+
+void QuotedFieldParser::appendOutside(FileLine& record, const char* data, qsizetype size)
+{
+    const char* cr = size > 0 ? static_cast<const char*>(std::memchr(data, '\r', size)) : nullptr;
+    if (!cr) {
+        record.values.append(data, size);
+        return;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '\r')
+            record.values.append(data[i]);
+    }
+}
+
+void QuotedFieldParser::endField(FileLine& record)
+{
+    record.fields.append(FieldSpan{m_fieldStart, record.values.size() - m_fieldStart, m_fieldQuoted});
+    m_fieldStart = record.values.size();
+    m_fieldQuoted = false;
+}
+
+void QuotedFieldParser::complete(FileLine& record, qsizetype end)
+{
+    endField(record);
+    m_recordEnd = end;
+    // Nothing but carriage returns outside quotes: an empty line, which has no fields.
+    if (record.fields.size() == 1 && !record.fields.front().quoted && record.fields.front().size == 0)
+        record.fields.clear();
+}
+
+qsizetype QuotedFieldParser::nextCarriageReturn(const char* data, qsizetype size)
+{
+    // Remembered between fields, so that a first line of many fields is searched once, not once per field.
+    if (m_carriageReturnAt >= m_position)
+        return m_carriageReturnAt;
+    const qsizetype from = std::max(m_position, m_searchedTo);
+    const void* found = from < size ? std::memchr(data + from, '\r', size - from) : nullptr;
+    m_carriageReturnAt = found ? static_cast<const char*>(found) - data : -1;
+    m_searchedTo = found ? m_carriageReturnAt + 1 : size;
+    return m_carriageReturnAt;
+}
+
+bool QuotedFieldParser::readToSeparator(const char* data, qsizetype size, FileLine& record)
+{
+    const QByteArrayView rest(data + m_position, size - m_position);
+    const qsizetype separatorAt = m_separator.isEmpty() ? -1 : rest.indexOf(m_separator);
+    if (m_carriageReturnEnds) {
+        const qsizetype next = nextCarriageReturn(data, size);
+        const qsizetype crAt = next >= 0 ? next - m_position : -1;
+        if (crAt >= 0 && (separatorAt < 0 || crAt < separatorAt)) {
+            record.values.append(rest.data(), crAt);
+            complete(record, m_position + crAt);
+            m_position = size;
+            return false;
+        }
+    }
+    if (separatorAt < 0) {
+        appendOutside(record, rest.data(), rest.size());
+        complete(record, size);
+        m_position = size;
+        return false;
+    }
+    appendOutside(record, rest.data(), separatorAt);
+    endField(record);
+    m_position += separatorAt + m_separator.size();
+    return true;
+}
+
+QuotedFieldParser::Status QuotedFieldParser::parse(const QByteArray& text, FileLine& record)
+{
+    const char* data = text.constData();
+    const qsizetype size = text.size();
+    for (;;) {
+        if (m_insideQuotes) {
+            const char* quote = m_position < size
+                                    ? static_cast<const char*>(std::memchr(data + m_position, '"', size - m_position))
+                                    : nullptr;
+            if (!quote) {
+                record.values.append(data + m_position, size - m_position);
+                m_position = size;
+                return Status::InsideQuotes;
+            }
+            const qsizetype at = quote - data;
+            record.values.append(data + m_position, at - m_position);
+            // A quote at the end of the text is followed by the line feed or the end of the record, so it
+            // closes the field.
+            if (at + 1 < size && data[at + 1] == '"') {
+                record.values.append('"');
+                m_position = at + 2;
+                continue;
+            }
+            m_insideQuotes = false;
+            m_position = at + 1;
+            if (!readToSeparator(data, size, record))
+                return Status::Complete;
+            continue;
+        }
+        // At the start of a field.
+        if (m_position < size && data[m_position] == '"' && m_position < m_quotesAsDataFrom) {
+            m_fieldQuoted = true;
+            m_insideQuotes = true;
+            m_openQuoteAt = m_position;
+            ++m_position;
+            continue;
+        }
+        if (!readToSeparator(data, size, record))
+            return Status::Complete;
+    }
+}
+
+} // namespace quarrymark
