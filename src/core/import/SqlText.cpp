@@ -76,6 +76,11 @@ bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator)
     return !line.isEmpty() && !separator.isEmpty() && line.indexOf(separator) >= 0;
 }
 
+bool recordHasTwoFields(const FileLine& record, QByteArrayView separator)
+{
+    return record.fieldsRead ? record.fields.size() >= 2 : lineHasTwoFields(record.text, separator);
+}
+
 QString createTableOpening(const QString& tableName)
 {
     return QStringLiteral("CREATE TABLE ") + quoteIdentifier(tableName) + u'(';
@@ -147,18 +152,37 @@ bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
     return lineHasTwoFields(line, m_separator);
 }
 
+bool InsertStatementBuilder::hasTwoFields(const FileLine& record) const
+{
+    return recordHasTwoFields(record, m_separator);
+}
+
+void InsertStatementBuilder::appendValue(QByteArray& out, int position, const SentValue& value) const
+{
+    if (position > 0)
+        out += ',';
+    if (value.null)
+        out += "NULL";
+    else
+        appendQuotedValue(out, value.text, m_mode, value.dropDoubleQuotes);
+}
+
 void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) const
 {
     out += '(';
-    forEachSentValue(line, m_separator, m_valueCount, [&](int m, const SentValue& value) {
-        if (m > 0)
-            out += ',';
-        if (value.null)
-            out += "NULL";
-        else
-            appendQuotedValue(out, value.text, m_mode, value.dropDoubleQuotes);
-    });
+    forEachSentValue(line, m_separator, m_valueCount,
+                     [&](int m, const SentValue& value) { appendValue(out, m, value); });
     // Without values the "(" goes again, as when the last comma is taken off.
+    if (m_valueCount <= 0)
+        out.chop(1);
+    out += ')';
+}
+
+void InsertStatementBuilder::appendRow(const FileLine& record, QByteArray& out) const
+{
+    out += '(';
+    forEachSentValue(record, m_separator, m_valueCount,
+                     [&](int m, const SentValue& value) { appendValue(out, m, value); });
     if (m_valueCount <= 0)
         out.chop(1);
     out += ')';
