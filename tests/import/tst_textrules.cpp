@@ -51,6 +51,13 @@ private slots:
         builder.appendRow(line.toUtf8(), built);
         QCOMPARE(QString::fromUtf8(built + ';'), statement);
         QCOMPARE(builder.hasTwoFields(line.toUtf8()), SplitFields(line, separator).size() >= 2);
+        // So does a record the reader gives without quoted fields (quoted fields are off by default).
+        FileLine record;
+        record.text = line.toUtf8();
+        QByteArray fromRecord = builder.prefix();
+        builder.appendRow(record, fromRecord);
+        QCOMPARE(QString::fromUtf8(fromRecord + ';'), statement);
+        QCOMPARE(builder.hasTwoFields(record), builder.hasTwoFields(line.toUtf8()));
     }
 
     void createTable_data()

@@ -61,6 +61,7 @@ private slots:
         QTest::newRow("Extension") << int(SettingKey::Extension) << "txt";
         QTest::newRow("LastFolder") << int(SettingKey::LastFolder) << "";
         QTest::newRow("Snapshot") << int(SettingKey::Snapshot) << "False";
+        QTest::newRow("QuotedFields") << int(SettingKey::QuotedFields) << "False";
     }
 
     void defaultsOfKeysNeverWritten()

@@ -24,6 +24,7 @@ public:
         ++settingsReads;
         return settings;
     }
+    qsizetype fileChunkBytes() const override { return chunkBytes; }
 
     QStringList files;
     ImportOptions importOptions;
@@ -31,6 +32,7 @@ public:
     int selected = -1;
     ConnectionSettings settings;
     mutable int settingsReads = 0;
+    qsizetype chunkBytes = 0; // test hook: the reader's piece size; 0 for the usual
 };
 
 } // namespace quarrymark::test

@@ -8,7 +8,6 @@
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
-#include "platform/TextDecoding.h"
 
 #include <algorithm>
 
@@ -92,6 +91,17 @@ private:
     int m_lineLabel;
 };
 
+// The report of a quoted field that never closed: the line where it opened, and that line's start.
+FailureRecord unclosedQuoteRecord(const QString& path, const FileLine& line)
+{
+    FailureRecord record;
+    record.description = unclosedQuoteDescription(line);
+    record.filePath = path;
+    record.lineNumber = line.unclosedQuoteLine;
+    record.lineStart = recordLineText(line, line.unclosedQuoteLine).left(FailureRecord::kLineStartLength);
+    return record;
+}
+
 class ImportRun
 {
 public:
@@ -159,14 +169,17 @@ void ImportRun::run()
 void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
 {
     // One reader serves the whole file: a file that cannot be opened is reported at each read and counts as
-    // empty.
+    // empty. With quoted fields its first record gives the names and the field count.
+    reader.setQuotedFields(request.options.quotedFields, m_separator);
+    if (const qsizetype chunkBytes = m_context.fileChunkBytes(); chunkBytes > 0)
+        reader.setChunkSize(chunkBytes);
     m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); });
-    QString firstLine;
-    m_guard.step(kReadFirstLine, [&] { firstLine = utf8ToText(reader.firstLine()); });
+    FileLine firstRecord;
+    m_guard.step(kReadFirstLine, [&] { reader.firstRecord(firstRecord); });
     m_guard.step(kOpenWholeFile, [&] { reader.requireOpen(); });
     if (!reader.isOpen())
         m_guard.step(kReadWholeFile, [&] { reader.requireOpen(); });
-    request.firstLineFields = SplitFields(firstLine, m_separator);
+    request.firstLineFields = fieldTexts(firstRecord, m_separator);
     request.firstLineFieldCount = int(request.firstLineFields.size());
 }
 
@@ -248,13 +261,20 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             m_guard.report(kReadWholeFile, failure);
             return;
         }
-        if (index < table.firstDataLine || !builder.hasTwoFields(line.text))
+        if (line.unclosedQuoteLine > 0) {
+            // Reported in line order: after the outcome of every line before it.
+            sender.flush();
+            if (sender.connectionLost())
+                break;
+            m_guard.report(label, unclosedQuoteRecord(reader.path(), line));
+        }
+        if (index < table.firstDataLine || !builder.hasTwoFields(line))
             continue;
         m_ui.pumpEvents();
         if (m_ui.stopRequested())
             break; // what was read goes out; the rest of the file stays unsent
         PendingLine pending{line.number, {}, line.text, line.raw};
-        builder.appendRow(line.text, pending.row);
+        builder.appendRow(line, pending.row);
         sender.add(std::move(pending));
     }
     sender.finish();

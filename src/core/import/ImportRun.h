@@ -33,6 +33,9 @@ public:
 
     // The five connection values as they are now.
     virtual ConnectionSettings connectionSettings() const = 0;
+
+    // Test hook: files are read in pieces of this many bytes; 0 for the usual size.
+    virtual qsizetype fileChunkBytes() const { return 0; }
 };
 
 // "Start Importing": every file of the list, in order, into a new or an existing table. The tuning only

@@ -134,6 +134,13 @@ void InsertSender::finish()
     settle();
 }
 
+void InsertSender::flush()
+{
+    if (!m_building.lines.empty())
+        dispatch();
+    settle();
+}
+
 void InsertSender::abandon()
 {
     m_building = {};
