@@ -5,6 +5,7 @@
 #include "platform/TextDecoding.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quarrymark {
 namespace {
@@ -12,6 +13,23 @@ namespace {
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 const QByteArray kUtf16LittleEndianMark("\xFF\xFE");
 const QByteArray kUtf16BigEndianMark("\xFE\xFF");
+
+// Removes every carriage return in place; a line without one (the common case) is not touched.
+void removeCarriageReturns(QByteArray& text)
+{
+    const char* start = text.constData();
+    const void* first = text.isEmpty() ? nullptr : std::memchr(start, '\r', text.size());
+    if (!first)
+        return;
+    qsizetype kept = static_cast<const char*>(first) - start;
+    char* data = text.data(); // a shared text is copied here, so the offset is taken before
+    const qsizetype size = text.size();
+    for (qsizetype i = kept; i < size; ++i) {
+        if (data[i] != '\r')
+            data[kept++] = data[i];
+    }
+    text.truncate(kept);
+}
 
 bool isUtf16(FileEncoding encoding)
 {
@@ -94,8 +112,6 @@ void ImportFileReader::examine()
                 m_facts.hasLineFeed = chunk.contains('\n');
             continue;
         }
-        if (m_facts.hasLineFeed)
-            continue;
         units += chunk;
         qsizetype i = 0;
         for (; i + 1 < units.size(); i += 2) {
@@ -105,6 +121,8 @@ void ImportFileReader::examine()
                 m_facts.hasLineFeed = true;
         }
         units.remove(0, i);
+        if (m_facts.hasLineFeed)
+            break; // nothing more to learn: UTF-16 needs no check of the bytes
     }
     if (utf16) {
         m_facts.byteOrderMark = true;
@@ -299,8 +317,7 @@ bool ImportFileReader::nextLine(FileLine& line)
     m_cutAtLimit = !endsWithLineFeed && !m_facts.wholeFile;
     line.number = ++m_lineNumber;
     line.text = toUtf8(line.raw);
-    if (line.text.contains('\r'))
-        line.text.replace("\r", "");
+    removeCarriageReturns(line.text);
     return true;
 }
 
@@ -310,6 +327,7 @@ bool ImportFileReader::nextRecord(FileLine& record, bool firstOfFile)
     bool endsWithLineFeed = false;
     if (!nextRawLine(raw, endsWithLineFeed))
         return false;
+    m_cutAtLimit = false;
     record.number = ++m_lineNumber;
     record.raw = raw;
     record.unclosedQuoteLine = 0;
@@ -379,8 +397,7 @@ bool ImportFileReader::nextRecord(FileLine& record, bool firstOfFile)
         if (!endsWithLineFeed && !m_facts.wholeFile && record.unclosedQuote == UnclosedQuote::None)
             m_cutAtLimit = true;
     }
-    if (text.contains('\r'))
-        text.replace("\r", "");
+    removeCarriageReturns(text);
     record.text = std::move(text);
     return true;
 }
