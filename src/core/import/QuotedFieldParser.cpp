@@ -9,7 +9,9 @@ void QuotedFieldParser::begin(FileLine& record, qsizetype quotesAsDataFrom)
 {
     record.fieldsRead = true;
     record.values.resize(0); // keeps the capacity for the next record
-    record.fields.clear();
+    record.fields.clear();   // keeps the capacity too
+    m_valuesEnd = 0;
+    m_out = nullptr;
     m_quotesAsDataFrom = quotesAsDataFrom;
     m_position = 0;
     m_fieldStart = 0;
@@ -21,23 +23,30 @@ void QuotedFieldParser::begin(FileLine& record, qsizetype quotesAsDataFrom)
     m_searchedTo = 0;
 }
 
-void QuotedFieldParser::appendOutside(FileLine& record, const char* data, qsizetype size)
+void QuotedFieldParser::appendValue(const char* data, qsizetype size)
+{
+    if (size > 0)
+        std::memcpy(m_out + m_valuesEnd, data, size);
+    m_valuesEnd += size;
+}
+
+void QuotedFieldParser::appendOutside(const char* data, qsizetype size)
 {
     const char* cr = size > 0 ? static_cast<const char*>(std::memchr(data, '\r', size)) : nullptr;
     if (!cr) {
-        record.values.append(data, size);
+        appendValue(data, size);
         return;
     }
     for (qsizetype i = 0; i < size; ++i) {
         if (data[i] != '\r')
-            record.values.append(data[i]);
+            m_out[m_valuesEnd++] = data[i];
     }
 }
 
 void QuotedFieldParser::endField(FileLine& record)
 {
-    record.fields.append(FieldSpan{m_fieldStart, record.values.size() - m_fieldStart, m_fieldQuoted});
-    m_fieldStart = record.values.size();
+    record.fields.append(FieldSpan{m_fieldStart, m_valuesEnd - m_fieldStart, m_fieldQuoted});
+    m_fieldStart = m_valuesEnd;
     m_fieldQuoted = false;
 }
 
@@ -70,19 +79,19 @@ bool QuotedFieldParser::readToSeparator(const char* data, qsizetype size, FileLi
         const qsizetype next = nextCarriageReturn(data, size);
         const qsizetype crAt = next >= 0 ? next - m_position : -1;
         if (crAt >= 0 && (separatorAt < 0 || crAt < separatorAt)) {
-            record.values.append(rest.data(), crAt);
+            appendValue(rest.data(), crAt);
             complete(record, m_position + crAt);
             m_position = size;
             return false;
         }
     }
     if (separatorAt < 0) {
-        appendOutside(record, rest.data(), rest.size());
+        appendOutside(rest.data(), rest.size());
         complete(record, size);
         m_position = size;
         return false;
     }
-    appendOutside(record, rest.data(), separatorAt);
+    appendOutside(rest.data(), separatorAt);
     endField(record);
     m_position += separatorAt + m_separator.size();
     return true;
@@ -92,22 +101,33 @@ QuotedFieldParser::Status QuotedFieldParser::parse(const QByteArray& text, FileL
 {
     const char* data = text.constData();
     const qsizetype size = text.size();
+    // Values are written straight into room made once: every byte of text gives at most one byte of value.
+    record.values.resize(m_valuesEnd + (size - m_position));
+    m_out = record.values.data();
+    const Status status = parseInto(data, size, record);
+    record.values.resize(m_valuesEnd);
+    m_out = nullptr;
+    return status;
+}
+
+QuotedFieldParser::Status QuotedFieldParser::parseInto(const char* data, qsizetype size, FileLine& record)
+{
     for (;;) {
         if (m_insideQuotes) {
             const char* quote = m_position < size
                                     ? static_cast<const char*>(std::memchr(data + m_position, '"', size - m_position))
                                     : nullptr;
             if (!quote) {
-                record.values.append(data + m_position, size - m_position);
+                appendValue(data + m_position, size - m_position);
                 m_position = size;
                 return Status::InsideQuotes;
             }
             const qsizetype at = quote - data;
-            record.values.append(data + m_position, at - m_position);
+            appendValue(data + m_position, at - m_position);
             // A quote at the end of the text is followed by the line feed or the end of the record, so it
             // closes the field.
             if (at + 1 < size && data[at + 1] == '"') {
-                record.values.append('"');
+                m_out[m_valuesEnd++] = '"';
                 m_position = at + 2;
                 continue;
             }

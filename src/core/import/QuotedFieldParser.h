@@ -46,8 +46,10 @@ public:
     qsizetype recordEnd() const { return m_recordEnd; }
 
 private:
+    Status parseInto(const char* data, qsizetype size, FileLine& record);
+    void appendValue(const char* data, qsizetype size);
     // Appends text outside quotes to the current field, carriage returns removed.
-    void appendOutside(FileLine& record, const char* data, qsizetype size);
+    void appendOutside(const char* data, qsizetype size);
     // Reads from m_position to the next separator (or the end) as data of the current field and ends the
     // field; false when that was the record's last field.
     bool readToSeparator(const char* data, qsizetype size, FileLine& record);
@@ -61,6 +63,8 @@ private:
     qsizetype m_quotesAsDataFrom = std::numeric_limits<qsizetype>::max();
     qsizetype m_position = 0;
     qsizetype m_fieldStart = 0;
+    qsizetype m_valuesEnd = 0; // how much of the record's values is written
+    char* m_out = nullptr;     // the record's values while parse() runs
     bool m_fieldQuoted = false;
     bool m_insideQuotes = false;
     qsizetype m_openQuoteAt = -1;
