@@ -285,6 +285,16 @@ private slots:
         }
     }
 
+    // Only a file's very first bytes can be a byte-order mark; every other U+FEFF is text.
+    void markOnlyAtTheStartOfAFile()
+    {
+        QCOMPARE(utf8ToText("\xEF\xBB\xBFx"), QStringLiteral("\uFEFFx"));
+        QCOMPARE(decodeFileText("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                "a"),
+                 QStringLiteral("\uFEFFa"));
+        QCOMPARE(decodeFileText("\xEF\xBB\xBF\xE9"), QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9"));
+    }
+
     // A look at a file's start reads only that part and judges the encoding from it.
     void partOfAFile()
     {
