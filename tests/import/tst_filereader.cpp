@@ -5,6 +5,7 @@
 #include "platform/TextDecoding.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -255,6 +256,45 @@ private slots:
             FileLine line;
             QCOMPARE(reader.nextLine(line), !bytes.isEmpty());
             QCOMPARE(line.number, bytes.isEmpty() ? 0 : 1);
+        }
+    }
+
+    // Files made of the characters that matter, at random (a fixed seed): wherever the pieces end, the same
+    // records are read, their raw bytes give the file back, and each record starts on the line after the last.
+    void randomFilesReadAlikeInAnyPieces()
+    {
+        const QByteArrayList alphabet{"a", "b", ",", ":", "\"", "\"\"", "\r", "\n", "\r\n", "\xC3\xA9", "\xE9"};
+        QRandomGenerator random(20240607);
+        FileFixture files;
+        for (int n = 0; n < 300; ++n) {
+            QByteArray bytes;
+            const int pieces = random.bounded(40);
+            for (int i = 0; i < pieces; ++i)
+                bytes += alphabet.at(random.bounded(int(alphabet.size())));
+            const QString separator = n % 2 == 0 ? QStringLiteral(",") : QStringLiteral("::");
+            const QString path = files.write(bytes);
+            QStringList first;
+            for (const qsizetype chunkSize :
+                 {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), qsizetype(1 << 20)}) {
+                ImportFileReader reader(path);
+                reader.setChunkSize(chunkSize);
+                reader.setQuotedFields(n % 4 != 3, separator); // every fourth file without quoted fields
+                reader.open();
+                QStringList read;
+                QByteArrayList raws;
+                qint64 nextLine = 1;
+                FileLine record;
+                while (reader.nextLine(record)) {
+                    QCOMPARE(record.number, nextLine);
+                    nextLine = record.number + record.raw.count('\n') + 1;
+                    read.append(describe(record) + u'/' + utf8ToText(record.text));
+                    raws.append(record.raw);
+                }
+                QCOMPARE(raws.join('\n'), bytes);
+                if (first.isEmpty())
+                    first = read;
+                QCOMPARE(read, first);
+            }
         }
     }
 
