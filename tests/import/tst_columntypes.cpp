@@ -404,12 +404,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("types");
-        QTest::newRow("separator inside quotes, quoted empty text") << QByteArray("1,\"2,5\"\n\"3\",\"\"\n")
-                                                                   << QStringList{"BIGINT", "TEXT"};
-        QTest::newRow("quoted numbers, unquoted empty is NULL") << QByteArray("\"1\",\"2.5\"\n\"3\",\n")
-                                                                << QStringList{"BIGINT", "DECIMAL(2,1)"};
-        QTest::newRow("quote inside an unquoted field is data") << QByteArray("1,5\"\n2,6\n")
-                                                                << QStringList{"BIGINT", "TEXT"};
+        QTest::newRow("separator inside quotes, quoted empty text")
+            << QByteArray("1,\"2,5\"\n\"3\",\"\"\n") << QStringList{"BIGINT", "TEXT"};
+        QTest::newRow("quoted numbers, unquoted empty is NULL")
+            << QByteArray("\"1\",\"2.5\"\n\"3\",\n") << QStringList{"BIGINT", "DECIMAL(2,1)"};
+        QTest::newRow("quote inside an unquoted field is data")
+            << QByteArray("1,5\"\n2,6\n") << QStringList{"BIGINT", "TEXT"};
     }
 
     void detectorSeesQuotedRecords()

@@ -7,8 +7,7 @@
 namespace quarrymark {
 namespace {
 
-template <const char* Text>
-QString fixed()
+template <const char* Text> QString fixed()
 {
     return QString::fromLatin1(Text);
 }
