@@ -1,10 +1,15 @@
 // Imports a generated 8-column file through the real import run and, in the same run, loads the same
-// file with LOAD DATA LOCAL INFILE into a twin table; prints the figures as name=value lines.
+// file with LOAD DATA LOCAL INFILE into a twin table; prints the figures as name=value lines. Then imports
+// a file of --quoted-lines lines (default 1,000,000; 0 leaves it out) twice: once with every field in
+// double quotes and quoted fields on, once as plain fields with them off (quoted_vs_plain_ratio=), each
+// also read and built into rows without a server (quoted_vs_plain_read_and_build_ratio=).
 //
-//   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--line-by-line 1]
+//   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--line-by-line 1] [--quoted-lines N]
 //
 // The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD (scripts/bench starts one).
+#include "import/ImportFileReader.h"
 #include "import/ImportRun.h"
+#include "import/SqlText.h"
 #include "platform/Connection.h"
 #include "platform/ConnectionString.h"
 #include "platform/UserInterface.h"
@@ -91,6 +96,44 @@ void writeInputFile(const QString& path, int lines)
     }
 }
 
+// Rows whose values hold no separator, quote or line break, so that the same rows can be written with
+// every field quoted or with none.
+void writeQuotableFile(const QString& path, int lines, bool quoted)
+{
+    static const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
+    static const char* const kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
+    static const char* const kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
+    static const char* const kNote[] = {
+        "paid on delivery", "customer's second order", "gift wrap and no invoice", "back-ordered item",
+        "priority",         "returned once",           "call before shipping"};
+    QRandomGenerator random(7);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QTextStream out(&file);
+    const QString quote = quoted ? QStringLiteral("\"") : QString();
+    const auto field = [&](const QString& value, bool last) {
+        out << quote << value << quote << (last ? "\r\n" : ",");
+    };
+    field(QStringLiteral("OrderId"), false);
+    for (const char* name : {"FirstName", "LastName", "City", "OrderDate", "Amount", "Quantity"})
+        field(QString::fromLatin1(name), false);
+    field(QStringLiteral("Note"), true);
+    for (int i = 1; i <= lines; ++i) {
+        field(QString::number(i), false);
+        field(QString::fromUtf8(kFirst[random.bounded(8)]), false);
+        field(QString::fromUtf8(kLast[random.bounded(7)]), false);
+        field(QString::fromUtf8(kCity[random.bounded(7)]), false);
+        field(QStringLiteral("2026-%1-%2")
+                  .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
+                  .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0')),
+              false);
+        field(QString::number(random.bounded(100, 1000000) / 100.0), false);
+        field(QString::number(random.bounded(1, 50)), false);
+        field(QString::fromUtf8(kNote[random.bounded(7)]), true);
+    }
+}
+
 long procStatusKb(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -153,6 +196,7 @@ int main(int argc, char* argv[])
     tuning.maxLinesPerBatch = int(option("--batch-lines", tuning.maxLinesPerBatch));
     tuning.maxBatchBytes = option("--batch-bytes", tuning.maxBatchBytes);
     tuning.lineByLine = option("--line-by-line", 0) != 0;
+    const int quotedLines = int(option("--quoted-lines", 1000000));
 
     ConnectionSettings server{qEnvironmentVariable("QUARRYMARK_SANDBOX_HOST"),
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_USER"),
@@ -191,6 +235,66 @@ int main(int argc, char* argv[])
     check.open(BuildConnectionString(server));
     const QString imported = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM imported")).value(0);
     const QString loaded = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM twin")).value(0);
+
+    // The same rows with every field quoted (quoted fields on) and with none (off), each into a table of
+    // its own.
+    struct Timed
+    {
+        double seconds = 0;
+        double readSeconds = 0;
+        double peakOverIdleMb = 0;
+        QString stored;
+        int errors = 0;
+    };
+    const auto importQuotable = [&](bool quoted) {
+        const QString quotablePath =
+            folder.filePath(quoted ? QStringLiteral("quoted.csv") : QStringLiteral("plain.csv"));
+        writeQuotableFile(quotablePath, quotedLines, quoted);
+        BenchContext quotable;
+        quotable.path = quotablePath;
+        quotable.importOptions.separatorChoice = SeparatorChoice::Comma;
+        quotable.importOptions.quotedFields = quoted;
+        quotable.importOptions.tableNamePattern = quoted ? QStringLiteral("quoted_rows") : QStringLiteral("plain_rows");
+        quotable.settings = server;
+        // The client's own share: reading the records and building their rows, with no server.
+        QElapsedTimer clock;
+        clock.start();
+        {
+            ImportFileReader reader(quotablePath);
+            reader.setQuotedFields(quoted, QStringLiteral(","));
+            reader.open();
+            const InsertStatementBuilder builder(QStringLiteral("t"), kColumns, BackslashMode::Escapes,
+                                                 QStringLiteral(","));
+            FileLine record;
+            QByteArray row;
+            while (reader.nextLine(record)) {
+                row.resize(0);
+                if (builder.hasTwoFields(record))
+                    builder.appendRow(record, row);
+            }
+        }
+        Timed timed;
+        timed.readSeconds = clock.nsecsElapsed() / 1e9;
+        const long idle = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        clock.start();
+        SilentUserInterface quiet;
+        RunImport(quotable, quiet, tuning);
+        timed.errors = quiet.errors;
+        timed.seconds = clock.nsecsElapsed() / 1e9;
+        timed.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
+        timed.stored =
+            check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(quotable.importOptions.tableNamePattern))
+                .value(0);
+        QFile::remove(quotablePath);
+        return timed;
+    };
+    Timed plain;
+    Timed quoted;
+    if (quotedLines > 0) {
+        plain = importQuotable(false);
+        quoted = importQuotable(true);
+    }
     admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
 
     const double importRate = lines / importSeconds;
@@ -201,8 +305,22 @@ int main(int argc, char* argv[])
         << "\nimport_end_message=" << ui.lastMessage << "\nimport_seconds=" << importSeconds
         << "\nimport_rows_per_second=" << qRound64(importRate) << "\nload_data_seconds=" << loadSeconds
         << "\nload_data_rows_per_second=" << qRound64(loadRate) << "\nidle_rss_mb=" << idleKb / 1024.0
-        << "\nimport_peak_rss_over_idle_mb=" << (peakKb - idleKb) / 1024.0
-        << "\nimport_vs_load_data_ratio=" << importRate / loadRate << "\n";
+        << "\nimport_peak_rss_over_idle_mb=" << (peakKb - idleKb) / 1024.0;
+    if (quotedLines > 0) {
+        out << "\nquoted_lines=" << quotedLines << "\nplain_rows_stored=" << plain.stored
+            << "\nquoted_rows_stored=" << quoted.stored
+            << "\nquoted_runs_error_reports=" << plain.errors + quoted.errors
+            << "\nplain_import_seconds=" << plain.seconds << "\nquoted_import_seconds=" << quoted.seconds
+            << "\nplain_import_rows_per_second=" << qRound64(quotedLines / plain.seconds)
+            << "\nquoted_import_rows_per_second=" << qRound64(quotedLines / quoted.seconds)
+            << "\nplain_import_peak_rss_over_idle_mb=" << plain.peakOverIdleMb
+            << "\nquoted_import_peak_rss_over_idle_mb=" << quoted.peakOverIdleMb
+            << "\nplain_read_and_build_seconds=" << plain.readSeconds
+            << "\nquoted_read_and_build_seconds=" << quoted.readSeconds
+            << "\nquoted_vs_plain_read_and_build_ratio=" << plain.readSeconds / quoted.readSeconds
+            << "\nquoted_vs_plain_ratio=" << plain.seconds / quoted.seconds;
+    }
+    out << "\nimport_vs_load_data_ratio=" << importRate / loadRate << "\n";
     if (ui.errors > 0)
         out << "first_error=" << ui.firstError << "\n";
     return 0;

@@ -2,12 +2,15 @@
 #include "TestRegistry.h"
 
 #include "import/ColumnTypes.h"
+#include "import/ImportFileReader.h"
 #include "import/SqlText.h"
 #include "platform/Connection.h"
 #include "platform/Failure.h"
 
 #include <QDate>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 
@@ -394,6 +397,38 @@ private slots:
             counted += detector.addLine(line) ? 1 : 0;
         QCOMPARE(typeTexts(detector.columnTypes()), types);
         QCOMPARE(counted, linesCounted);
+    }
+
+    // With quoted fields the detector takes the values the reader cut, exactly as they are sent.
+    void detectorSeesQuotedRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("separator inside quotes, quoted empty text")
+            << QByteArray("1,\"2,5\"\n\"3\",\"\"\n") << QStringList{"BIGINT", "TEXT"};
+        QTest::newRow("quoted numbers, unquoted empty is NULL")
+            << QByteArray("\"1\",\"2.5\"\n\"3\",\n") << QStringList{"BIGINT", "DECIMAL(2,1)"};
+        QTest::newRow("quote inside an unquoted field is data")
+            << QByteArray("1,5\"\n2,6\n") << QStringList{"BIGINT", "TEXT"};
+    }
+
+    void detectorSeesQuotedRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, types);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("quoted.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ImportFileReader reader(file.fileName());
+        reader.setQuotedFields(true, QStringLiteral(","));
+        reader.open();
+        ColumnTypeDetector detector(2, QStringLiteral(","));
+        FileLine record;
+        while (reader.nextLine(record))
+            detector.addRecord(record);
+        QCOMPARE(typeTexts(detector.columnTypes()), types);
     }
 
     void typedCreateTable_data()

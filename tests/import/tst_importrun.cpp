@@ -61,15 +61,29 @@ private slots:
         QCOMPARE(f.ui.busyChanges, QList<bool>({true, false}));
     }
 
+    // A U+FEFF that starts a value (not the file's first bytes) reaches the server and comes back whole.
+    void characterFeffInsideTheFileIsKept()
+    {
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.addFile(QStringLiteral("a.txt"), "a,b\r\n\xEF\xBB\xBFx,y\r\n");
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{done()});
+        QCOMPARE(f.rows(QStringLiteral("NewTable1")), Rows({{QStringLiteral("\uFEFFx"), "y"}}));
+    }
+
     void preconditions_data()
     {
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<bool>("create");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty list") << false << true << "NewTable[counter]" << "No files added.";
-        QTest::newRow("append without a table") << true << false << "NewTable[counter]" << "Please select a table.";
-        QTest::newRow("pattern listed, other case") << true << true << "ORDERS" << "Table name already exists.";
+        QTest::newRow("empty list") << false << true << "NewTable[counter]"
+                                    << "No files added.";
+        QTest::newRow("append without a table") << true << false << "NewTable[counter]"
+                                                << "Please select a table.";
+        QTest::newRow("pattern listed, other case") << true << true << "ORDERS"
+                                                    << "Table name already exists.";
     }
 
     void preconditions()
@@ -110,10 +124,10 @@ private slots:
         QTest::addColumn<QStringList>("listedBefore");
         QTest::addColumn<QString>("endMessage");
         QTest::addColumn<QStringList>("tables");
-        QTest::newRow("no token, three files") << "Fixed" << QStringList{} << "Table(s) already exist."
-                                               << QStringList{"Fixed"};
-        QTest::newRow("first name taken, last imported") << "T[counter]" << QStringList{"t1"}
-                                                         << "Table(s) already exist." << QStringList{"T2", "T3"};
+        QTest::newRow("no token, three files")
+            << "Fixed" << QStringList{} << "Table(s) already exist." << QStringList{"Fixed"};
+        QTest::newRow("first name taken, last imported")
+            << "T[counter]" << QStringList{"t1"} << "Table(s) already exist." << QStringList{"T2", "T3"};
         QTest::newRow("empty pattern") << "" << QStringList{} << "Done." << QStringList{};
     }
 
@@ -139,8 +153,8 @@ private slots:
     {
         Fixture f;
         const QByteArray tooLong(70000, 'x');
-        f.addFile(QStringLiteral("a.txt"), "a, b\r\n" + tooLong + ", 1\r\nok, 2\r\n" + tooLong + ", 3\r\n" +
-                                               tooLong + ", 4\r\nlast, 5\r\n");
+        f.addFile(QStringLiteral("a.txt"),
+                  "a, b\r\n" + tooLong + ", 1\r\nok, 2\r\n" + tooLong + ", 3\r\n" + tooLong + ", 4\r\nlast, 5\r\n");
         f.run();
         const Shown refused = f.error(QStringLiteral("Data too long for column 'a' at row 1"), 262);
         QCOMPARE(f.ui.shown, QList<Shown>({refused, refused, refused, done()}));
@@ -283,7 +297,8 @@ private slots:
         // The window is closed once the server holds the first rows.
         f.ui.onPump = [&] {
             try {
-                f.ui.stop = f.database.connection().firstColumn(QStringLiteral("SELECT COUNT(*) FROM NewTable1"))
+                f.ui.stop = f.database.connection()
+                                .firstColumn(QStringLiteral("SELECT COUNT(*) FROM NewTable1"))
                                 .value(0)
                                 .toInt() > 0;
             } catch (const Failure&) {
@@ -293,8 +308,8 @@ private slots:
         f.run();
         QCOMPARE(f.ui.shown, QList<Shown>());
         QCOMPARE(f.tables(), QStringList({"NewTable1"}));
-        const QList<QVariantList> stored = f.database.connection().rows(
-            QStringLiteral("SELECT COUNT(*), MAX(CAST(n AS UNSIGNED)) FROM NewTable1"));
+        const QList<QVariantList> stored =
+            f.database.connection().rows(QStringLiteral("SELECT COUNT(*), MAX(CAST(n AS UNSIGNED)) FROM NewTable1"));
         const int count = stored.at(0).at(0).toInt();
         QVERIFY2(count > 0 && count < 100000, qPrintable(QString::number(count)));
         QCOMPARE(stored.at(0).at(1).toInt(), count);

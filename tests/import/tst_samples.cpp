@@ -49,8 +49,8 @@ private slots:
     void theSamplesAreTheOnesImportedHere()
     {
         QCOMPARE(QDir(samplesFolder(QCoreApplication::applicationDirPath())).entryList(QDir::Files, QDir::Name),
-                 QStringList({"BlastRecords.txt", "CrewShifts.txt", "QuarrySites.txt", "StoneLoads.csv",
-                              "StoneLoadsWeek2.csv"}));
+                 QStringList({"BlastRecords.txt", "CrewRoster.txt", "CrewShifts.txt", "QuarrySites.txt",
+                              "StoneLoads.csv", "StoneLoadsWeek2.csv"}));
     }
 
     void sampleBecomesItsOwnTable_data()
@@ -81,6 +81,15 @@ private slots:
                                      {"Crusher", "Tobias Wren", "late", "14:00", "8"},
                                      {"Weighbridge", "Marta Quine", "day", "08:30", "7.5"},
                                      {"Blasting", "Ivo Garrick", "early", "06:00", "6"}};
+        // Saved as "Unicode text" by a spreadsheet: UTF-16 LE with a byte-order mark, tab-separated.
+        QTest::newRow("utf-16, tab")
+            << "CrewRoster.txt" << int(SeparatorChoice::Other) << "{TAB}"
+            << QStringList{"Name", "Role", "Village", "Since"}
+            << Rows{{QStringLiteral("Zo\u00eb Trevithick"), "driller", QStringLiteral("M\u00ean Scryfa"), "2014"},
+                    {QStringLiteral("\u0141ukasz Nowicki"), "shot-firer", "Porthleven", "2017"},
+                    {QStringLiteral("S\u00e9gol\u00e8ne Harcourt"), "weighbridge clerk", "St Just", "2019"},
+                    {QStringLiteral("\u00d8rjan Bakke"), "crusher operator", "Zennor", "2012"},
+                    {QStringLiteral("Niamh \u00d3 Briain"), "fitter", "Pendeen", "2021"}};
         QTest::newRow("other: semicolon") << "BlastRecords.txt" << int(SeparatorChoice::Other) << ";"
                                           << QStringList{"Date", "Site", "Face", "Holes", "Chargekg", "Tonnesbroken"}
                                           << Rows{{"2021-03-01", "Hollins Edge", "North", "24", "410", "3800"},

@@ -27,14 +27,21 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::newRow("apostrophe and quotes") << "Chef's knife,\"12\","
                                                << "INSERT INTO `NewTable1` VALUES('Chef''s knife','12',NULL);";
-        QTest::newRow("fewer fields") << "Pen,2" << "INSERT INTO `NewTable1` VALUES('Pen','2',NULL);";
-        QTest::newRow("more fields") << "Cup,3,blue,large" << "INSERT INTO `NewTable1` VALUES('Cup','3','blue');";
-        QTest::newRow("empty first") << ",5,spare" << "INSERT INTO `NewTable1` VALUES('','5','spare');";
-        QTest::newRow("leading space kept") << "a, b,c" << "INSERT INTO `NewTable1` VALUES('a',' b','c');";
+        QTest::newRow("fewer fields") << "Pen,2"
+                                      << "INSERT INTO `NewTable1` VALUES('Pen','2',NULL);";
+        QTest::newRow("more fields") << "Cup,3,blue,large"
+                                     << "INSERT INTO `NewTable1` VALUES('Cup','3','blue');";
+        QTest::newRow("empty first") << ",5,spare"
+                                     << "INSERT INTO `NewTable1` VALUES('','5','spare');";
+        QTest::newRow("leading space kept") << "a, b,c"
+                                            << "INSERT INTO `NewTable1` VALUES('a',' b','c');";
         QTest::newRow("escapes, text outside ascii")
-            << QString::fromUtf8("a\\,'é\"',\\") << QString::fromUtf8("INSERT INTO `NewTable1` VALUES('a\\\\','''é''','\\\\');");
-        QTest::newRow("one field") << "Box" << "INSERT INTO `NewTable1` VALUES('Box',NULL,NULL);";
-        QTest::newRow("only quotes") << "\"\",\"\"\",x" << "INSERT INTO `NewTable1` VALUES('',NULL,'x');";
+            << QString::fromUtf8("a\\,'é\"',\\")
+            << QString::fromUtf8("INSERT INTO `NewTable1` VALUES('a\\\\','''é''','\\\\');");
+        QTest::newRow("one field") << "Box"
+                                   << "INSERT INTO `NewTable1` VALUES('Box',NULL,NULL);";
+        QTest::newRow("only quotes") << "\"\",\"\"\",x"
+                                     << "INSERT INTO `NewTable1` VALUES('',NULL,'x');";
     }
 
     void workedExample()
@@ -51,6 +58,13 @@ private slots:
         builder.appendRow(line.toUtf8(), built);
         QCOMPARE(QString::fromUtf8(built + ';'), statement);
         QCOMPARE(builder.hasTwoFields(line.toUtf8()), SplitFields(line, separator).size() >= 2);
+        // So does a record the reader gives without quoted fields (quoted fields are off by default).
+        FileLine record;
+        record.text = line.toUtf8();
+        QByteArray fromRecord = builder.prefix();
+        builder.appendRow(record, fromRecord);
+        QCOMPARE(QString::fromUtf8(fromRecord + ';'), statement);
+        QCOMPARE(builder.hasTwoFields(record), builder.hasTwoFields(line.toUtf8()));
     }
 
     void createTable_data()
@@ -61,11 +75,10 @@ private slots:
         QTest::newRow("example") << "NewTable1" << QStringList{"Item Name", "Unit-Price", "Note"}
                                  << "CREATE TABLE `NewTable1`(`ItemName` TEXT, `UnitPrice` TEXT, `Note` TEXT);";
         QTest::newRow("no columns") << "t" << QStringList{} << "CREATE TABLE `t);";
-        QTest::newRow("name cleans to nothing") << "t" << QStringList{"é-_ ", "a"}
-                                                << "CREATE TABLE `t`(`` TEXT, `a` TEXT);";
+        QTest::newRow("name cleans to nothing")
+            << "t" << QStringList{"é-_ ", "a"} << "CREATE TABLE `t`(`` TEXT, `a` TEXT);";
         QTest::newRow("backquote in name doubled") << "a`b" << QStringList{"x"} << "CREATE TABLE `a``b`(`x` TEXT);";
-        QTest::newRow("double quote kept in create") << "a\"b" << QStringList{"x"}
-                                                     << "CREATE TABLE `a\"b`(`x` TEXT);";
+        QTest::newRow("double quote kept in create") << "a\"b" << QStringList{"x"} << "CREATE TABLE `a\"b`(`x` TEXT);";
     }
 
     void createTable()
@@ -85,19 +98,18 @@ private slots:
         QTest::addColumn<QString>("statement");
         const int escapes = int(BackslashMode::Escapes);
         const int literal = int(BackslashMode::Literal);
-        QTest::newRow("backslash escaped") << "t" << QStringList{"a\\", "b"} << 2 << escapes
-                                           << "INSERT INTO `t` VALUES('a\\\\','b');";
-        QTest::newRow("backslash literal mode") << "t" << QStringList{"a\\", "b"} << 2 << literal
-                                                << "INSERT INTO `t` VALUES('a\\','b');";
+        QTest::newRow("backslash escaped")
+            << "t" << QStringList{"a\\", "b"} << 2 << escapes << "INSERT INTO `t` VALUES('a\\\\','b');";
+        QTest::newRow("backslash literal mode")
+            << "t" << QStringList{"a\\", "b"} << 2 << literal << "INSERT INTO `t` VALUES('a\\','b');";
         QTest::newRow("nul escaped") << "t" << QStringList{QString(QChar(0)), "b"} << 2 << escapes
                                      << "INSERT INTO `t` VALUES('\\0','b');";
-        QTest::newRow("injection stays a value")
-            << "t" << QStringList{"'); DROP TABLE x; --", "b"} << 2 << escapes
-            << "INSERT INTO `t` VALUES('''); DROP TABLE x; --','b');";
-        QTest::newRow("backquote in table doubled") << "a`b" << QStringList{"1", "2"} << 2 << escapes
-                                                    << "INSERT INTO `a``b` VALUES('1','2');";
-        QTest::newRow("double quote out of table") << "a\"b" << QStringList{"1", "2"} << 2 << escapes
-                                                   << "INSERT INTO `ab` VALUES('1','2');";
+        QTest::newRow("injection stays a value") << "t" << QStringList{"'); DROP TABLE x; --", "b"} << 2 << escapes
+                                                 << "INSERT INTO `t` VALUES('''); DROP TABLE x; --','b');";
+        QTest::newRow("backquote in table doubled")
+            << "a`b" << QStringList{"1", "2"} << 2 << escapes << "INSERT INTO `a``b` VALUES('1','2');";
+        QTest::newRow("double quote out of table")
+            << "a\"b" << QStringList{"1", "2"} << 2 << escapes << "INSERT INTO `ab` VALUES('1','2');";
         QTest::newRow("no values") << "t" << QStringList{"1", "2"} << 0 << escapes << "INSERT INTO `t` VALUES);";
         QTest::newRow("tab kept") << "t" << QStringList{"a\tb", ""} << 2 << escapes
                                   << "INSERT INTO `t` VALUES('a\tb',NULL);";
@@ -118,13 +130,20 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("empty line") << "" << "," << QStringList{};
-        QTest::newRow("adjacent and outer") << ",a,,b," << "," << QStringList{"", "a", "", "b", ""};
-        QTest::newRow("quotes mean nothing") << "\"a,b\",c" << "," << QStringList{"\"a", "b\"", "c"};
-        QTest::newRow("comma space") << "a, b,c" << ", " << QStringList{"a", "b,c"};
-        QTest::newRow("no overlap") << "a:::b" << "::" << QStringList{"a", ":b"};
-        QTest::newRow("empty separator") << "a,b" << "" << QStringList{"a,b"};
-        QTest::newRow("tab") << "a\tb" << "\t" << QStringList{"a", "b"};
+        QTest::newRow("empty line") << ""
+                                    << "," << QStringList{};
+        QTest::newRow("adjacent and outer") << ",a,,b,"
+                                            << "," << QStringList{"", "a", "", "b", ""};
+        QTest::newRow("quotes mean nothing") << "\"a,b\",c"
+                                             << "," << QStringList{"\"a", "b\"", "c"};
+        QTest::newRow("comma space") << "a, b,c"
+                                     << ", " << QStringList{"a", "b,c"};
+        QTest::newRow("no overlap") << "a:::b"
+                                    << "::" << QStringList{"a", ":b"};
+        QTest::newRow("empty separator") << "a,b"
+                                         << "" << QStringList{"a,b"};
+        QTest::newRow("tab") << "a\tb"
+                             << "\t" << QStringList{"a", "b"};
     }
 
     void splitFields()
@@ -140,12 +159,18 @@ private slots:
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("other");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("comma space") << int(SeparatorChoice::CommaSpace) << "{TAB}" << ", ";
-        QTest::newRow("comma") << int(SeparatorChoice::Comma) << ":" << ",";
-        QTest::newRow("tab word") << int(SeparatorChoice::Other) << "{TAB}" << "\t";
-        QTest::newRow("tab word lower case") << int(SeparatorChoice::Other) << "{tab}" << "{tab}";
-        QTest::newRow("not trimmed") << int(SeparatorChoice::Other) << " ; " << " ; ";
-        QTest::newRow("empty") << int(SeparatorChoice::Other) << "" << "";
+        QTest::newRow("comma space") << int(SeparatorChoice::CommaSpace) << "{TAB}"
+                                     << ", ";
+        QTest::newRow("comma") << int(SeparatorChoice::Comma) << ":"
+                               << ",";
+        QTest::newRow("tab word") << int(SeparatorChoice::Other) << "{TAB}"
+                                  << "\t";
+        QTest::newRow("tab word lower case") << int(SeparatorChoice::Other) << "{tab}"
+                                             << "{tab}";
+        QTest::newRow("not trimmed") << int(SeparatorChoice::Other) << " ; "
+                                     << " ; ";
+        QTest::newRow("empty") << int(SeparatorChoice::Other) << ""
+                               << "";
     }
 
     void resolveSeparator()
@@ -176,8 +201,8 @@ private slots:
         QTest::addColumn<QString>("firstLine");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("crlf") << QByteArray("a,b\r\nc,d\r\n") << "a,b" << QStringList{"a,b", "c,d", ""};
-        QTest::newRow("lf only: header is the first line") << QByteArray("a,b\nc,d") << "a,b"
-                                                           << QStringList{"a,b", "c,d"};
+        QTest::newRow("lf only: header is the first line")
+            << QByteArray("a,b\nc,d") << "a,b" << QStringList{"a,b", "c,d"};
         QTest::newRow("cr only: one line") << QByteArray("a,b\rc,d\r") << "a,b" << QStringList{"a,bc,d"};
         QTest::newRow("empty file") << QByteArray() << "" << QStringList{};
         QTest::newRow("no line feed") << QByteArray("a,b") << "a,b" << QStringList{"a,b"};
@@ -186,12 +211,20 @@ private slots:
                                         << QStringList{QString::fromUtf8("näme"), "x"};
         QTest::newRow("windows-1252") << QByteArray("caf\xE9 \x80\nx") << QString::fromUtf8("café €")
                                       << QStringList{QString::fromUtf8("café €"), "x"};
-        QTest::newRow("invalid utf-8 late in the file") << QByteArray("\xC3\xA9\r\nok\r\n\xE9") << QString::fromUtf8("Ã©")
-                                                        << QStringList{QString::fromUtf8("Ã©"), "ok", QString::fromUtf8("é")};
-        QTest::newRow("truncated utf-8 at the end") << QByteArray("a\n\xE2\x82") << "a"
-                                                    << QStringList{"a", QString::fromUtf8("â\u201A")};
+        QTest::newRow("invalid utf-8 late in the file")
+            << QByteArray("\xC3\xA9\r\nok\r\n\xE9") << QString::fromUtf8("Ã©")
+            << QStringList{QString::fromUtf8("Ã©"), "ok", QString::fromUtf8("é")};
+        QTest::newRow("truncated utf-8 at the end")
+            << QByteArray("a\n\xE2\x82") << "a" << QStringList{"a", QString::fromUtf8("â\u201A")};
         QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80,x\r\n") << QString::fromUtf8("😀,x")
                                              << QStringList{QString::fromUtf8("😀,x"), ""};
+        // Only the file's very first byte-order mark is a mark; any other U+FEFF is a character of the text.
+        QTest::newRow("mark at the start of a later line")
+            << QByteArray("a,b\n\xEF\xBB\xBFx,y\n") << "a,b" << QStringList{"a,b", QStringLiteral("\uFEFFx,y"), ""};
+        QTest::newRow("second mark at the start of the file")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "a\nb")
+            << QStringLiteral("\uFEFFa") << QStringList{QStringLiteral("\uFEFFa"), "b"};
     }
 
     void readFile()

@@ -61,6 +61,7 @@ private slots:
         QTest::newRow("Extension") << int(SettingKey::Extension) << "txt";
         QTest::newRow("LastFolder") << int(SettingKey::LastFolder) << "";
         QTest::newRow("Snapshot") << int(SettingKey::Snapshot) << "False";
+        QTest::newRow("QuotedFields") << int(SettingKey::QuotedFields) << "False";
     }
 
     void defaultsOfKeysNeverWritten()
@@ -104,12 +105,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
-        QTest::newRow("True") << "True" << "true";
-        QTest::newRow("false any case") << "fALSE" << "false";
-        QTest::newRow("1") << "1" << "true";
-        QTest::newRow("0") << "0" << "false";
-        QTest::newRow("-1") << "-1" << "true";
-        QTest::newRow("word") << "yes" << "Type mismatch: the setting Option1 holds \"yes\".";
+        QTest::newRow("True") << "True"
+                              << "true";
+        QTest::newRow("false any case") << "fALSE"
+                                        << "false";
+        QTest::newRow("1") << "1"
+                           << "true";
+        QTest::newRow("0") << "0"
+                           << "false";
+        QTest::newRow("-1") << "-1"
+                            << "true";
+        QTest::newRow("word") << "yes"
+                              << "Type mismatch: the setting Option1 holds \"yes\".";
     }
 
     void booleansFromText()
@@ -180,9 +187,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.ini"));
         const QString password = QStringLiteral("pw;with=odd}chars");
-        QCOMPARE(runProbe({path, QStringLiteral("write"), QStringLiteral("MyPassword"), password}, environment)
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            runProbe({path, QStringLiteral("write"), QStringLiteral("MyPassword"), password}, environment).exitCode, 0);
         const ProbeResult read = runProbe({path, QStringLiteral("read"), QStringLiteral("MyPassword")}, environment);
         QCOMPARE(read.exitCode, 0);
         QCOMPARE(read.output, readBack);

@@ -1,6 +1,7 @@
 #include "ReferenceImport.h"
 
 #include "import/ImportFileReader.h"
+#include "platform/TextDecoding.h"
 
 namespace quarrymark::test {
 
@@ -26,10 +27,10 @@ ImportFileText ReadFileForImport(const QString& path, qsizetype chunkSize)
     reader.setChunkSize(chunkSize);
     reader.open();
     ImportFileText result;
-    result.firstLine = QString::fromUtf8(reader.firstLine());
+    result.firstLine = utf8ToText(reader.firstLine());
     FileLine line;
     while (reader.nextLine(line))
-        result.lines.append(QString::fromUtf8(line.text));
+        result.lines.append(utf8ToText(line.text));
     return result;
 }
 

@@ -24,6 +24,7 @@ public:
         ++settingsReads;
         return settings;
     }
+    qsizetype fileChunkBytes() const override { return chunkBytes; }
 
     QStringList files;
     ImportOptions importOptions;
@@ -34,6 +35,7 @@ public:
     ConnectionSettings settings;
     mutable int settingsReads = 0;
     QString runs; // where run reports go; empty for the user's own folder
+    qsizetype chunkBytes = 0; // test hook: the reader's piece size; 0 for the usual
 };
 
 } // namespace quarrymark::test

@@ -184,14 +184,27 @@ bool ColumnTypeDetector::addLine(QByteArrayView line)
 {
     if (!lineHasTwoFields(line, m_separator))
         return false;
-    forEachSentValue(line, m_separator, int(m_columns.size()), [&](int m, const SentValue& value) {
-        if (value.null)
-            m_columns[m].addNull();
-        else if (value.dropDoubleQuotes)
-            m_columns[m].add(withoutDoubleQuotes(value.text, m_scratch));
-        else
-            m_columns[m].add(value.text);
-    });
+    forEachSentValue(line, m_separator, int(m_columns.size()),
+                     [&](int m, const SentValue& value) { addValue(m, value); });
+    return true;
+}
+
+void ColumnTypeDetector::addValue(int position, const SentValue& value)
+{
+    if (value.null)
+        m_columns[position].addNull();
+    else if (value.dropDoubleQuotes)
+        m_columns[position].add(withoutDoubleQuotes(value.text, m_scratch));
+    else
+        m_columns[position].add(value.text);
+}
+
+bool ColumnTypeDetector::addRecord(const FileLine& record)
+{
+    if (!recordHasTwoFields(record, m_separator))
+        return false;
+    forEachSentValue(record, m_separator, int(m_columns.size()),
+                     [&](int m, const SentValue& value) { addValue(m, value); });
     return true;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "FileLine.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 namespace quarrymark {
+
+struct SentValue;
 
 // The type a new table's column gets when its type is read from the values the import will send. The
 // SQL text of a type is made by columnTypeText (SqlText.h).
@@ -82,6 +86,8 @@ public:
     // One data line's UTF-8 text, as the import reads it. A line the import does not send (fewer than two
     // fields) is passed over; the result says whether the line counted.
     bool addLine(QByteArrayView line);
+    // The same for a record as the reader gives it (with quoted fields, the fields it cut).
+    bool addRecord(const FileLine& record);
 
     int valueCount() const { return int(m_columns.size()); }
     const ColumnTypeAccumulator& column(int position) const { return m_columns.at(position); }
@@ -89,6 +95,8 @@ public:
     QList<ColumnType> columnTypes() const;
 
 private:
+    void addValue(int position, const SentValue& value);
+
     QList<ColumnTypeAccumulator> m_columns;
     QByteArray m_separator;
     QByteArray m_scratch;

@@ -1,70 +1,164 @@
 #include "ImportFileReader.h"
 
+#include "QuotedFieldParser.h"
 #include "platform/Failure.h"
 #include "platform/TextDecoding.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace quarrymark {
 namespace {
 
-const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LittleEndianMark("\xFF\xFE");
+const QByteArray kUtf16BigEndianMark("\xFE\xFF");
+
+// Removes every carriage return in place; a line without one (the common case) is not touched.
+void removeCarriageReturns(QByteArray& text)
+{
+    const char* start = text.constData();
+    const void* first = text.isEmpty() ? nullptr : std::memchr(start, '\r', text.size());
+    if (!first)
+        return;
+    qsizetype kept = static_cast<const char*>(first) - start;
+    char* data = text.data(); // a shared text is copied here, so the offset is taken before
+    const qsizetype size = text.size();
+    for (qsizetype i = kept; i < size; ++i) {
+        if (data[i] != '\r')
+            data[kept++] = data[i];
+    }
+    text.truncate(kept);
+}
+
+bool isUtf16(FileEncoding encoding)
+{
+    return encoding == FileEncoding::Utf16LittleEndian || encoding == FileEncoding::Utf16BigEndian;
+}
 
 } // namespace
 
+QString encodingLabel(const FileFacts& facts)
+{
+    switch (facts.encoding) {
+    case FileEncoding::Utf8:
+        return facts.byteOrderMark ? QStringLiteral("UTF-8 with BOM") : QStringLiteral("UTF-8");
+    case FileEncoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    case FileEncoding::Utf16LittleEndian:
+        return QStringLiteral("UTF-16 LE");
+    case FileEncoding::Utf16BigEndian:
+        return QStringLiteral("UTF-16 BE");
+    }
+    return QString();
+}
+
+void ImportFileReader::setQuotedFields(bool quoted, const QString& separator)
+{
+    m_quoted = quoted;
+    m_separator = separator.toUtf8();
+}
+
 void ImportFileReader::open()
+{
+    openFile(-1);
+}
+
+void ImportFileReader::openStart(qint64 bytes)
+{
+    openFile(std::max<qint64>(bytes, 0));
+}
+
+void ImportFileReader::openFile(qint64 limit)
 {
     m_file.setFileName(m_path);
     if (!m_file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
     m_size = m_file.size();
-    examineWholeFile();
+    m_end = limit < 0 ? m_size : std::min(m_size, limit);
+    examine();
     rewindToText();
 }
 
-void ImportFileReader::examineWholeFile()
+void ImportFileReader::examine()
 {
-    // One pass over the bytes decides the encoding and whether there is a line feed at all.
+    // A UTF-16 mark decides at once; otherwise one pass over the bytes decides between UTF-8 and
+    // Windows-1252. The same pass learns whether there is a line feed at all.
+    m_facts = FileFacts{};
+    m_facts.wholeFile = m_end == m_size;
+    const QByteArray start = m_file.peek(std::min<qint64>(m_end, kUtf8Mark.size()));
+    if (start.startsWith(kUtf16LittleEndianMark))
+        m_facts.encoding = FileEncoding::Utf16LittleEndian;
+    else if (start.startsWith(kUtf16BigEndianMark))
+        m_facts.encoding = FileEncoding::Utf16BigEndian;
+    const bool utf16 = isUtf16(m_facts.encoding);
+    const bool bigEndian = m_facts.encoding == FileEncoding::Utf16BigEndian;
+
     Utf8Validator validator;
-    QByteArray chunk;
-    bool first = true;
-    m_facts.hasLineFeed = false;
+    QByteArray units; // UTF-16: an odd byte left over from the last chunk, then the next chunk
     for (;;) {
-        chunk = m_file.read(m_chunkSize);
+        const qint64 left = m_end - m_file.pos();
+        const QByteArray chunk = left > 0 ? m_file.read(std::min<qint64>(m_chunkSize, left)) : QByteArray();
         if (chunk.isEmpty()) {
             if (m_file.error() != QFileDevice::NoError)
                 throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
             break;
         }
-        qsizetype skip = 0;
-        if (first && chunk.startsWith(kByteOrderMark))
-            skip = kByteOrderMark.size();
-        first = false;
-        if (validator.valid())
-            validator.feed(chunk.constData() + skip, chunk.size() - skip);
-        if (!m_facts.hasLineFeed)
-            m_facts.hasLineFeed = chunk.contains('\n');
+        if (!utf16) {
+            // The mark itself is valid UTF-8, so it needs no care here.
+            if (validator.valid())
+                validator.feed(chunk.constData(), chunk.size());
+            if (!m_facts.hasLineFeed)
+                m_facts.hasLineFeed = chunk.contains('\n');
+            continue;
+        }
+        units += chunk;
+        qsizetype i = 0;
+        for (; i + 1 < units.size(); i += 2) {
+            const char low = bigEndian ? units.at(i + 1) : units.at(i);
+            const char high = bigEndian ? units.at(i) : units.at(i + 1);
+            if (low == '\n' && high == 0)
+                m_facts.hasLineFeed = true;
+        }
+        units.remove(0, i);
+        if (m_facts.hasLineFeed)
+            break; // nothing more to learn: UTF-16 needs no check of the bytes
     }
-    m_facts.encoding = validator.validAtEnd() ? FileEncoding::Utf8 : FileEncoding::Windows1252;
+    if (utf16) {
+        m_facts.byteOrderMark = true;
+    } else {
+        // A part may end inside a character; only the whole file must end on a whole one.
+        const bool utf8 = m_facts.wholeFile ? validator.validAtEnd() : validator.valid();
+        m_facts.encoding = utf8 ? FileEncoding::Utf8 : FileEncoding::Windows1252;
+        m_facts.byteOrderMark = utf8 && start.startsWith(kUtf8Mark);
+    }
 }
 
 void ImportFileReader::rewindToText()
 {
-    m_file.seek(0);
     m_textStart = 0;
-    if (m_facts.encoding == FileEncoding::Utf8 && m_file.peek(kByteOrderMark.size()) == kByteOrderMark)
-        m_textStart = kByteOrderMark.size();
-    m_file.seek(m_textStart);
+    if (m_facts.byteOrderMark)
+        m_textStart = isUtf16(m_facts.encoding) ? kUtf16LittleEndianMark.size() : kUtf8Mark.size();
+    seekText(m_textStart);
+    m_lineNumber = 0;
+    m_noMoreLines = m_end <= m_textStart;
+    m_cutAtLimit = false;
+}
+
+void ImportFileReader::seekText(qint64 offset)
+{
+    m_file.seek(offset);
     m_buffer.clear();
     m_position = 0;
-    m_lineNumber = 0;
     m_atEnd = false;
-    m_noMoreLines = m_size == m_textStart;
 }
 
 bool ImportFileReader::readChunk()
 {
     if (m_atEnd)
         return false;
-    const QByteArray chunk = m_file.read(m_chunkSize);
+    const qint64 left = m_end - m_file.pos();
+    const QByteArray chunk = left > 0 ? m_file.read(std::min<qint64>(m_chunkSize, left)) : QByteArray();
     if (chunk.isEmpty()) {
         if (m_file.error() != QFileDevice::NoError)
             throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
@@ -77,16 +171,32 @@ bool ImportFileReader::readChunk()
 
 QByteArray ImportFileReader::toUtf8(const QByteArray& raw) const
 {
-    if (m_facts.encoding == FileEncoding::Utf8)
+    switch (m_facts.encoding) {
+    case FileEncoding::Utf8:
         return raw;
-    QString text;
-    appendWindows1252(text, raw.data(), raw.size());
-    return text.toUtf8();
+    case FileEncoding::Windows1252: {
+        QString text;
+        appendWindows1252(text, raw.data(), raw.size());
+        return text.toUtf8();
+    }
+    case FileEncoding::Utf16LittleEndian:
+    case FileEncoding::Utf16BigEndian: {
+        QByteArray text;
+        appendUtf16AsUtf8(text, raw.constData(), raw.size(), m_facts.encoding == FileEncoding::Utf16BigEndian);
+        return text;
+    }
+    }
+    return raw;
 }
 
 qint64 ImportFileReader::bytesRead() const
 {
     return m_file.isOpen() ? m_file.pos() - (m_buffer.size() - m_position) : 0;
+}
+
+qint64 ImportFileReader::fileOffset(qsizetype bufferPosition) const
+{
+    return m_file.pos() - (m_buffer.size() - bufferPosition);
 }
 
 void ImportFileReader::requireOpen() const
@@ -95,56 +205,200 @@ void ImportFileReader::requireOpen() const
         throw Failure(QStringLiteral("The file %1 is not open.").arg(m_path));
 }
 
+// The buffer always starts at a whole UTF-16 code unit (text starts after the two-byte mark, and lines end
+// after a whole unit), so units lie at even positions in it.
+qsizetype ImportFileReader::findLineFeed(qsizetype from) const
+{
+    if (!isUtf16(m_facts.encoding))
+        return m_buffer.indexOf('\n', from);
+    const char* data = m_buffer.constData();
+    const qsizetype size = m_buffer.size();
+    const bool bigEndian = m_facts.encoding == FileEncoding::Utf16BigEndian;
+    for (qsizetype i = from; i + 1 < size; i += 2) {
+        if (bigEndian ? (data[i] == 0 && data[i + 1] == '\n') : (data[i] == '\n' && data[i + 1] == 0))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype ImportFileReader::searchedUpTo() const
+{
+    // A UTF-16 unit cut by the end of the buffer is looked at again once it is whole.
+    return isUtf16(m_facts.encoding) ? (m_buffer.size() & ~qsizetype(1)) : m_buffer.size();
+}
+
+bool ImportFileReader::nextRawLine(QByteArray& raw, bool& endsWithLineFeed)
+{
+    if (m_noMoreLines)
+        return false;
+    const qsizetype lineFeedSize = isUtf16(m_facts.encoding) ? 2 : 1;
+    qsizetype searchFrom = m_position;
+    for (;;) {
+        const qsizetype end = findLineFeed(searchFrom);
+        if (end >= 0) {
+            raw = m_buffer.mid(m_position, end - m_position);
+            m_position = end + lineFeedSize;
+            endsWithLineFeed = true;
+            return true;
+        }
+        // Keep only the unfinished line before reading on, so the buffer stays about one chunk long.
+        m_buffer.remove(0, m_position);
+        m_position = 0;
+        searchFrom = searchedUpTo();
+        if (!readChunk()) {
+            raw = m_buffer;
+            m_buffer.clear();
+            m_noMoreLines = true;
+            endsWithLineFeed = false;
+            return true;
+        }
+    }
+}
+
 QByteArray ImportFileReader::firstLine()
+{
+    FileLine record;
+    firstRecord(record);
+    return record.text;
+}
+
+bool ImportFileReader::firstRecord(FileLine& record)
 {
     requireOpen();
     rewindToText();
+    record = FileLine{};
+    if (m_quoted) {
+        const bool any = nextRecord(record, true);
+        rewindToText();
+        return any;
+    }
+    const bool any = !m_noMoreLines;
+    const bool utf16 = isUtf16(m_facts.encoding);
+    const bool bigEndian = m_facts.encoding == FileEncoding::Utf16BigEndian;
     qsizetype searched = 0;
     qsizetype end = -1;
     for (;;) {
-        for (; searched < m_buffer.size(); ++searched) {
-            const char c = m_buffer.at(searched);
-            if (c == '\r' || c == '\n') {
-                end = searched;
-                break;
+        const char* data = m_buffer.constData();
+        if (!utf16) {
+            for (; searched < m_buffer.size(); ++searched) {
+                if (data[searched] == '\r' || data[searched] == '\n') {
+                    end = searched;
+                    break;
+                }
+            }
+        } else {
+            for (; searched + 1 < m_buffer.size(); searched += 2) {
+                const char low = bigEndian ? data[searched + 1] : data[searched];
+                const char high = bigEndian ? data[searched] : data[searched + 1];
+                if (high == 0 && (low == '\r' || low == '\n')) {
+                    end = searched;
+                    break;
+                }
             }
         }
         if (end >= 0 || !readChunk())
             break;
     }
-    const QByteArray line = toUtf8(end >= 0 ? m_buffer.first(end) : m_buffer);
+    record.number = 1;
+    record.raw = end >= 0 ? m_buffer.first(end) : m_buffer;
+    record.text = toUtf8(record.raw);
     rewindToText();
-    return line;
+    return any;
 }
 
 bool ImportFileReader::nextLine(FileLine& line)
 {
     requireOpen();
-    if (m_noMoreLines)
+    if (m_quoted)
+        return nextRecord(line, false);
+    bool endsWithLineFeed = false;
+    if (!nextRawLine(line.raw, endsWithLineFeed))
         return false;
-    qsizetype searchFrom = m_position;
-    for (;;) {
-        const qsizetype end = m_buffer.indexOf('\n', searchFrom);
-        if (end >= 0) {
-            line.raw = m_buffer.mid(m_position, end - m_position);
-            m_position = end + 1;
-            break;
-        }
-        // Keep only the unfinished line before reading on, so the buffer stays about one chunk long.
-        m_buffer.remove(0, m_position);
-        m_position = 0;
-        searchFrom = m_buffer.size();
-        if (!readChunk()) {
-            line.raw = m_buffer;
-            m_buffer.clear();
-            m_noMoreLines = true;
-            break;
-        }
-    }
+    m_cutAtLimit = !endsWithLineFeed && !m_facts.wholeFile;
     line.number = ++m_lineNumber;
     line.text = toUtf8(line.raw);
-    if (line.text.contains('\r'))
-        line.text.replace("\r", "");
+    removeCarriageReturns(line.text);
+    return true;
+}
+
+bool ImportFileReader::nextRecord(FileLine& record, bool firstOfFile)
+{
+    QByteArray raw;
+    bool endsWithLineFeed = false;
+    if (!nextRawLine(raw, endsWithLineFeed))
+        return false;
+    m_cutAtLimit = false;
+    record.number = ++m_lineNumber;
+    record.raw = raw;
+    record.unclosedQuoteLine = 0;
+    record.unclosedQuote = UnclosedQuote::None;
+    QByteArray text = toUtf8(raw);
+
+    QuotedFieldParser parser(m_separator);
+    parser.setCarriageReturnEnds(firstOfFile);
+    parser.begin(record);
+    QuotedFieldParser::Status status = parser.parse(text, record);
+
+    // Where the line that holds the open quote ends: in the record's text and bytes, and in the file.
+    struct OpeningLine
+    {
+        qint64 number = 0;
+        qsizetype textSize = 0;
+        qsizetype rawSize = 0;
+        qint64 fileOffset = 0;
+        bool endsWithLineFeed = false;
+    } opening;
+    qsizetype lineStart = 0;
+    while (status == QuotedFieldParser::Status::InsideQuotes) {
+        if (parser.openQuoteAt() >= lineStart)
+            opening = {m_lineNumber, text.size(), record.raw.size(), fileOffset(m_position), endsWithLineFeed};
+        UnclosedQuote unclosed = UnclosedQuote::None;
+        if (!endsWithLineFeed)
+            unclosed = UnclosedQuote::AtEnd;
+        else if (record.raw.size() >= kQuotedRecordLimit)
+            unclosed = UnclosedQuote::TooLong;
+        else if (!nextRawLine(raw, endsWithLineFeed))
+            unclosed = UnclosedQuote::AtEnd;
+        if (unclosed == UnclosedQuote::AtEnd && !m_facts.wholeFile) {
+            // Only the start of the file is read: the field goes on past it, and what was read is given.
+            parser.cutShort(record);
+            m_cutAtLimit = true;
+            break;
+        }
+        if (unclosed != UnclosedQuote::None) {
+            // The quote never closes: the record ends with the line where it opened, that quote and the rest
+            // of that line read as data, and reading goes on after that line.
+            const qsizetype quoteAt = parser.openQuoteAt();
+            text.truncate(opening.textSize);
+            record.raw.truncate(opening.rawSize);
+            parser.begin(record, quoteAt);
+            parser.parse(text, record);
+            seekText(opening.fileOffset);
+            m_lineNumber = opening.number;
+            m_noMoreLines = !opening.endsWithLineFeed;
+            record.unclosedQuoteLine = opening.number;
+            record.unclosedQuote = unclosed;
+            break;
+        }
+        ++m_lineNumber;
+        lineStart = text.size() + 1;
+        record.raw += isUtf16(m_facts.encoding)
+                          ? (m_facts.encoding == FileEncoding::Utf16BigEndian ? QByteArrayView("\0\n", 2)
+                                                                              : QByteArrayView("\n\0", 2))
+                          : QByteArrayView("\n", 1);
+        record.raw += raw;
+        text += '\n';
+        text += toUtf8(raw);
+        status = parser.parse(text, record);
+    }
+    if (status == QuotedFieldParser::Status::Complete) {
+        if (firstOfFile)
+            text.truncate(parser.recordEnd());
+        if (!endsWithLineFeed && !m_facts.wholeFile && record.unclosedQuote == UnclosedQuote::None)
+            m_cutAtLimit = true;
+    }
+    removeCarriageReturns(text);
+    record.text = std::move(text);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileLine.h"
 #include "RunLog.h"
 
 #include <QByteArray>
@@ -8,27 +9,31 @@
 
 namespace quarrymark {
 
-enum class FileEncoding { Utf8, Windows1252 };
+enum class FileEncoding { Utf8, Windows1252, Utf16LittleEndian, Utf16BigEndian };
 
 // What one pass over a file tells: how it is decoded and whether it has more than one line.
 struct FileFacts
 {
     FileEncoding encoding = FileEncoding::Utf8;
+    bool byteOrderMark = false; // the file starts with a byte-order mark, which is not part of its text
     bool hasLineFeed = false;
+    bool wholeFile = true; // judged from the whole file; false when only its start was read
 };
 
-// One line of a file as the import reads it.
-struct FileLine
-{
-    qint64 number = 0; // in the file, counted from 1
-    QByteArray text;   // UTF-8, without its line feed, every carriage return removed
-    QByteArray raw;    // the bytes as they stand in the file, without the line feed
-};
+// "UTF-8", "UTF-8 with BOM", "UTF-16 LE", "UTF-16 BE" or "Windows-1252".
+QString encodingLabel(const FileFacts& facts);
 
-// Reads a text file for import, a chunk at a time, so memory does not grow with the file. The file is
-// decoded as UTF-8 when the whole of it is valid UTF-8 (a byte-order mark is dropped), otherwise as
-// Windows-1252. Lines are cut at line feeds with every carriage return removed; the first line is read on
-// its own and ends at the first carriage return or line feed.
+// Reads a text file for import, a chunk at a time, so memory does not grow with the file.
+//
+// Encoding: a file that starts with a UTF-16 byte-order mark (little or big endian) is UTF-16; otherwise it
+// is UTF-8 when the whole of it is valid UTF-8 (a UTF-8 byte-order mark is dropped), else Windows-1252. Only
+// the file's first bytes can be a mark; a U+FEFF anywhere else is a character.
+//
+// Records: lines are cut at line feeds with every carriage return removed; the first line is read on its
+// own and ends at the first carriage return or line feed. With quoted fields on (setQuotedFields), a record
+// ends at a line feed outside quotes, its fields are cut by QuotedFieldParser, and a quoted field that never
+// closes (at the end of the file, or once its record has kQuotedRecordLimit bytes) is taken as data: the
+// record ends with the line where that quote opened, and reading goes on with the line after it.
 class ImportFileReader
 {
 public:
@@ -36,9 +41,16 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // How records are cut; set before reading. The separator is only needed with quoted fields.
+    void setQuotedFields(bool quoted, const QString& separator);
+    bool quotedFields() const { return m_quoted; }
+
     // Opens the file and passes over it once to learn its facts. Throws Failure when it cannot be opened or
     // read.
     void open();
+    // Opens the file for a look at its start: the facts are judged from its first `bytes` bytes only, and
+    // reading ends there. Throws Failure when it cannot be opened or read.
+    void openStart(qint64 bytes);
     bool isOpen() const { return m_file.isOpen(); }
     // Throws Failure when the file is not open.
     void requireOpen() const;
@@ -49,13 +61,20 @@ public:
     qint64 size() const { return m_size; }
     qint64 bytesRead() const;
 
-    // The text before the first carriage return or line feed (CR LF counts as one), as UTF-8. Leaves the line
+    // The text before the first carriage return or line feed (CR LF counts as one), as UTF-8; with quoted
+    // fields, the first record's text, which ends at the first of them outside quotes. Leaves the line
     // reader at the start. Throws Failure when the file is not open or cannot be read.
     QByteArray firstLine();
+    // The same first line or record, with its fields when they may be quoted; false for an empty file.
+    bool firstRecord(FileLine& record);
 
-    // The next line; false after the last line. An empty file has no lines; a file ending in a line feed has
-    // an empty last line. Throws Failure when the file is not open or cannot be read.
+    // The next line (or record); false after the last. An empty file has no lines; a file ending in a line
+    // feed has an empty last line. Throws Failure when the file is not open or cannot be read.
     bool nextLine(FileLine& line);
+    // The lines read so far by nextLine.
+    qint64 linesRead() const { return m_lineNumber; }
+    // Opened with openStart: whether the last record given was cut short by the end of the part read.
+    bool cutAtLimit() const { return m_cutAtLimit; }
 
     // How this file's refused lines are written back so that they read as the file did.
     RefusedLinesFormat refusedLinesFormat() const { return {}; }
@@ -64,16 +83,33 @@ public:
     void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }
 
 private:
-    void examineWholeFile();
+    void openFile(qint64 limit);
+    void examine();
     void rewindToText();
-    // Appends the next chunk of the file's bytes to the buffer; false at the end of the file.
+    void seekText(qint64 offset);
+    // Appends the next chunk of the file's bytes to the buffer; false at the end of the file (or of the part
+    // read).
     bool readChunk();
+    // The bytes of the next line, without its line feed; false after the last line. endsWithLineFeed tells
+    // whether a line feed ended it.
+    bool nextRawLine(QByteArray& raw, bool& endsWithLineFeed);
+    // Where the next line feed starts in the buffer, searching from `from`; -1 when none yet.
+    qsizetype findLineFeed(qsizetype from) const;
+    // Where the search goes on once the buffer holds more.
+    qsizetype searchedUpTo() const;
+    // The position in the file of a place in the buffer.
+    qint64 fileOffset(qsizetype bufferPosition) const;
+    bool nextRecord(FileLine& record, bool firstOfFile);
+    void decode(const QByteArray& raw, QByteArray& text) const;
     QByteArray toUtf8(const QByteArray& raw) const;
 
     QString m_path;
     QFile m_file;
     FileFacts m_facts;
+    bool m_quoted = false;
+    QByteArray m_separator;
     qint64 m_size = 0;
+    qint64 m_end = 0; // where reading stops: the file's size, or the end of the part read
     qint64 m_textStart = 0;
     qsizetype m_chunkSize = 1 << 20;
     QByteArray m_buffer; // file bytes not yet handed out, from m_position on
@@ -81,6 +117,7 @@ private:
     qint64 m_lineNumber = 0;
     bool m_atEnd = false;
     bool m_noMoreLines = false;
+    bool m_cutAtLimit = false;
 };
 
 } // namespace quarrymark

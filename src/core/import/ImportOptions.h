@@ -16,6 +16,9 @@ struct ImportOptions
     QString tableNamePattern = QStringLiteral("NewTable[counter]");
     int skipFirstLine = 0;
     int appendTable = -1; // index into the table list; -1 = none selected
+    // Fields may be enclosed in double quotes (and then hold the separator and line breaks); off, every
+    // occurrence of the separator cuts and double quotes are dropped from the values.
+    bool quotedFields = false;
 
     QString separator() const { return ResolveSeparator(separatorChoice, otherSeparatorText); }
 

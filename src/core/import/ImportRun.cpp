@@ -9,6 +9,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
 #include "platform/StepGuard.h"
+#include "platform/TextDecoding.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -90,21 +91,29 @@ qint64 fileSize(const QString& path)
 // The first line's fields as the table preparation needs them: how many there are, and the non-empty ones
 // (column names) unless there are more than a table holds. A first line of millions of fields is counted, not
 // held field by field.
-void describeFirstLine(QByteArrayView firstLine, TableRequest& request)
+void describeFirstLine(const FileLine& record, TableRequest& request)
 {
-    const QByteArray separator = request.separator.toUtf8();
     QList<QByteArrayView> columns;
     qsizetype columnCount = 0;
     qsizetype fieldCount = 0;
-    for (qsizetype from = 0; !firstLine.isEmpty();) {
-        const qsizetype at = separator.isEmpty() ? -1 : firstLine.indexOf(separator, from);
-        const QByteArrayView field = at < 0 ? firstLine.sliced(from) : firstLine.sliced(from, at - from);
+    const auto take = [&](QByteArrayView field) {
         ++fieldCount;
         if (!field.isEmpty() && ++columnCount <= kMaxTableColumns)
             columns.append(field);
-        if (at < 0)
-            break;
-        from = at + separator.size();
+    };
+    if (record.fieldsRead) {
+        for (qsizetype i = 0; i < record.fields.size(); ++i)
+            take(record.value(i));
+    } else {
+        const QByteArray separator = request.separator.toUtf8();
+        const QByteArrayView line = record.text;
+        for (qsizetype from = 0; !line.isEmpty();) {
+            const qsizetype at = separator.isEmpty() ? -1 : line.indexOf(separator, from);
+            take(at < 0 ? line.sliced(from) : line.sliced(from, at - from));
+            if (at < 0)
+                break;
+            from = at + separator.size();
+        }
     }
     request.firstLineFieldCount = int(fieldCount);
     request.firstLineColumnCount = int(columnCount);
@@ -112,7 +121,7 @@ void describeFirstLine(QByteArrayView firstLine, TableRequest& request)
     if (columnCount > kMaxTableColumns)
         return;
     for (const QByteArrayView column : columns)
-        request.firstLineColumns.append(QString::fromUtf8(column));
+        request.firstLineColumns.append(utf8ToText(column));
 }
 
 class ImportRun;
@@ -138,6 +147,17 @@ private:
     FileReport& m_file;
     RefusedLinesFormat m_format;
 };
+
+// The report of a quoted field that never closed: the line where it opened, and that line's start.
+FailureRecord unclosedQuoteRecord(const QString& path, const FileLine& line)
+{
+    FailureRecord record;
+    record.description = unclosedQuoteDescription(line);
+    record.filePath = path;
+    record.lineNumber = line.unclosedQuoteLine;
+    record.lineStart = recordLineText(line, line.unclosedQuoteLine).left(FailureRecord::kLineStartLength);
+    return record;
+}
 
 class ImportRun
 {
@@ -311,14 +331,17 @@ void ImportRun::showProgress(RunProgress::Phase phase, bool now)
 void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
 {
     // One reader serves the whole file: a file that cannot be opened is reported at each read and counts as
-    // empty.
+    // empty. With quoted fields its first record gives the names and the field count.
+    reader.setQuotedFields(request.options.quotedFields, m_separator);
+    if (const qsizetype chunkBytes = m_context.fileChunkBytes(); chunkBytes > 0)
+        reader.setChunkSize(chunkBytes);
     m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); });
-    QByteArray firstLine;
-    m_guard.step(kReadFirstLine, [&] { firstLine = reader.firstLine(); });
+    FileLine firstRecord;
+    m_guard.step(kReadFirstLine, [&] { reader.firstRecord(firstRecord); });
     m_guard.step(kOpenWholeFile, [&] { reader.requireOpen(); });
     if (!reader.isOpen())
         m_guard.step(kReadWholeFile, [&] { reader.requireOpen(); });
-    describeFirstLine(firstLine, request);
+    describeFirstLine(firstRecord, request);
 }
 
 void ImportRun::importFile(FileReport& file)
@@ -429,9 +452,16 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         // The empty piece after a file's last line feed is no line.
         if (!line.raw.isEmpty())
             file.linesRead = line.number;
+        if (line.unclosedQuoteLine > 0) {
+            // Reported in line order: after the outcome of every line before it.
+            sender.flush();
+            if (sender.connectionLost())
+                break;
+            m_guard.report(label, unclosedQuoteRecord(reader.path(), line));
+        }
         if (index < table.firstDataLine)
             continue;
-        if (!builder.hasTwoFields(line.text)) {
+        if (!builder.hasTwoFields(line)) {
             if (!line.text.isEmpty())
                 ++file.linesSkipped;
             continue;
@@ -448,7 +478,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         }
         showProgress();
         PendingLine pending{line.number, {}, line.text, line.raw};
-        builder.appendRow(line.text, pending.row);
+        builder.appendRow(line, pending.row);
         sender.add(std::move(pending));
     }
     sender.finish();

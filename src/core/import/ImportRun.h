@@ -36,6 +36,9 @@ public:
 
     // Where the run keeps its report and refused lines (a folder per run is made inside).
     virtual QString runsFolder() const;
+
+    // Test hook: files are read in pieces of this many bytes; 0 for the usual size.
+    virtual qsizetype fileChunkBytes() const { return 0; }
 };
 
 // "Start Importing": every file of the list, in order, into a new or an existing table. The tuning only

@@ -2,6 +2,7 @@
 
 #include "platform/Connection.h"
 #include "platform/Failure.h"
+#include "platform/TextDecoding.h"
 
 #include <QRandomGenerator>
 
@@ -44,7 +45,7 @@ std::vector<std::size_t> allOf(std::size_t count)
 
 QString lineStart(const QByteArray& text)
 {
-    return QString::fromUtf8(text).left(FailureRecord::kLineStartLength);
+    return utf8ToText(text).left(FailureRecord::kLineStartLength);
 }
 
 } // namespace
@@ -145,6 +146,13 @@ bool InsertSender::isFull(const Batch& batch, qsizetype nextBytes) const
 void InsertSender::finish()
 {
     m_finishing = true;
+    if (!m_building.lines.empty())
+        dispatch();
+    settle();
+}
+
+void InsertSender::flush()
+{
     if (!m_building.lines.empty())
         dispatch();
     settle();

@@ -65,6 +65,9 @@ public:
     void add(PendingLine line);
     // Sends what is left and waits for it.
     void finish();
+    // Sends every line added so far and waits for their outcome, so that a report made next comes after
+    // theirs; more lines may follow.
+    void flush();
     // Stops: the batch in flight is settled, the lines not yet sent are dropped.
     void abandon();
     bool connectionLost() const { return m_connectionLost; }

@@ -1,6 +1,7 @@
 #include "SqlText.h"
 
 #include "TextRules.h"
+#include "platform/TextDecoding.h"
 
 namespace quarrymark {
 namespace {
@@ -26,7 +27,7 @@ QString quoteValue(const QString& value, BackslashMode mode)
 {
     QByteArray text;
     appendQuotedValue(text, value.toUtf8(), mode);
-    return QString::fromUtf8(text);
+    return utf8ToText(text);
 }
 
 void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode, bool dropDoubleQuotes)
@@ -73,6 +74,11 @@ bool insertsNull(int position, QByteArrayView field)
 bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator)
 {
     return !line.isEmpty() && !separator.isEmpty() && line.indexOf(separator) >= 0;
+}
+
+bool recordHasTwoFields(const FileLine& record, QByteArrayView separator)
+{
+    return record.fieldsRead ? record.fields.size() >= 2 : lineHasTwoFields(record.text, separator);
 }
 
 QString createTableOpening(const QString& tableName)
@@ -146,18 +152,37 @@ bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
     return lineHasTwoFields(line, m_separator);
 }
 
+bool InsertStatementBuilder::hasTwoFields(const FileLine& record) const
+{
+    return recordHasTwoFields(record, m_separator);
+}
+
+void InsertStatementBuilder::appendValue(QByteArray& out, int position, const SentValue& value) const
+{
+    if (position > 0)
+        out += ',';
+    if (value.null)
+        out += "NULL";
+    else
+        appendQuotedValue(out, value.text, m_mode, value.dropDoubleQuotes);
+}
+
 void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) const
 {
     out += '(';
-    forEachSentValue(line, m_separator, m_valueCount, [&](int m, const SentValue& value) {
-        if (m > 0)
-            out += ',';
-        if (value.null)
-            out += "NULL";
-        else
-            appendQuotedValue(out, value.text, m_mode, value.dropDoubleQuotes);
-    });
+    forEachSentValue(line, m_separator, m_valueCount,
+                     [&](int m, const SentValue& value) { appendValue(out, m, value); });
     // Without values the "(" goes again, as when the last comma is taken off.
+    if (m_valueCount <= 0)
+        out.chop(1);
+    out += ')';
+}
+
+void InsertStatementBuilder::appendRow(const FileLine& record, QByteArray& out) const
+{
+    out += '(';
+    forEachSentValue(record, m_separator, m_valueCount,
+                     [&](int m, const SentValue& value) { appendValue(out, m, value); });
     if (m_valueCount <= 0)
         out.chop(1);
     out += ')';

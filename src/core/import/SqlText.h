@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnTypes.h"
+#include "FileLine.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,8 @@ bool insertsNull(int position, QByteArrayView field);
 
 // Whether a line is sent at all: it needs at least two fields.
 bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator);
+// The same for a record as the reader gives it: its line, or the fields the reader cut.
+bool recordHasTwoFields(const FileLine& record, QByteArrayView separator);
 
 // One value of a row as the INSERT carries it. A null value is written as NULL; any other is its text, with
 // every double quote dropped when dropDoubleQuotes is set.
@@ -89,6 +92,12 @@ struct SentValue
 // valueCount - 1, in order.
 template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn);
 
+// The valueCount values a record gives a row. A record whose fields the reader cut (quoted fields) gives
+// them exactly as they stand: no double quote is dropped, a missing value is empty, and a value after the
+// first is NULL when it is empty and was not written between quotes ("" stores empty text). Any other
+// record gives the values of its line, as above.
+template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, Fn&& fn);
+
 // Builds the row of one line straight from its UTF-8 text, "(value,value,...)", cutting the line at the
 // separator as it goes; together with the prefix and ";" it is the line's INSERT statement:
 // INSERT INTO `name` VALUES(...); with exactly valueCount values.
@@ -101,10 +110,14 @@ public:
     const QByteArray& prefix() const { return m_prefix; }
     // Whether the line has at least two fields (lines with fewer are not sent).
     bool hasTwoFields(QByteArrayView line) const;
+    bool hasTwoFields(const FileLine& record) const;
     // Appends the line's row to out.
     void appendRow(QByteArrayView line, QByteArray& out) const;
+    void appendRow(const FileLine& record, QByteArray& out) const;
 
 private:
+    void appendValue(QByteArray& out, int position, const SentValue& value) const;
+
     QByteArray m_prefix;
     QByteArray m_separator;
     int m_valueCount;
@@ -131,6 +144,24 @@ template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView
     for (int m = 0; m < valueCount; ++m) {
         const QByteArrayView field = fields.next();
         fn(m, SentValue{field, insertsNull(m, field), true});
+    }
+}
+
+template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, Fn&& fn)
+{
+    if (!record.fieldsRead) {
+        forEachSentValue(QByteArrayView(record.text), separator, valueCount, std::forward<Fn>(fn));
+        return;
+    }
+    const qsizetype fields = record.fields.size();
+    for (int m = 0; m < valueCount; ++m) {
+        if (m < fields) {
+            const bool quoted = record.fields.at(m).quoted;
+            const QByteArrayView value = record.value(m);
+            fn(m, SentValue{value, m > 0 && !quoted && value.isEmpty(), false});
+        } else {
+            fn(m, SentValue{QByteArrayView(), m > 0, false});
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ConnectionString.h"
 #include "Failure.h"
+#include "TextDecoding.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -46,7 +47,7 @@ void requireNoNul(const ConnectionSettings& settings)
 
 QString errorText(MYSQL* mysql)
 {
-    return QString::fromUtf8(mysql_error(mysql));
+    return utf8ToText(mysql_error(mysql));
 }
 
 struct ResultDeleter
@@ -201,7 +202,7 @@ int Connection::columnCount(const QString& sql)
         fail();
     const QByteArray text = sql.toUtf8();
     if (mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
-        const QString message = QString::fromUtf8(mysql_stmt_error(statement));
+        const QString message = utf8ToText(mysql_stmt_error(statement));
         const unsigned int code = mysql_stmt_errno(statement);
         mysql_stmt_close(statement);
         throw Failure(message, code);
@@ -237,7 +238,7 @@ QList<QVariantList> Connection::rows(const QString& sql)
         values.reserve(columns);
         for (unsigned int c = 0; c < columns; ++c) {
             if (row[c])
-                values.append(QString::fromUtf8(row[c], static_cast<qsizetype>(lengths[c])));
+                values.append(utf8ToText(QByteArrayView(row[c], static_cast<qsizetype>(lengths[c]))));
             else
                 values.append(QVariant());
         }

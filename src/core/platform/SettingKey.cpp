@@ -46,6 +46,7 @@ const std::array kDefinitions{
     SettingDefinition{SettingKey::Extension, "Extension", fixed<kDefaultExtension>},
     SettingDefinition{SettingKey::LastFolder, "LastFolder", fixed<kEmpty>},
     SettingDefinition{SettingKey::Snapshot, "Snapshot", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::QuotedFields, "QuotedFields", fixed<kFalseWord>},
 };
 
 } // namespace

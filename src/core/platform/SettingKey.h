@@ -27,6 +27,7 @@ enum class SettingKey {
     Extension,
     LastFolder,
     Snapshot,
+    QuotedFields,
 };
 
 struct SettingDefinition

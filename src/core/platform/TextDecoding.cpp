@@ -1,5 +1,7 @@
 #include "TextDecoding.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <cstring>
 
@@ -82,10 +84,71 @@ QString decodeFileText(const QByteArray& bytes)
     const QByteArray body = bytes.startsWith(kByteOrderMark) ? bytes.mid(kByteOrderMark.size()) : bytes;
     validator.feed(body.constData(), body.size());
     if (validator.validAtEnd())
-        return QString::fromUtf8(body);
+        return utf8ToText(body);
     QString text;
     appendWindows1252(text, bytes.constData(), bytes.size());
     return text;
+}
+
+QString utf8ToText(QByteArrayView bytes)
+{
+    // Stateless: every call starts afresh, and with ConvertInitialBom that start keeps a U+FEFF.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+namespace {
+
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+} // namespace
+
+void appendUtf16AsUtf8(QByteArray& out, const char* data, qsizetype size, bool bigEndian)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    const auto unit = [&](qsizetype i) -> char32_t {
+        return bigEndian ? (char32_t(bytes[i]) << 8 | bytes[i + 1]) : (char32_t(bytes[i + 1]) << 8 | bytes[i]);
+    };
+    const auto isHigh = [](char32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto isLow = [](char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    out.reserve(out.size() + size + size / 2);
+    qsizetype i = 0;
+    for (; i + 1 < size; i += 2) {
+        char32_t c = unit(i);
+        if (isHigh(c)) {
+            if (i + 3 < size && isLow(unit(i + 2))) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+                i += 2;
+            } else {
+                c = kReplacement;
+            }
+        } else if (isLow(c)) {
+            c = kReplacement;
+        }
+        appendUtf8(out, c);
+    }
+    if (i < size)
+        appendUtf8(out, kReplacement);
 }
 
 } // namespace quarrymark

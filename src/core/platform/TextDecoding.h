@@ -1,12 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace quarrymark {
 
 // The text of a file's bytes: UTF-8 when valid (without a byte-order mark), else Windows-1252.
 QString decodeFileText(const QByteArray& bytes);
+
+// UTF-8 bytes as text, every character kept: a U+FEFF at the start stays a character. (QString::fromUtf8
+// drops a leading byte-order mark, which is right only for the very first bytes of a file.) Every text the
+// program takes from a file's lines or from the server goes through here.
+QString utf8ToText(QByteArrayView bytes);
+
+// Appends UTF-16 code units (two bytes each, in the given byte order) to out as UTF-8. A surrogate without
+// its partner, and an odd last byte, become U+FFFD.
+void appendUtf16AsUtf8(QByteArray& out, const char* data, qsizetype size, bool bigEndian);
 
 // Appends the Windows-1252 characters of the bytes to the text.
 void appendWindows1252(QString& text, const char* data, qsizetype size);

@@ -1,0 +1,133 @@
+#include "FilePreview.h"
+
+#include "FileLine.h"
+#include "ImportFileReader.h"
+#include "SqlText.h"
+#include "TextRules.h"
+#include "platform/TextDecoding.h"
+
+#include <array>
+
+namespace quarrymark {
+namespace {
+
+struct SeparatorCandidate
+{
+    const char* label;
+    const char* text;
+};
+
+// In the order they are suggested; Comma-space is preferred to Comma when both fit equally.
+constexpr std::array kCandidates{
+    SeparatorCandidate{"Comma", ","}, SeparatorCandidate{"Comma-space", ", "},
+    SeparatorCandidate{"Tab", "\t"},  SeparatorCandidate{";", ";"},
+    SeparatorCandidate{"|", "|"},
+};
+
+// The field counts of the records of a file's start that have any field; the last record is left out when
+// the part cut it short, unless it is the only one.
+QList<int> fieldCounts(const QString& path, bool quoted, const QString& separator)
+{
+    ImportFileReader reader(path);
+    reader.setQuotedFields(quoted, separator);
+    reader.openStart(kPreviewBytes);
+    QList<int> counts;
+    FileLine record;
+    int records = 0;
+    while (records < kPreviewRecords && reader.nextLine(record)) {
+        ++records;
+        if (reader.cutAtLimit() && records > 1)
+            break;
+        if (const int count = fieldCount(record, separator); count > 0)
+            counts.append(count);
+    }
+    return counts;
+}
+
+// The same count of at least two fields on every record.
+int commonCount(const QList<int>& counts)
+{
+    if (counts.isEmpty() || counts.front() < 2)
+        return 0;
+    for (const int count : counts) {
+        if (count != counts.front())
+            return 0;
+    }
+    return counts.front();
+}
+
+void suggestSeparator(const QString& path, const ImportOptions& options, FilePreview& preview)
+{
+    const QList<int> current = fieldCounts(path, options.quotedFields, options.separator());
+    if (current.isEmpty() || current.count(1) != current.size())
+        return;
+    std::array<int, kCandidates.size()> fits{};
+    for (std::size_t i = 0; i < kCandidates.size(); ++i)
+        fits[i] = commonCount(fieldCounts(path, options.quotedFields, QString::fromLatin1(kCandidates[i].text)));
+    for (std::size_t i = 0; i < kCandidates.size(); ++i) {
+        if (fits[i] == 0)
+            continue;
+        // "a, b" fits Comma and Comma-space alike; the values are cleaner without the space.
+        const std::size_t chosen = (i == 0 && fits[1] == fits[0]) ? 1 : i;
+        preview.suggestedSeparatorLabel = QString::fromLatin1(kCandidates[chosen].label);
+        preview.suggestedSeparator = QString::fromLatin1(kCandidates[chosen].text);
+        return;
+    }
+}
+
+} // namespace
+
+FilePreview previewFile(const QString& path, const ImportOptions& options)
+{
+    const QString separator = options.separator();
+    const QByteArray separatorBytes = separator.toUtf8();
+    ImportFileReader reader(path);
+    reader.setQuotedFields(options.quotedFields, separator);
+    reader.openStart(kPreviewBytes);
+
+    FilePreview preview;
+    preview.encoding = encodingLabel(reader.facts());
+    preview.wholeFile = reader.facts().wholeFile;
+
+    FileLine record;
+    reader.firstRecord(record);
+    const QStringList names = fieldTexts(record, separator);
+    preview.firstLineFieldCount = int(names.size());
+    if (options.createNewTable && options.namesFromFirstLine) {
+        for (const QString& name : names)
+            preview.columnNames.append(CleanColumnName(name));
+    }
+
+    // As the import run decides which records become rows.
+    const int firstDataLine = (options.createNewTable || options.skipFirstLine != 0) ? 1 : 0;
+    int records = 0;
+    while (preview.records.size() < kPreviewRecords && reader.nextLine(record)) {
+        if (reader.cutAtLimit() && !preview.records.isEmpty())
+            break;
+        const int index = records++;
+        preview.linesRead = reader.linesRead();
+        const int fields = fieldCount(record, separator);
+        if (fields == 0)
+            continue; // an empty line: nothing to show, never sent
+        PreviewRecord shown;
+        shown.lineNumber = record.number;
+        shown.fieldCount = fields;
+        shown.countDiffers = shown.fieldCount != preview.firstLineFieldCount;
+        shown.sent = reader.hasLineFeed() && index >= firstDataLine && recordHasTwoFields(record, separatorBytes);
+        forEachSentValue(record, separatorBytes, preview.firstLineFieldCount, [&](int, const SentValue& value) {
+            if (value.null) {
+                shown.values.append(QVariant());
+                return;
+            }
+            QString text = utf8ToText(value.text);
+            if (value.dropDoubleQuotes)
+                text.remove(u'"');
+            shown.values.append(text);
+        });
+        preview.records.append(shown);
+    }
+    suggestSeparator(path, options, preview);
+    return preview;
+}
+
+} // namespace quarrymark

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ImportOptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace quarrymark {
+
+// How much of a file a preview reads: the first 64 KB, and of them at most 20 records.
+inline constexpr qint64 kPreviewBytes = 64 * 1024;
+inline constexpr int kPreviewRecords = 20;
+
+// One record of a preview.
+struct PreviewRecord
+{
+    qint64 lineNumber = 0; // in the file, of the record's first line
+    // The values the import sends for it: as many as the first record has fields, each as text, or a null
+    // QVariant where NULL is sent.
+    QVariantList values;
+    int fieldCount = 0;
+    bool countDiffers = false; // its field count is not the first record's
+    bool sent = false;         // the import sends it as a row (with these options)
+
+    bool operator==(const PreviewRecord&) const = default;
+};
+
+// A file's start as the import would read it with the options in force.
+struct FilePreview
+{
+    // "UTF-8", "UTF-8 with BOM", "UTF-16 LE", "UTF-16 BE" or "Windows-1252", judged from the part read (the
+    // import judges the whole file).
+    QString encoding;
+    bool wholeFile = false; // the part read is the whole file
+    // When the options take column names from the first record: each of its fields as CleanColumnName makes
+    // it (an empty field gives an empty name; the import leaves that column out).
+    QStringList columnNames;
+    int firstLineFieldCount = 0;
+    // From the first record on. Empty lines (no field, never sent) are left out, and so is a record cut by
+    // the end of the part read, unless it is the first.
+    QList<PreviewRecord> records;
+    qint64 linesRead = 0; // the lines of the file these records cover
+    // When every record has one field with these options but one of the usual separators gives all of them
+    // the same count of two or more: its name ("Comma", "Comma-space", "Tab", ";" or "|") and its text.
+    QString suggestedSeparatorLabel;
+    QString suggestedSeparator;
+};
+
+// Reads the start of a file with the import's own reader and rules (separator, quoted fields, names from
+// the first line or not, first line skipped). Throws Failure when the file cannot be opened or read.
+FilePreview previewFile(const QString& path, const ImportOptions& options);
+
+} // namespace quarrymark

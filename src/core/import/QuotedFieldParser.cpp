@@ -1,0 +1,153 @@
+#include "QuotedFieldParser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarrymark {
+
+void QuotedFieldParser::begin(FileLine& record, qsizetype quotesAsDataFrom)
+{
+    record.fieldsRead = true;
+    record.values.resize(0); // keeps the capacity for the next record
+    record.fields.clear();   // keeps the capacity too
+    m_valuesEnd = 0;
+    m_out = nullptr;
+    m_quotesAsDataFrom = quotesAsDataFrom;
+    m_position = 0;
+    m_fieldStart = 0;
+    m_fieldQuoted = false;
+    m_insideQuotes = false;
+    m_openQuoteAt = -1;
+    m_recordEnd = 0;
+    m_carriageReturnAt = -1;
+    m_searchedTo = 0;
+}
+
+void QuotedFieldParser::appendValue(const char* data, qsizetype size)
+{
+    if (size > 0)
+        std::memcpy(m_out + m_valuesEnd, data, size);
+    m_valuesEnd += size;
+}
+
+void QuotedFieldParser::appendOutside(const char* data, qsizetype size)
+{
+    const char* cr = size > 0 ? static_cast<const char*>(std::memchr(data, '\r', size)) : nullptr;
+    if (!cr) {
+        appendValue(data, size);
+        return;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '\r')
+            m_out[m_valuesEnd++] = data[i];
+    }
+}
+
+void QuotedFieldParser::endField(FileLine& record)
+{
+    record.fields.append(FieldSpan{m_fieldStart, m_valuesEnd - m_fieldStart, m_fieldQuoted});
+    m_fieldStart = m_valuesEnd;
+    m_fieldQuoted = false;
+}
+
+void QuotedFieldParser::complete(FileLine& record, qsizetype end)
+{
+    endField(record);
+    m_recordEnd = end;
+    // Nothing but carriage returns outside quotes: an empty line, which has no fields.
+    if (record.fields.size() == 1 && !record.fields.front().quoted && record.fields.front().size == 0)
+        record.fields.clear();
+}
+
+qsizetype QuotedFieldParser::nextCarriageReturn(const char* data, qsizetype size)
+{
+    // Remembered between fields, so that a first line of many fields is searched once, not once per field.
+    if (m_carriageReturnAt >= m_position)
+        return m_carriageReturnAt;
+    const qsizetype from = std::max(m_position, m_searchedTo);
+    const void* found = from < size ? std::memchr(data + from, '\r', size - from) : nullptr;
+    m_carriageReturnAt = found ? static_cast<const char*>(found) - data : -1;
+    m_searchedTo = found ? m_carriageReturnAt + 1 : size;
+    return m_carriageReturnAt;
+}
+
+bool QuotedFieldParser::readToSeparator(const char* data, qsizetype size, FileLine& record)
+{
+    const QByteArrayView rest(data + m_position, size - m_position);
+    const qsizetype separatorAt = m_separator.isEmpty() ? -1 : rest.indexOf(m_separator);
+    if (m_carriageReturnEnds) {
+        const qsizetype next = nextCarriageReturn(data, size);
+        const qsizetype crAt = next >= 0 ? next - m_position : -1;
+        if (crAt >= 0 && (separatorAt < 0 || crAt < separatorAt)) {
+            appendValue(rest.data(), crAt);
+            complete(record, m_position + crAt);
+            m_position = size;
+            return false;
+        }
+    }
+    if (separatorAt < 0) {
+        appendOutside(rest.data(), rest.size());
+        complete(record, size);
+        m_position = size;
+        return false;
+    }
+    appendOutside(rest.data(), separatorAt);
+    endField(record);
+    m_position += separatorAt + m_separator.size();
+    return true;
+}
+
+QuotedFieldParser::Status QuotedFieldParser::parse(const QByteArray& text, FileLine& record)
+{
+    const char* data = text.constData();
+    const qsizetype size = text.size();
+    // Values are written straight into room made once: every byte of text gives at most one byte of value.
+    record.values.resize(m_valuesEnd + (size - m_position));
+    m_out = record.values.data();
+    const Status status = parseInto(data, size, record);
+    record.values.resize(m_valuesEnd);
+    m_out = nullptr;
+    return status;
+}
+
+QuotedFieldParser::Status QuotedFieldParser::parseInto(const char* data, qsizetype size, FileLine& record)
+{
+    for (;;) {
+        if (m_insideQuotes) {
+            const char* quote = m_position < size
+                                    ? static_cast<const char*>(std::memchr(data + m_position, '"', size - m_position))
+                                    : nullptr;
+            if (!quote) {
+                appendValue(data + m_position, size - m_position);
+                m_position = size;
+                return Status::InsideQuotes;
+            }
+            const qsizetype at = quote - data;
+            appendValue(data + m_position, at - m_position);
+            // A quote at the end of the text is followed by the line feed or the end of the record, so it
+            // closes the field.
+            if (at + 1 < size && data[at + 1] == '"') {
+                m_out[m_valuesEnd++] = '"';
+                m_position = at + 2;
+                continue;
+            }
+            m_insideQuotes = false;
+            m_position = at + 1;
+            if (!readToSeparator(data, size, record))
+                return Status::Complete;
+            continue;
+        }
+        // At the start of a field.
+        if (m_position < size && data[m_position] == '"' && m_position < m_quotesAsDataFrom) {
+            m_fieldQuoted = true;
+            m_insideQuotes = true;
+            m_openQuoteAt = m_position;
+            ++m_position;
+            continue;
+        }
+        if (!readToSeparator(data, size, record))
+            return Status::Complete;
+    }
+}
+
+} // namespace quarrymark

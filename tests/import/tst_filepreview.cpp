@@ -1,0 +1,239 @@
+#include "TestRegistry.h"
+
+#include "folders/SampleFiles.h"
+#include "import/FilePreview.h"
+#include "platform/Failure.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarrymark;
+
+namespace {
+
+QByteArray utf16(const QString& text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A record as one short text: "line: values [field count]", values joined by "|" (NULL for NULL), then
+// " differs" when its count is not the first record's and " sent" when the import sends it.
+QStringList describe(const QList<PreviewRecord>& records)
+{
+    QStringList texts;
+    for (const PreviewRecord& record : records) {
+        QStringList values;
+        for (const QVariant& value : record.values)
+            values.append(value.isNull() ? QStringLiteral("NULL") : value.toString());
+        QString text =
+            QStringLiteral("%1: %2 [%3]").arg(record.lineNumber).arg(values.join(u'|')).arg(record.fieldCount);
+        if (record.countDiffers)
+            text += QStringLiteral(" differs");
+        if (record.sent)
+            text += QStringLiteral(" sent");
+        texts.append(text);
+    }
+    return texts;
+}
+
+ImportOptions separatedBy(SeparatorChoice choice, const QString& other = {})
+{
+    ImportOptions options;
+    options.separatorChoice = choice;
+    options.otherSeparatorText = other;
+    return options;
+}
+
+} // namespace
+
+// What a preview shows of a file's start: read by the import's reader with the import's rules.
+class FilePreviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        const QString text = QStringLiteral("Name;Town\r\nZo\u00eb;Penzance\r\n");
+        QTest::newRow("utf-8") << text.toUtf8() << "UTF-8";
+        QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8() << "UTF-8 with BOM";
+        QTest::newRow("utf-16 le") << utf16(text, false) << "UTF-16 LE";
+        QTest::newRow("utf-16 be") << utf16(text, true) << "UTF-16 BE";
+        QTest::newRow("windows-1252") << text.toLatin1() << "Windows-1252";
+    }
+
+    void eachEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        const FilePreview preview = previewFile(write(bytes), separatedBy(SeparatorChoice::Other, ";"));
+        QCOMPARE(preview.encoding, encoding);
+        QCOMPARE(preview.wholeFile, true);
+        QCOMPARE(preview.columnNames, QStringList({"Name", "Town"}));
+        QCOMPARE(preview.firstLineFieldCount, 2);
+        QCOMPARE(describe(preview.records),
+                 QStringList({"1: Name|Town [2]", QStringLiteral("2: Zo\u00eb|Penzance [2] sent")}));
+        QCOMPARE(preview.linesRead, 3);
+        QCOMPARE(preview.suggestedSeparatorLabel, QString());
+    }
+
+    // Records are split as the import sends them: as many values as the first record has fields, missing
+    // ones NULL, extra ones dropped; a count other than the first record's is marked.
+    void fieldCountMarks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("plain") << QByteArray("a,b,c\n1,2,3\n4,\"5\"\n\n6,7,8,9\nsingle\n") << false
+                               << QStringList{"1: a|b|c [3]", "2: 1|2|3 [3] sent", "3: 4|5|NULL [2] differs sent",
+                                              "5: 6|7|8 [4] differs sent", "6: single|NULL|NULL [1] differs"};
+        QTest::newRow("quoted") << QByteArray("\"a,b\",c\n\"x\ny\",\"\"\n1,2,3\n") << true
+                                << QStringList{"1: a,b|c [2]", "2: x\ny| [2] sent", "4: 1|2 [3] differs sent"};
+    }
+
+    void fieldCountMarks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, quoted);
+        QFETCH(QStringList, records);
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.quotedFields = quoted;
+        const FilePreview preview = previewFile(write(bytes), options);
+        QCOMPARE(describe(preview.records), records);
+    }
+
+    // Which records become rows, and whether names come from the first one, follow the options.
+    void sentRecordsFollowTheMode_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("namesFromFirstLine");
+        QTest::addColumn<int>("skipFirstLine");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("records");
+        const QStringList firstSent{"1: h1|h2 [2] sent", "2: 1|2 [2] sent"};
+        const QStringList firstNotSent{"1: h1|h2 [2]", "2: 1|2 [2] sent"};
+        QTest::newRow("create, names from it") << true << true << 0 << QStringList{"h1", "h2"} << firstNotSent;
+        QTest::newRow("create, names asked") << true << false << 0 << QStringList{} << firstNotSent;
+        QTest::newRow("append") << false << true << 0 << QStringList{} << firstSent;
+        QTest::newRow("append, first line skipped") << false << true << 1 << QStringList{} << firstNotSent;
+    }
+
+    void sentRecordsFollowTheMode()
+    {
+        QFETCH(bool, create);
+        QFETCH(bool, namesFromFirstLine);
+        QFETCH(int, skipFirstLine);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, records);
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.createNewTable = create;
+        options.namesFromFirstLine = namesFromFirstLine;
+        options.skipFirstLine = skipFirstLine;
+        const FilePreview preview = previewFile(write("h1,h2\n1,2"), options);
+        QCOMPARE(preview.columnNames, names);
+        QCOMPARE(describe(preview.records), records);
+    }
+
+    void separatorHint_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("separator"); // a SeparatorChoice
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("label");
+        const int commaSpace = int(SeparatorChoice::CommaSpace);
+        const int comma = int(SeparatorChoice::Comma);
+        const int other = int(SeparatorChoice::Other);
+        QTest::newRow("comma, read with the default")
+            << QByteArray("a,b,c\n1,2,3\n") << commaSpace << "" << false << "Comma";
+        QTest::newRow("comma-space rather than comma")
+            << QByteArray("a, b\n1, 2\n") << other << ":" << false << "Comma-space";
+        QTest::newRow("tab") << QByteArray("a\tb\n1\t2") << comma << "" << false << "Tab";
+        QTest::newRow("semicolon") << QByteArray("a;b\r\n1;2\r\n") << commaSpace << "" << false << ";";
+        QTest::newRow("bar") << QByteArray("a|b|c\n1|2|3\n") << commaSpace << "" << false << "|";
+        QTest::newRow("quoted: separators inside quotes do not count")
+            << QByteArray("\"a;b\",c\n\"x;y\",z\n") << other << ";" << true << "Comma";
+        QTest::newRow("no hint: the options split already") << QByteArray("a,b\n1,2\n") << comma << "" << false << "";
+        QTest::newRow("no hint: counts differ") << QByteArray("a;b\n1;2;3\n") << comma << "" << false << "";
+        QTest::newRow("no hint: nothing fits") << QByteArray("ab\ncd\n") << comma << "" << false << "";
+        QTest::newRow("no hint: empty file") << QByteArray() << comma << "" << false << "";
+    }
+
+    void separatorHint()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, separator);
+        QFETCH(QString, other);
+        QFETCH(bool, quoted);
+        QFETCH(QString, label);
+        ImportOptions options = separatedBy(SeparatorChoice(separator), other);
+        options.quotedFields = quoted;
+        const FilePreview preview = previewFile(write(bytes), options);
+        QCOMPARE(preview.suggestedSeparatorLabel, label);
+        static const QHash<QString, QString> texts{
+            {"Comma", ","}, {"Comma-space", ", "}, {"Tab", "\t"}, {";", ";"}, {"|", "|"}, {"", ""}};
+        QCOMPARE(preview.suggestedSeparator, texts.value(label));
+    }
+
+    // Only the start is read: 20 records at most, and no more than 64 KB, a record cut there left out.
+    void onlyTheStartIsRead()
+    {
+        QByteArray many = "n,x\n";
+        for (int i = 1; i <= 100; ++i)
+            many += QByteArray::number(i) + ",y\n";
+        FilePreview preview = previewFile(write(many), separatedBy(SeparatorChoice::Comma));
+        QCOMPARE(preview.records.size(), kPreviewRecords);
+        QCOMPARE(preview.records.last().lineNumber, kPreviewRecords);
+        QCOMPARE(preview.linesRead, kPreviewRecords);
+
+        const QByteArray longLine = QByteArray(5000, 'v') + ",w\n";
+        preview = previewFile(write(longLine.repeated(40)), separatedBy(SeparatorChoice::Comma));
+        const int whole = int(kPreviewBytes / longLine.size());
+        QCOMPARE(preview.wholeFile, false);
+        QCOMPARE(preview.records.size(), whole);
+        QCOMPARE(preview.linesRead, whole);
+
+        // A first line longer than the part is shown cut rather than not at all.
+        preview = previewFile(write(QByteArray(100000, 'z') + ",end\n"), separatedBy(SeparatorChoice::Comma));
+        QCOMPARE(preview.records.size(), 1);
+        QCOMPARE(preview.records.at(0).values, QVariantList{QString(kPreviewBytes, u'z')});
+    }
+
+    void utf16Sample()
+    {
+        const QString path = samplesFolder(QCoreApplication::applicationDirPath()) + QStringLiteral("CrewRoster.txt");
+        const FilePreview preview = previewFile(path, separatedBy(SeparatorChoice::Comma));
+        QCOMPARE(preview.encoding, QStringLiteral("UTF-16 LE"));
+        QCOMPARE(preview.suggestedSeparatorLabel, QStringLiteral("Tab"));
+        QCOMPARE(preview.records.size(), 6);
+    }
+
+    void missingFileFails() { QVERIFY_THROWS_EXCEPTION(Failure, previewFile(m_dir.filePath("missing"), {})); }
+
+private:
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("preview%1.txt").arg(++m_count));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture");
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    int m_count = 0;
+};
+
+QUARRYMARK_TEST(FilePreviewTest)
+#include "tst_filepreview.moc"
