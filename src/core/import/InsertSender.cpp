@@ -146,9 +146,7 @@ bool InsertSender::isFull(const Batch& batch, qsizetype nextBytes) const
 void InsertSender::finish()
 {
     m_finishing = true;
-    if (!m_building.lines.empty())
-        dispatch();
-    settle();
+    flush();
 }
 
 void InsertSender::flush()
