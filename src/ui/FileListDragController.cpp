@@ -29,7 +29,7 @@ QStringList localPaths(const QMimeData* data)
 
 FileListDragController::FileListDragController(QAbstractItemView* view, FileListModel* model, UserInterface& ui,
                                                QString programFolder, QObject* parent)
-    : QObject(parent ? parent : view), m_view(view), m_model(model), m_ui(ui),
+    : QObject(parent ? parent : view), m_view(view), m_model(model), m_ui(ui), m_viewport(view->viewport()),
       m_programFolder(std::move(programFolder)), m_drag(*model)
 {
     // Dragging an entry reorders the list; it never starts a transfer of its own.
@@ -52,9 +52,31 @@ void FileListDragController::dropPaths(const QStringList& paths)
     filesDropped(paths, list, m_ui);
 }
 
+namespace {
+
+// The events of the list's viewport that the controller handles.
+bool isPointerOrDropEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool FileListDragController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_view || watched != m_view->viewport() || !m_model)
+    // The viewport is destroyed as a child of the view, when the view is already half destroyed, and still gets
+    // events then: the view is only looked at for the events handled here, which never come during destruction.
+    if (!isPointerOrDropEvent(event->type()) || watched != m_viewport || !m_view || !m_model)
         return QObject::eventFilter(watched, event);
 
     switch (event->type()) {

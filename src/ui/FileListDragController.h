@@ -53,6 +53,8 @@ private:
     QPointer<QAbstractItemView> m_view;
     QPointer<FileListModel> m_model;
     UserInterface& m_ui;
+    // Only compared with the watched object: the filter must not reach the view through it while it is destroyed.
+    const QObject* m_viewport;
     QString m_programFolder;
     EntryDrag m_drag;
     std::function<int()> m_screenY;

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
+#include "platform/SupportFiles.h"
 
 #include <QApplication>
 
@@ -18,7 +19,8 @@ int runApplication(QApplication& app)
     SettingsStore store(&secrets);
     LoginWindow login;
     QObject::connect(&login, &LoginWindow::programEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    login.load(store, QCoreApplication::applicationDirPath());
+    // Beside the program in a build folder, under ../share/quarrymark when installed.
+    login.load(store, supportFolder(QCoreApplication::applicationDirPath()));
     if (!login.mainWindow() || !login.mainWindow()->isVisible())
         login.show();
     return app.exec();

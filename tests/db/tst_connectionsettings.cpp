@@ -1,5 +1,4 @@
 #include "TestDatabase.h"
-#include "TestDatabase.h"
 #include "TestRegistry.h"
 
 #include "db/ConnectionCheck.h"
@@ -16,6 +15,9 @@
 using namespace quarrymark;
 using quarrymark::test::settingsFor;
 using quarrymark::test::TestDatabase;
+
+// Declared before the first QFETCH or addColumn of these types, or an optimised build refuses it.
+Q_DECLARE_METATYPE(quarrymark::ConnectionSettings)
 
 namespace {
 
@@ -147,6 +149,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(quarrymark::ConnectionSettings)
 QUARRYMARK_TEST(ConnectionSettingsTest)
 #include "tst_connectionsettings.moc"

@@ -7,16 +7,18 @@
 #include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 using namespace quarrymark;
+using namespace std::chrono_literals;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::GlobalSetting;
 using quarrymark::test::TestDatabase;
@@ -34,15 +36,21 @@ struct Outcome
     int insertStatements = 0; // as the server counted them
 };
 
-// The server adds a session's counters to its totals only once the session has ended on its side, which
-// can be a moment after the client closed it.
-void waitForOtherSessions(Connection& connection, const QString& database)
+// Waits until no session but the connection's own uses the database on the server's side, and says whether that
+// happened within the time allowed. The server adds a session's counters to its totals only once the session has
+// ended on its side, which can be a moment after the client closed it.
+bool waitForOtherSessions(Connection& connection, const QString& database, std::chrono::milliseconds limit = 5s)
 {
     const QString query = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
                                          "AND ID <> CONNECTION_ID()")
                               .arg(database);
-    for (int i = 0; i < 500 && connection.firstColumn(query).value(0) != u"0"; ++i)
+    const QDeadlineTimer deadline(limit);
+    while (connection.firstColumn(query).value(0) != u"0") {
+        if (deadline.hasExpired())
+            return false;
         QTest::qWait(10);
+    }
+    return true;
 }
 
 int serverInsertCount(Connection& connection)
@@ -176,7 +184,8 @@ private slots:
         // statement refuses.
         QTest::newRow("not strict, NULL into NOT NULL")
             << QByteArray("n,k,v\r\n1,a,x\r\n2,,y\r\n3,c,z\r\n")
-            << "CREATE TABLE batch(n TEXT, k TEXT NOT NULL, v TEXT) ENGINE=InnoDB" << "NO_ENGINE_SUBSTITUTION";
+            << "CREATE TABLE batch(n TEXT, k TEXT NOT NULL, v TEXT) ENGINE=InnoDB"
+            << "NO_ENGINE_SUBSTITUTION";
     }
 
     void refusalsMatchLineByLine()
@@ -230,8 +239,9 @@ private slots:
     // loss is reported once, not once per line.
     void idleConnectionDroppedBeforeTheRows()
     {
-        const GlobalSetting idle(QStringLiteral("wait_timeout"), QStringLiteral("1"));
+        // The test's own connection is opened before the change, so that only the import's one is dropped.
         TestDatabase database;
+        const GlobalSetting idle(QStringLiteral("wait_timeout"), QStringLiteral("1"));
         QTemporaryDir folder;
         QByteArray text = "n,v\r\n";
         for (int n = 1; n <= 500; ++n)
@@ -239,11 +249,14 @@ private slots:
         TestRunContext context = newTableImport(database, writeFile(folder, text));
         ScriptedUserInterface ui;
         bool idled = false;
+        bool dropped = false;
         ui.onPump = [&] {
+            // Before the first line is sent, the server drops the import's connection for being idle.
             if (!std::exchange(idled, true))
-                QThread::msleep(2500);
+                dropped = waitForOtherSessions(database.connection(), database.name(), 30s);
         };
         RunImport(context, ui);
+        QVERIFY2(dropped, "the server did not drop the idle connection within 30 s");
         QList<int> labels;
         for (const Shown& shown : ui.shown)
             labels.append(shown.lineLabel);

@@ -13,6 +13,10 @@
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
 
+// Declared before the first QFETCH or addColumn of these types, or an optimised build refuses it.
+Q_DECLARE_METATYPE(quarrymark::ImportOptions)
+Q_DECLARE_METATYPE(quarrymark::EnablingChanges)
+
 namespace {
 
 // A step of a test scenario: "Option6" clicks that button, "Check2=1" clicks the check box to that value,
@@ -351,7 +355,5 @@ private:
     std::unique_ptr<SettingsStore> m_store;
 };
 
-Q_DECLARE_METATYPE(quarrymark::ImportOptions)
-Q_DECLARE_METATYPE(quarrymark::EnablingChanges)
 QUARRYMARK_TEST(ImportOptionsModelTest)
 #include "tst_importoptionsmodel.moc"

@@ -10,6 +10,9 @@
 using namespace quarrymark;
 using quarrymark::test::ScriptedUserInterface;
 
+// Declared before the first QFETCH or addColumn of these types, or an optimised build refuses it.
+Q_DECLARE_METATYPE(quarrymark::ErrorLocation)
+
 class ErrorReportTest : public QObject
 {
     Q_OBJECT
@@ -84,6 +87,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(quarrymark::ErrorLocation)
 QUARRYMARK_TEST(ErrorReportTest)
 #include "tst_errorreport.moc"

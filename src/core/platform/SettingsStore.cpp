@@ -41,7 +41,14 @@ QString boolToText(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-SettingsStore::SettingsStore(SecretStore* secrets) : SettingsStore(userFilePath(), secrets) {}
+// Values the user never wrote are read from the system-wide file of the same name ($XDG_CONFIG_DIRS, by default
+// /etc/xdg/Veltrane/Veltrane.ini), where an installed package keeps its defaults; writes go to the user's file.
+SettingsStore::SettingsStore(SecretStore* secrets)
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kOrganisation),
+                                             QLatin1String(kApplication))),
+      m_secrets(secrets)
+{
+}
 
 SettingsStore::SettingsStore(const QString& filePath, SecretStore* secrets)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)), m_secrets(secrets)

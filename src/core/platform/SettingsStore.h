@@ -16,7 +16,7 @@ class SecretStore;
 class SettingsStore
 {
 public:
-    // The user's own store.
+    // The user's own store; a value the user never wrote comes from the system-wide defaults, if any.
     explicit SettingsStore(SecretStore* secrets);
     // A store in the given file (tests, tools).
     SettingsStore(const QString& filePath, SecretStore* secrets);

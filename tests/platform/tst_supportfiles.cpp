@@ -1,0 +1,57 @@
+#include "TestRegistry.h"
+
+#include "platform/SupportFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarrymark;
+
+// Where the program looks for its samples, pointers and skin: beside itself in a build folder, under
+// share/quarrymark when installed.
+class SupportFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void supportFolder_data()
+    {
+        QTest::addColumn<QStringList>("layout"); // folders end with "/"; paths below a temporary root
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("build folder, samples beside") << QStringList{"app/Samples/", "share/quarrymark/"} << "app";
+        QTest::newRow("build folder, pointer beside") << QStringList{"app/HAND-M.CUR"} << "app";
+        QTest::newRow("installed") << QStringList{"app/", "share/quarrymark/Samples/"} << "share/quarrymark";
+        // A file named like the samples folder, or a folder named like the pointer, is not one.
+        QTest::newRow("installed, look-alikes beside")
+            << QStringList{"app/Samples", "app/HAND-M.CUR/", "share/quarrymark/"} << "share/quarrymark";
+        QTest::newRow("nowhere") << QStringList{"app/"} << "app";
+        QTest::newRow("a file where the installed folder would be") << QStringList{"app/", "share/quarrymark"} << "app";
+    }
+
+    void supportFolder()
+    {
+        QFETCH(QStringList, layout);
+        QFETCH(QString, expected);
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        for (const QString& entry : layout) {
+            const QString path = root.filePath(entry);
+            if (entry.endsWith(u'/')) {
+                QVERIFY(QDir().mkpath(path));
+            } else {
+                QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        }
+        QCOMPARE(quarrymark::supportFolder(root.filePath(QStringLiteral("app"))), root.filePath(expected));
+    }
+};
+
+QUARRYMARK_TEST(SupportFilesTest)
+#include "tst_supportfiles.moc"
