@@ -2,8 +2,8 @@
 
 #include "TestDatabase.h"
 
-#include "platform/ConnectionSettings.h"
 #include "platform/Connection.h"
+#include "platform/ConnectionSettings.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,4 +1,3 @@
-#include "TestDatabase.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"

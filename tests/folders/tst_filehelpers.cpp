@@ -240,9 +240,12 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("missing") << "missing" << "";
-        QTest::newRow("a file") << "plain.txt" << "";
-        QTest::newRow("link loop") << "loop" << "Cannot list the folder \"%1/\": Too many levels of symbolic links";
+        QTest::newRow("missing") << "missing"
+                                 << "";
+        QTest::newRow("a file") << "plain.txt"
+                                << "";
+        QTest::newRow("link loop") << "loop"
+                                   << "Cannot list the folder \"%1/\": Too many levels of symbolic links";
     }
 
     void listFolderFilesOfAFolderThatCannotBeRead()

@@ -19,8 +19,8 @@
 
 using namespace quarrymark;
 using namespace std::chrono_literals;
-using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::GlobalSetting;
+using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
 using quarrymark::test::TestRunContext;
 using quarrymark::test::TestServer;

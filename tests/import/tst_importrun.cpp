@@ -1,7 +1,7 @@
+#include "ImportFixture.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
-#include "ImportFixture.h"
 #include "TestRunContext.h"
 
 #include "import/ImportRun.h"
@@ -13,12 +13,12 @@
 #include <QTest>
 
 using namespace quarrymark;
-using quarrymark::test::ScriptedUserInterface;
-using quarrymark::test::TestDatabase;
-using quarrymark::test::TestRunContext;
 using quarrymark::test::done;
 using quarrymark::test::Fixture;
 using quarrymark::test::n;
+using quarrymark::test::ScriptedUserInterface;
+using quarrymark::test::TestDatabase;
+using quarrymark::test::TestRunContext;
 using Shown = ScriptedUserInterface::Shown;
 using Rows = QList<QVariantList>;
 

@@ -39,12 +39,12 @@ private slots:
                                << QStringList{"db1", "reader", "", "shop", "3306"};
         QTest::newRow("all empty") << "DRIVER={MySQL ODBC 5.1 Driver};SERVER=;USER=;PASSWORD=;DATABASE=;PORT=;"
                                    << QStringList{"", "", "", "", ""};
-        QTest::newRow("braced value holding a key") << "SERVER=h;PASSWORD={x;PORT=1;};DATABASE=d;PORT=3306;"
-                                                    << QStringList{"h", "", "x;PORT=1;", "d", "3306"};
+        QTest::newRow("braced value holding a key")
+            << "SERVER=h;PASSWORD={x;PORT=1;};DATABASE=d;PORT=3306;" << QStringList{"h", "", "x;PORT=1;", "d", "3306"};
         QTest::newRow("doubled closing brace") << "USER={a}}b};PORT=1;" << QStringList{"", "a}b", "", "", "1"};
         QTest::newRow("outer spaces kept in braces") << "USER={ u };" << QStringList{"", " u ", "", "", ""};
-        QTest::newRow("keys in any case, aliases") << "server=s;uid=u;pwd=p;database=d;port=7"
-                                                   << QStringList{"s", "u", "p", "d", "7"};
+        QTest::newRow("keys in any case, aliases")
+            << "server=s;uid=u;pwd=p;database=d;port=7" << QStringList{"s", "u", "p", "d", "7"};
     }
 
     void parse()
@@ -66,16 +66,15 @@ private slots:
         const TestServer server = TestServer::fromEnvironment();
         QTest::addColumn<QString>("connectionString");
         QTest::addColumn<QString>("messageStart");
-        QTest::newRow("wrong password")
-            << QStringLiteral("SERVER=%1;PORT=%2;USER=%3;PASSWORD=wrong-%4;").arg(server.host, server.port,
-                                                                                  server.user, server.password)
-            << QStringLiteral("Access denied for user '%1'").arg(server.user);
+        QTest::newRow("wrong password") << QStringLiteral("SERVER=%1;PORT=%2;USER=%3;PASSWORD=wrong-%4;")
+                                               .arg(server.host, server.port, server.user, server.password)
+                                        << QStringLiteral("Access denied for user '%1'").arg(server.user);
         QTest::newRow("closed port") << QStringLiteral("SERVER=127.0.0.1;PORT=1;USER=x;PASSWORD=y;")
                                      << QStringLiteral("Can't connect to server on '127.0.0.1'");
         QTest::newRow("unknown host") << QStringLiteral("SERVER=no-such-host.invalid;PORT=3306;USER=x;")
                                       << QStringLiteral("Unknown server host 'no-such-host.invalid'");
-        QTest::newRow("port not a number") << QStringLiteral("SERVER=127.0.0.1;PORT=abc;USER=x;")
-                                           << QStringLiteral("Invalid port number: \"abc\".");
+        QTest::newRow("port not a number")
+            << QStringLiteral("SERVER=127.0.0.1;PORT=abc;USER=x;") << QStringLiteral("Invalid port number: \"abc\".");
     }
 
     void failedOpeningCarriesTheClientMessage()

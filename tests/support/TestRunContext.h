@@ -34,7 +34,7 @@ public:
 
     ConnectionSettings settings;
     mutable int settingsReads = 0;
-    QString runs; // where run reports go; empty for the user's own folder
+    QString runs;             // where run reports go; empty for the user's own folder
     qsizetype chunkBytes = 0; // test hook: the reader's piece size; 0 for the usual
 };
 

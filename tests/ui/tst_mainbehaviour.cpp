@@ -289,9 +289,14 @@ private slots:
             QCoreApplication::sendEvent(widget, &event);
         };
         QStringList wrong;
-        const QList<QWidget*> resets{
-            main.get(),          main->separatorFrame(),        main->createAppendFrame(), main->createFrame(),
-            main->appendFrame(), main->tableList()->viewport(), main->otherSeparatorBox(), main->fileList()->viewport()};
+        const QList<QWidget*> resets{main.get(),
+                                     main->separatorFrame(),
+                                     main->createAppendFrame(),
+                                     main->createFrame(),
+                                     main->appendFrame(),
+                                     main->tableList()->viewport(),
+                                     main->otherSeparatorBox(),
+                                     main->fileList()->viewport()};
         // Each button is left for another of the places that reset the pointer, so every one is tried.
         int next = 0;
         for (QPushButton* button : main->findChildren<QPushButton*>()) {
