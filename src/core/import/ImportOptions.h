@@ -19,6 +19,9 @@ struct ImportOptions
     // Fields may be enclosed in double quotes (and then hold the separator and line breaks); off, every
     // occurrence of the separator cuts and double quotes are dropped from the values.
     bool quotedFields = false;
+    // Create mode: each new column gets the narrowest type that holds every value the file will send it
+    // (read in a pass over the whole file first); off, every column is TEXT.
+    bool detectTypes = false;
 
     QString separator() const { return ResolveSeparator(separatorChoice, otherSeparatorText); }
 

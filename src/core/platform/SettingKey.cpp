@@ -47,6 +47,7 @@ const std::array kDefinitions{
     SettingDefinition{SettingKey::LastFolder, "LastFolder", fixed<kEmpty>},
     SettingDefinition{SettingKey::Snapshot, "Snapshot", fixed<kFalseWord>},
     SettingDefinition{SettingKey::QuotedFields, "QuotedFields", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::DetectTypes, "DetectTypes", fixed<kFalseWord>},
 };
 
 } // namespace

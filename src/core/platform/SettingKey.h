@@ -28,6 +28,7 @@ enum class SettingKey {
     LastFolder,
     Snapshot,
     QuotedFields,
+    DetectTypes,
 };
 
 struct SettingDefinition
