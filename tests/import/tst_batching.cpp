@@ -143,7 +143,7 @@ private slots:
         QTest::newRow("append, MyISAM with a key")
             << "CREATE TABLE batch(n TEXT, k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=MyISAM" << false;
         QTest::newRow("append, InnoDB with auto-increment")
-            << "CREATE TABLE batch(n INT AUTO_INCREMENT PRIMARY KEY, k VARCHAR(10), v TEXT) ENGINE=InnoDB" << false;
+            << "CREATE TABLE batch(n INT AUTO_INCREMENT PRIMARY KEY, k VARCHAR(10), v TEXT) ENGINE=InnoDB" << true;
     }
 
     void batchedSendingMatchesLineByLine()

@@ -1,5 +1,6 @@
 #include "ImportRun.h"
 
+#include "BulkLoader.h"
 #include "ImportFileReader.h"
 #include "RunLog.h"
 #include "SqlText.h"
@@ -33,7 +34,7 @@ constexpr int kCloseConnection = 436;
 
 // The import connection waits long: a big statement on a busy server is not a failure. Several statements
 // travel in one text (built here, never taken from a file).
-constexpr SessionSetup kImportConnection{5000, 5000, 5000, true, true};
+constexpr SessionSetup kImportConnection{5000, 5000, 5000, true, true, true};
 
 int insertLabel(const ImportOptions& options)
 {
@@ -51,9 +52,10 @@ BackslashMode backslashMode(const Connection& connection)
 struct TableTraits
 {
     // Whether several lines may go as one statement with the outcome of sending them one by one: the server
-    // must undo a refused statement whole (a transactional engine), no auto-increment column or trigger may see
-    // the difference, and the SQL mode must be strict (outside it a multi-row statement takes, with a warning,
-    // values that a single-row statement refuses).
+    // must undo a refused statement whole (a transactional engine), no trigger may see the difference, and the
+    // SQL mode must be strict (outside it a multi-row statement takes, with a warning, values that a single-row
+    // statement refuses). An auto-increment column is no obstacle: the values stored are the same, though ids
+    // the server makes may leave a gap where a refused statement was undone and its lines sent again.
     bool takesMultiRowInserts = false;
     // Whether rows stay uncommitted until COMMIT (and may be undone with their transaction).
     bool transactional = false;
@@ -67,12 +69,11 @@ TableTraits readTableTraits(Connection& connection, const QString& table)
         if (rows.size() != 1)
             return traits;
         const QVariantList& row = rows.at(0);
-        const QString sqlMode = row.value(3).toString();
-        traits.transactional = row.value(4).toString() == u"YES";
-        traits.takesMultiRowInserts =
-            row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
-            row.value(2).toString() == u"0" &&
-            (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
+        const QString sqlMode = row.value(2).toString();
+        traits.transactional = row.value(3).toString() == u"YES";
+        traits.takesMultiRowInserts = row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 &&
+                                      row.value(1).toString() == u"0" &&
+                                      (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
     } catch (const Failure&) {
         // A table whose traits cannot be read gets one statement per line, the way that is always right.
     }
@@ -137,7 +138,7 @@ public:
     {
     }
 
-    void lineStored(const PendingLine& line) override;
+    void lineStored(const PendingLine& line, StoredBy by) override;
     void lineRefused(const PendingLine& line, FailureRecord record) override;
     void sendFailed(FailureRecord record) override;
 
@@ -179,8 +180,13 @@ private:
     void importFile(FileReport& file);
     void readFirstLine(ImportFileReader& reader, TableRequest& request);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                         Connection& connection, FileReport& file);
-    SendTuning tuningFor(Connection& connection, const PreparedTable& table, int valueCount);
+                         bool tableMadeHere, Connection& connection, FileReport& file);
+    SendTuning tuningFor(Connection& connection, const PreparedTable& table, int valueCount, bool tableMadeHere);
+    // The bulk loader of a file whose rows may go that way, else nothing.
+    std::optional<BulkLoader> bulkLoaderFor(Connection& connection, const PreparedTable& table, int valueCount,
+                                            const SendTuning& tuning, qsizetype maxAllowedPacket,
+                                            SendOutcomes& outcomes, InsertSender& sender,
+                                            const InsertStatementBuilder& builder);
     // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
     bool stopping() const { return m_ui.cancelRequested() || m_ui.stopRequested(); }
     void showProgress(RunProgress::Phase phase = RunProgress::Phase::Importing, bool now = false);
@@ -205,12 +211,14 @@ private:
     const ImportFileReader* m_reader = nullptr;
     bool m_hideRefusals = false;
     bool m_stopped = false;
+    // The server would not take LOAD DATA LOCAL: the rest of the run goes by INSERT.
+    bool m_bulkLoadRefused = false;
 };
 
-void FileOutcomes::lineStored(const PendingLine& line)
+void FileOutcomes::lineStored(const PendingLine& line, StoredBy by)
 {
     ++m_file.rowsStored;
-    ++m_file.rowsByInsert;
+    ++(by == StoredBy::BulkLoad ? m_file.rowsByBulkLoad : m_file.rowsByInsert);
     ++m_run.m_rowsStored;
     if (m_file.firstStoredLine == 0 || line.number < m_file.firstStoredLine)
         m_file.firstStoredLine = line.number;
@@ -396,15 +404,20 @@ void ImportRun::importFile(FileReport& file)
     if (table.nameTaken)
         m_anyNameTaken = true;
     if (table.sendDataLines && reader.isOpen() && reader.hasLineFeed())
-        insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options), connection, file);
+        insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options),
+                        request.options.createNewTable, connection, file);
     if (table.listTableName)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
 }
 
-SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& table, int valueCount)
+SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& table, int valueCount,
+                                bool tableMadeHere)
 {
     SendTuning tuning = m_tuning;
+    // A bulk load is proven a chunk at a time inside a transaction; a session that commits every statement by
+    // itself could not undo a chunk whose proof failed.
+    tuning.bulkLoad = false;
     if (tuning.lineByLine)
         return tuning;
     // Each batch is a transaction of its own, committed by the sender. Where the session will not take
@@ -418,13 +431,41 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
     const TableTraits traits = readTableTraits(connection, table.tableName);
     tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts;
     tuning.transactional = traits.transactional;
+    // Bulk loading is proven per chunk and undone when the proof fails, which needs transactions; and only a
+    // table this run made is known to have no key, trigger or default that could see the difference. The
+    // INSERT drops double quotes from the table's name: such a name goes elsewhere, the INSERT way.
+    tuning.bulkLoad = m_tuning.bulkLoad && !m_bulkLoadRefused && tableMadeHere && traits.transactional &&
+                      valueCount > 0 && !table.tableName.contains(u'"');
     return tuning;
 }
 
-void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                                Connection& connection, FileReport& file)
+std::optional<BulkLoader> ImportRun::bulkLoaderFor(Connection& connection, const PreparedTable& table,
+                                                   int valueCount, const SendTuning& tuning,
+                                                   qsizetype maxAllowedPacket, SendOutcomes& outcomes,
+                                                   InsertSender& sender, const InsertStatementBuilder& builder)
 {
-    const SendTuning tuning = tuningFor(connection, table, valueCount);
+    if (!tuning.bulkLoad)
+        return std::nullopt;
+    QList<qint64> limits;
+    try {
+        for (const QVariantList& row : connection.rows(buildColumnLimitsQuery(table.tableName, backslashMode(connection))))
+            limits.append(row.value(0).isNull() ? -1 : row.value(0).toLongLong());
+    } catch (const Failure&) {
+        // Without the columns known, every line goes the INSERT way, which is always right.
+        return std::nullopt;
+    }
+    // A table with another number of columns refuses every INSERT of the file: those reports come the usual way.
+    if (limits.size() != valueCount)
+        return std::nullopt;
+    return std::optional<BulkLoader>(std::in_place, connection, outcomes, sender, builder, table.tableName,
+                                     m_separator, valueCount, limits, longestStatement(maxAllowedPacket),
+                                     tuning.bulkLoadChunkLines, tuning.bulkLoadChunkBytes);
+}
+
+void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
+                                bool tableMadeHere, Connection& connection, FileReport& file)
+{
+    const SendTuning tuning = tuningFor(connection, table, valueCount, tableMadeHere);
     // A text longer than the server accepts would be refused and end the connection. When the limit cannot
     // be learnt, the server's default is assumed; a line longer than that is the server's to refuse.
     qsizetype maxAllowedPacket = 1 << 24;
@@ -437,6 +478,10 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     FileOutcomes outcomes(*this, label, file, reader.refusedLinesFormat());
     InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), tuning.multiRow, maxAllowedPacket,
                         tuning);
+    std::optional<BulkLoader> loader =
+        bulkLoaderFor(connection, table, valueCount, tuning, maxAllowedPacket, outcomes, sender, builder);
+    // Lines keep their order whichever way they go: one way's lines are settled before the other's go.
+    bool lastWentByInsert = true;
 
     FileLine line;
     for (int index = 0; !sender.connectionLost(); ++index) {
@@ -470,6 +515,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         if (stopping()) {
             // The batch in flight is settled; nothing more is sent.
             showProgress(RunProgress::Phase::Stopping, true);
+            if (loader)
+                loader->abandon();
             sender.abandon();
             if (file.outcome != FileOutcome::ConnectionLost)
                 file.outcome = FileOutcome::Cancelled;
@@ -477,9 +524,23 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             return;
         }
         showProgress();
+        if (loader && loader->takes(line)) {
+            if (lastWentByInsert)
+                sender.flush();
+            lastWentByInsert = false;
+            loader->add(line);
+            continue;
+        }
+        if (loader && loader->hasLines())
+            loader->flush();
+        lastWentByInsert = true;
         PendingLine pending{line.number, {}, line.text, line.raw};
         builder.appendRow(line, pending.row);
         sender.add(std::move(pending));
+    }
+    if (loader) {
+        loader->flush();
+        m_bulkLoadRefused = m_bulkLoadRefused || loader->refused();
     }
     sender.finish();
     showProgress(RunProgress::Phase::Importing, true);

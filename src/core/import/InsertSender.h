@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace quarrymark {
@@ -23,6 +25,11 @@ struct SendTuning
     qsizetype maxBatchBytes = 1 << 20;
     // Whether the table's rows wait for COMMIT (and may be undone with their transaction); known per table.
     bool transactional = true;
+    // Rows the server is sure to take go to a table made in this run by LOAD DATA LOCAL, in chunks of at most
+    // this many lines or bytes, each a transaction of its own.
+    bool bulkLoad = true;
+    int bulkLoadChunkLines = 20000;
+    qsizetype bulkLoadChunkBytes = 2 << 20;
 };
 
 // One data line on its way: its number in the file, its row "(...)" and its text as read.
@@ -34,6 +41,9 @@ struct PendingLine
     QByteArray raw;  // the bytes as they stand in the file
 };
 
+// Which way a stored line travelled.
+enum class StoredBy { Insert, BulkLoad };
+
 // What the sender learns about the lines of a file, as it learns it: which are stored (committed), which
 // the server refused, and the failures that are not about one line.
 class SendOutcomes
@@ -41,7 +51,7 @@ class SendOutcomes
 public:
     virtual ~SendOutcomes() = default;
 
-    virtual void lineStored(const PendingLine& line) = 0;
+    virtual void lineStored(const PendingLine& line, StoredBy by) = 0;
     // The record carries the server's words and the line; its location and label are the run's to give.
     virtual void lineRefused(const PendingLine& line, FailureRecord record) = 0;
     // A failure that is not one line's (a refused COMMIT), or the connection going away, which ends the file.
@@ -58,7 +68,7 @@ class InsertSender
 public:
     // insertPrefix: the text every statement starts with ("INSERT INTO `name` VALUES"); multiRow: whether
     // the table takes several lines in one statement with the same outcome (a transactional engine, no
-    // auto-increment column, no trigger); maxAllowedPacket: the server's packet limit.
+    // trigger, a strict SQL mode); maxAllowedPacket: the server's packet limit.
     InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
                  bool multiRow, qsizetype maxAllowedPacket, const SendTuning& tuning);
 
@@ -71,6 +81,17 @@ public:
     // Stops: the batch in flight is settled, the lines not yet sent are dropped.
     void abandon();
     bool connectionLost() const { return m_connectionLost; }
+
+    // Lines stored another way (a bulk load) count for what a lost connection's report says is stored.
+    void noteStoredThrough(qint64 lineNumber) { m_storedThrough = std::max(m_storedThrough, lineNumber); }
+    qint64 storedThrough() const { return m_storedThrough; }
+    // The connection went while another way of sending had lines firstUnsettled..lastOfBatch on their way:
+    // reported once, with what is stored, in doubt (their COMMIT unanswered) and not stored.
+    void reportLostConnection(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch,
+                              bool inDoubt)
+    {
+        reportLost(outcome, firstUnsettled, lastOfBatch, inDoubt);
+    }
 
 private:
     struct Batch

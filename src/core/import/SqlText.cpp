@@ -188,12 +188,70 @@ void InsertStatementBuilder::appendRow(const FileLine& record, QByteArray& out) 
     out += ')';
 }
 
+QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName)
+{
+    return "LOAD DATA LOCAL INFILE " + quoteValue(QString::fromUtf8(fileName), BackslashMode::Literal).toUtf8() +
+           " INTO TABLE " + quoteIdentifier(tableName).toUtf8() +
+           " CHARACTER SET utf8mb4 FIELDS TERMINATED BY X'09' ENCLOSED BY '' ESCAPED BY X'5C' "
+           "LINES STARTING BY '' TERMINATED BY X'0A'";
+}
+
+void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separator, int valueCount)
+{
+    forEachSentValue(record, separator, valueCount, [&](int m, const SentValue& value) {
+        if (m > 0)
+            out += '\t';
+        if (value.null) {
+            out += "\\N";
+            return;
+        }
+        const char* data = value.text.data();
+        const qsizetype size = value.text.size();
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char c = data[i];
+            const bool special = c == '\t' || c == '\n' || c == '\r' || c == '\\' || c == '\0' ||
+                                 (c == '"' && value.dropDoubleQuotes);
+            if (!special)
+                continue;
+            out.append(data + runStart, i - runStart);
+            runStart = i + 1;
+            switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                break; // a double quote is dropped
+            }
+        }
+        out.append(data + runStart, size - runStart);
+    });
+    out += '\n';
+}
+
+QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode)
+{
+    return QStringLiteral("SELECT CHARACTER_OCTET_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                          "DATABASE() AND TABLE_NAME = ") +
+           quoteValue(tableName, mode) + QStringLiteral(" ORDER BY ORDINAL_POSITION");
+}
+
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
 {
     return QStringLiteral(
                "SELECT t.ENGINE, "
-               "(SELECT COUNT(*) FROM information_schema.COLUMNS c WHERE c.TABLE_SCHEMA = t.TABLE_SCHEMA "
-               "AND c.TABLE_NAME = t.TABLE_NAME AND c.EXTRA LIKE '%auto_increment%'), "
                "(SELECT COUNT(*) FROM information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA "
                "AND g.EVENT_OBJECT_TABLE = t.TABLE_NAME), "
                "@@SESSION.sql_mode, "

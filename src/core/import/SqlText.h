@@ -124,14 +124,27 @@ private:
     BackslashMode m_mode;
 };
 
+// LOAD DATA LOCAL INFILE of a file of rows into the table: fields end at a tab, lines at a line feed, a
+// backslash escapes (written in hex, so that the text means the same whether or not the SQL mode reads
+// backslashes in literals), and the text is utf8mb4. See appendLoadRow.
+QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName);
+
+// Appends the row of a record in the form buildLoadData reads, with exactly the values its INSERT carries:
+// each value's tab, line feed, carriage return, backslash and NUL escaped, double quotes dropped where the
+// INSERT drops them, NULL as \N, the values separated by tabs, a line feed at the end.
+void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separator, int valueCount);
+
+// The query whose one row per column, in the table's order, gives the most bytes a value of that column
+// holds (NULL for a column whose values are not text).
+QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode);
+
 // The query whose result tells an append table's column count.
 QString buildSelectAll(const QString& tableName);
 
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
-// The query whose one row tells how a table takes rows: its engine, its auto-increment columns, its triggers,
-// the session's SQL mode and whether the engine has transactions ("YES"). No row when the table does not
-// exist.
+// The query whose one row tells how a table takes rows: its engine, its triggers, the session's SQL mode and
+// whether the engine has transactions ("YES"). No row when the table does not exist.
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 
 // The text every INSERT into the table starts with: "INSERT INTO `name` VALUES" (double quotes are dropped

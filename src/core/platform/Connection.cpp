@@ -2,6 +2,7 @@
 
 #include "ConnectionString.h"
 #include "Failure.h"
+#include "LocalInfile.h"
 #include "TextDecoding.h"
 
 #include <errmsg.h>
@@ -84,6 +85,8 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     if (setup.nonBlocking)
         mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
+    const unsigned int localInfile = setup.localInfile ? 1 : 0;
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
 
     const QByteArray server = settings.server.toUtf8();
     const QByteArray user = settings.user.toUtf8();
@@ -99,6 +102,13 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
     }
     m_mysql = mysql;
     m_nonBlocking = setup.nonBlocking;
+    if (setup.localInfile) {
+        // From the start, a request for a local file is answered by our callbacks, which serve only the rows of
+        // loadLocalData: the client library's own would read any file the server names.
+        m_localInfile = std::make_unique<LocalInfileSource>();
+        mysql_set_local_infile_handler(mysql, localinfile::init, localinfile::read, localinfile::end,
+                                       localinfile::error, m_localInfile.get());
+    }
 }
 
 void Connection::close()
@@ -302,6 +312,8 @@ StatementsOutcome Connection::readStatementsOutcome()
     for (;;) {
         const ResultPtr discarded(mysql_store_result(mysql));
         ++outcome.succeeded;
+        outcome.affectedRows = mysql_affected_rows(mysql);
+        outcome.warnings = mysql_warning_count(mysql);
         const int status = nextResult();
         if (status < 0)
             return outcome;
@@ -310,6 +322,20 @@ StatementsOutcome Connection::readStatementsOutcome()
             return outcome;
         }
     }
+}
+
+StatementsOutcome Connection::loadLocalData(const QByteArray& statement, const QByteArray& fileName,
+                                            QByteArrayView data)
+{
+    requireOpen();
+    if (!m_localInfile)
+        throw Failure(QStringLiteral("This connection does not send local data."));
+    *m_localInfile = LocalInfileSource{fileName, data};
+    sendStatements(statement);
+    StatementsOutcome outcome = readStatementsOutcome();
+    // Nothing of this statement's is served again: a later request finds no name that matches.
+    *m_localInfile = LocalInfileSource{};
+    return outcome;
 }
 
 bool Connection::lostConnection() const

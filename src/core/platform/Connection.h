@@ -1,10 +1,13 @@
 #pragma once
 
+#include "LocalInfile.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 struct st_mysql;
 
@@ -20,6 +23,8 @@ struct SessionSetup
     bool multiStatements = false;
     // Waits for the server without blocking, so that a wait hook can run meanwhile (setWaitHook).
     bool nonBlocking = false;
+    // Lets LOAD DATA LOCAL INFILE read rows the program serves from memory (loadLocalData); never files.
+    bool localInfile = false;
 };
 
 // What became of a text of several statements: the server runs them in order and stops at the first one
@@ -31,6 +36,9 @@ struct StatementsOutcome
     QString error;               // the refused statement's message
     unsigned int errorCode = 0;  // and the server's or client library's number for it
     bool connectionLost = false; // the refusal was the connection going away
+    // Of the last statement that ran: the rows it changed and the warnings it left.
+    quint64 affectedRows = 0;
+    unsigned int warnings = 0;
 
     bool operator==(const StatementsOutcome&) const = default;
 };
@@ -70,6 +78,10 @@ public:
     // waits for the server, on a connection opened with SessionSetup::nonBlocking.
     void setWaitHook(std::function<void()> hook) { m_waitHook = std::move(hook); }
 
+    // Runs one LOAD DATA LOCAL INFILE statement whose file is fileName, serving data as that file. Needs
+    // SessionSetup::localInfile; the rows, warnings and refusal come back as from readStatementsOutcome.
+    StatementsOutcome loadLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data);
+
     // Whether the last failure was the connection going away (every later statement would fail alike).
     bool lostConnection() const;
     // Whether a transaction is open on the session (statements run since the last commit or rollback).
@@ -96,6 +108,8 @@ private:
     st_mysql* m_mysql = nullptr;
     bool m_sendFailed = false;
     bool m_nonBlocking = false;
+    // What a LOAD DATA LOCAL INFILE of this connection may read: nothing outside loadLocalData.
+    std::unique_ptr<LocalInfileSource> m_localInfile;
     std::function<void()> m_waitHook;
 };
 

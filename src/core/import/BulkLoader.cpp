@@ -1,0 +1,144 @@
+#include "BulkLoader.h"
+
+#include "InsertSender.h"
+#include "SqlText.h"
+#include "platform/Connection.h"
+
+#include <QRandomGenerator>
+
+namespace quarrymark {
+
+bool refusesLocalData(unsigned int errorCode)
+{
+    constexpr unsigned int kLocalInfileDisabled = 4166; // MariaDB: local_infile is off
+    constexpr unsigned int kNotAllowedCommand = 1148;   // older servers
+    constexpr unsigned int kClientLocalFilesDisabled = 3948;
+    constexpr unsigned int kLocalInfileRejected = 2068; // the client library's own refusal
+    return errorCode == kLocalInfileDisabled || errorCode == kNotAllowedCommand ||
+           errorCode == kClientLocalFilesDisabled || errorCode == kLocalInfileRejected;
+}
+
+BulkLoader::BulkLoader(Connection& connection, SendOutcomes& outcomes, InsertSender& sender,
+                       const InsertStatementBuilder& builder, const QString& tableName, const QString& separator,
+                       int valueCount, QList<qint64> columnLimits, qsizetype maxStatementBytes, int chunkLines,
+                       qsizetype chunkBytes)
+    : m_connection(connection), m_outcomes(outcomes), m_sender(sender), m_builder(builder),
+      // A name nobody else would choose: the callbacks serve the rows under this name only.
+      m_fileName("quarrymark-rows-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)),
+      m_separator(separator.toUtf8()), m_valueCount(valueCount), m_columnLimits(std::move(columnLimits)),
+      m_maxStatementBytes(maxStatementBytes), m_chunkLines(chunkLines), m_chunkBytes(chunkBytes)
+{
+    m_statement = buildLoadData(tableName, m_fileName);
+}
+
+bool BulkLoader::takes(const FileLine& record) const
+{
+    if (m_refused || m_connectionLost)
+        return false;
+    bool fits = true;
+    // The most bytes the line's INSERT can have: every byte of a value escaped, apostrophes and commas.
+    qsizetype statementBound = m_builder.prefix().size() + 3;
+    forEachSentValue(record, m_separator, m_valueCount, [&](int m, const SentValue& value) {
+        const qint64 limit = m_columnLimits.value(m, -1);
+        // Double quotes that the INSERT drops make a value shorter, never longer.
+        if (!value.null && limit >= 0 && value.text.size() > limit)
+            fits = false;
+        statementBound += value.null ? 5 : 2 * value.text.size() + 3;
+    });
+    if (fits && statementBound > m_maxStatementBytes) {
+        QByteArray row = m_builder.prefix();
+        m_builder.appendRow(record, row);
+        fits = row.size() + 1 <= m_maxStatementBytes;
+    }
+    return fits;
+}
+
+void BulkLoader::add(FileLine record)
+{
+    appendLoadRow(m_chunk, record, m_separator, m_valueCount);
+    m_records.push_back(std::move(record));
+    if (m_chunk.size() >= m_chunkBytes || qsizetype(m_records.size()) >= m_chunkLines)
+        flush();
+}
+
+void BulkLoader::abandon()
+{
+    m_records.clear();
+    m_chunk.clear();
+}
+
+void BulkLoader::flush()
+{
+    if (m_records.empty())
+        return;
+    std::vector<FileLine> records = std::move(m_records);
+    const QByteArray chunk = std::move(m_chunk);
+    m_records = {};
+    m_chunk = {};
+
+    const qint64 first = records.front().number;
+    const qint64 last = records.back().number;
+    const StatementsOutcome outcome = m_connection.loadLocalData(m_statement, m_fileName, chunk);
+    if (outcome.connectionLost) {
+        // The server undoes a transaction whose connection went: nothing of the chunk is stored.
+        m_connectionLost = true;
+        m_sender.reportLostConnection(outcome, first, last, false);
+        return;
+    }
+    if (outcome.refused) {
+        m_refused = m_refused || refusesLocalData(outcome.errorCode);
+        // Nothing of a refused statement stays; the lines go the usual way.
+        if (!rollBack())
+            return;
+        sendByInsert(records);
+        return;
+    }
+    // The proof: a line the server changed, cut or refused leaves a warning, a line it skipped a row missing.
+    if (outcome.warnings != 0 || outcome.affectedRows != quint64(records.size())) {
+        if (!rollBack())
+            return;
+        sendByInsert(records);
+        return;
+    }
+    m_connection.sendStatements(QByteArrayLiteral("COMMIT"));
+    const StatementsOutcome committed = m_connection.readStatementsOutcome();
+    if (committed.refused) {
+        if (committed.connectionLost) {
+            // The COMMIT went unanswered: the server may or may not have kept the chunk.
+            m_connectionLost = true;
+            m_sender.reportLostConnection(committed, first, last, true);
+            return;
+        }
+        // The COMMIT was refused (a lost conflict on a cluster, say): nothing stays, the lines go again.
+        if (!rollBack())
+            return;
+        sendByInsert(records);
+        return;
+    }
+    for (const FileLine& record : records)
+        m_outcomes.lineStored(PendingLine{record.number, {}, record.text, record.raw}, StoredBy::BulkLoad);
+    m_sender.noteStoredThrough(last);
+}
+
+bool BulkLoader::rollBack()
+{
+    m_connection.sendStatements(QByteArrayLiteral("ROLLBACK"));
+    const StatementsOutcome outcome = m_connection.readStatementsOutcome();
+    if (outcome.connectionLost) {
+        m_connectionLost = true;
+        m_sender.reportLostConnection(outcome, m_sender.storedThrough() + 1, m_sender.storedThrough() + 1, false);
+    }
+    return !outcome.refused;
+}
+
+void BulkLoader::sendByInsert(std::vector<FileLine>& records)
+{
+    for (FileLine& record : records) {
+        QByteArray row;
+        m_builder.appendRow(record, row);
+        m_sender.add(PendingLine{record.number, std::move(row), std::move(record.text), std::move(record.raw)});
+    }
+    m_sender.flush();
+}
+
+} // namespace quarrymark

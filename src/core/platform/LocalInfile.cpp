@@ -1,0 +1,51 @@
+#include "LocalInfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quarrymark::localinfile {
+
+namespace {
+
+// The client library's number for a refused local file.
+constexpr int kLocalInfileRejected = 2068;
+
+} // namespace
+
+int init(void** handle, const char* fileName, void* userData)
+{
+    auto* source = static_cast<LocalInfileSource*>(userData);
+    *handle = source;
+    source->position = 0;
+    source->refused = !fileName || source->name.isEmpty() || source->name != QByteArrayView(fileName);
+    return source->refused ? 1 : 0;
+}
+
+int read(void* handle, char* buffer, unsigned int size)
+{
+    auto* source = static_cast<LocalInfileSource*>(handle);
+    if (source->refused)
+        return -1;
+    const qsizetype count = std::min<qsizetype>(size, source->data.size() - source->position);
+    std::memcpy(buffer, source->data.data() + source->position, std::size_t(count));
+    source->position += count;
+    return int(count);
+}
+
+void end(void*) {}
+
+int error(void* handle, char* message, unsigned int size)
+{
+    const auto* source = static_cast<const LocalInfileSource*>(handle);
+    const QByteArray text = "The server asked for a file other than the rows being sent; none was sent (asked for a "
+                            "file other than " +
+                            source->name + ").";
+    if (size > 0) {
+        const std::size_t count = std::min<std::size_t>(std::size_t(text.size()), size - 1);
+        std::memcpy(message, text.constData(), count);
+        message[count] = '\0';
+    }
+    return kLocalInfileRejected;
+}
+
+} // namespace quarrymark::localinfile

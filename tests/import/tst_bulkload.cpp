@@ -1,0 +1,183 @@
+#include "ImportFixture.h"
+#include "ScriptedUserInterface.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "import/ImportRun.h"
+#include "platform/Connection.h"
+#include "platform/Failure.h"
+#include "platform/LocalInfile.h"
+
+#include <QTest>
+
+#include <optional>
+
+using namespace quarrymark;
+using quarrymark::test::Fixture;
+using quarrymark::test::GlobalSetting;
+using quarrymark::test::ScriptedUserInterface;
+using Shown = ScriptedUserInterface::Shown;
+using Rows = QList<QVariantList>;
+
+namespace {
+
+// What a run left: what the person saw, what the table holds (in the table's own order), and which way the
+// rows went.
+struct Outcome
+{
+    QList<Shown> shown;
+    Rows rows;
+    qint64 byBulkLoad = 0;
+    qint64 byInsert = 0;
+};
+
+// Lines of every kind a new table meets: plain ones, too few and too many fields, a value longer than TEXT
+// holds, escapes and control characters, double quotes, text outside ASCII and lines left out.
+QByteArray mixedLines(bool quoted)
+{
+    QByteArray text = "id,a,b\r\n";
+    for (int n = 1; n <= 60; ++n) {
+        QByteArray line = QByteArray::number(n) + ',';
+        switch (n % 12) {
+        case 0:
+            line += "only two";
+            break;
+        case 1:
+            line += "x,y,and,more,fields";
+            break;
+        case 2:
+            line += QByteArray(70000, 'L') + ",long";
+            break;
+        case 3:
+            line += QByteArray("nul\0here", 8) + ",back\\slash\\";
+            break;
+        case 4:
+            line += "tab\there,\"quoted\"\"twice\"";
+            break;
+        case 5:
+            line += QByteArray("caf\xC3\xA9 \xE2\x82\xAC,\xF0\x9F\x98\x80");
+            break;
+        case 6:
+            line += ",";
+            break;
+        case 7:
+            line += "lone";
+            break;
+        case 8:
+            line = quoted ? "\"multi\r\nline\",\"with, comma\",\"\"" : "x";
+            break;
+        case 9:
+            line += "\\N,NULL";
+            break;
+        default:
+            line += "value " + QByteArray::number(n) + ",'apostrophe'";
+        }
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tuning)
+{
+    Fixture f;
+    f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    f.context.importOptions.quotedFields = quoted;
+    f.context.importOptions.tableNamePattern = QStringLiteral("t");
+    f.addFile(QStringLiteral("mixed.txt"), bytes);
+    f.run(tuning);
+    Outcome outcome;
+    outcome.shown = f.ui.shown;
+    outcome.rows = f.rows(QStringLiteral("t"));
+    if (!f.ui.reports.isEmpty()) {
+        outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
+        outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
+    }
+    return outcome;
+}
+
+SendTuning lineByLine()
+{
+    SendTuning tuning;
+    tuning.lineByLine = true;
+    return tuning;
+}
+
+} // namespace
+
+class BulkLoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameRowsAndReportsAsLineByLine_data()
+    {
+        QTest::addColumn<QString>("sqlMode");
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("default mode") << QString() << false;
+        QTest::newRow("default mode, quoted fields") << QString() << true;
+        QTest::newRow("NO_BACKSLASH_ESCAPES") << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false;
+        QTest::newRow("not strict") << "NO_ENGINE_SUBSTITUTION" << false;
+    }
+
+    // Whichever way a line goes, the table ends the same and the person sees the same; the bulk way must
+    // really have carried rows, or the comparison proves nothing.
+    void sameRowsAndReportsAsLineByLine()
+    {
+        QFETCH(QString, sqlMode);
+        QFETCH(bool, quoted);
+        std::optional<GlobalSetting> mode;
+        if (!sqlMode.isEmpty())
+            mode.emplace(QStringLiteral("sql_mode"), sqlMode);
+        const QByteArray bytes = mixedLines(quoted);
+        SendTuning smallChunks;
+        smallChunks.bulkLoadChunkBytes = 200;
+        const Outcome expected = importOnce(bytes, quoted, lineByLine());
+        const Outcome actual = importOnce(bytes, quoted, smallChunks);
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        QVERIFY2(actual.byBulkLoad >= 30, qPrintable(QString::number(actual.byBulkLoad)));
+        QCOMPARE(expected.byBulkLoad, 0);
+        QVERIFY(expected.rows.size() >= 50);
+    }
+
+    // A server that takes no local data: the same outcome, every row by INSERT, and nothing reported for it.
+    void serverWithoutLocalDataGetsTheSameRows()
+    {
+        const GlobalSetting localInfile(QStringLiteral("local_infile"), QStringLiteral("OFF"));
+        const QByteArray bytes = mixedLines(false);
+        const Outcome expected = importOnce(bytes, false, lineByLine());
+        const Outcome actual = importOnce(bytes, false, {});
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        QCOMPARE(actual.byBulkLoad, 0);
+        QCOMPARE(actual.byInsert, qint64(actual.rows.size()));
+    }
+
+    // The rows are served under one name only: asked for any other file, the callbacks give nothing.
+    void onlyTheNamedRowsAreServed()
+    {
+        LocalInfileSource source{"quarrymark-rows-1", "1\t2\n"};
+        void* handle = nullptr;
+        QCOMPARE(localinfile::init(&handle, "/etc/passwd", &source), 1);
+        char buffer[16];
+        QCOMPARE(localinfile::read(handle, buffer, sizeof buffer), -1);
+        QCOMPARE(localinfile::init(&handle, "quarrymark-rows-1", &source), 0);
+        QCOMPARE(localinfile::read(handle, buffer, sizeof buffer), 4);
+        LocalInfileSource idle;
+        QCOMPARE(localinfile::init(&handle, "", &idle), 1);
+
+        // Through a real statement: the server names another file and gets none.
+        Fixture f;
+        Connection connection;
+        connection.open(f.database.connectionString(), SessionSetup{15, 30, 30, false, false, true});
+        connection.execute(QStringLiteral("CREATE TABLE stolen(line TEXT)"));
+        const StatementsOutcome outcome = connection.loadLocalData(
+            "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE stolen", "quarrymark-rows-2", "secret\n");
+        QVERIFY(outcome.refused);
+        QCOMPARE(outcome.errorCode, 2068u);
+        QCOMPARE(f.rows(QStringLiteral("stolen")), Rows());
+    }
+};
+
+QUARRYMARK_TEST(BulkLoadTest)
+#include "tst_bulkload.moc"
