@@ -71,9 +71,9 @@ TableTraits readTableTraits(Connection& connection, const QString& table)
         const QVariantList& row = rows.at(0);
         const QString sqlMode = row.value(2).toString();
         traits.transactional = row.value(3).toString() == u"YES";
-        traits.takesMultiRowInserts = row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 &&
-                                      row.value(1).toString() == u"0" &&
-                                      (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
+        traits.takesMultiRowInserts =
+            row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
+            (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
     } catch (const Failure&) {
         // A table whose traits cannot be read gets one statement per line, the way that is always right.
     }
@@ -411,8 +411,7 @@ void ImportRun::importFile(FileReport& file)
     m_guard.step(kCloseConnection, [&] { connection.close(); });
 }
 
-SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& table, int valueCount,
-                                bool tableMadeHere)
+SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& table, int valueCount, bool tableMadeHere)
 {
     SendTuning tuning = m_tuning;
     // A bulk load is proven a chunk at a time inside a transaction; a session that commits every statement by
@@ -439,16 +438,17 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
     return tuning;
 }
 
-std::optional<BulkLoader> ImportRun::bulkLoaderFor(Connection& connection, const PreparedTable& table,
-                                                   int valueCount, const SendTuning& tuning,
-                                                   qsizetype maxAllowedPacket, SendOutcomes& outcomes,
-                                                   InsertSender& sender, const InsertStatementBuilder& builder)
+std::optional<BulkLoader> ImportRun::bulkLoaderFor(Connection& connection, const PreparedTable& table, int valueCount,
+                                                   const SendTuning& tuning, qsizetype maxAllowedPacket,
+                                                   SendOutcomes& outcomes, InsertSender& sender,
+                                                   const InsertStatementBuilder& builder)
 {
     if (!tuning.bulkLoad)
         return std::nullopt;
     QList<qint64> limits;
     try {
-        for (const QVariantList& row : connection.rows(buildColumnLimitsQuery(table.tableName, backslashMode(connection))))
+        for (const QVariantList& row :
+             connection.rows(buildColumnLimitsQuery(table.tableName, backslashMode(connection))))
             limits.append(row.value(0).isNull() ? -1 : row.value(0).toLongLong());
     } catch (const Failure&) {
         // Without the columns known, every line goes the INSERT way, which is always right.
@@ -457,9 +457,9 @@ std::optional<BulkLoader> ImportRun::bulkLoaderFor(Connection& connection, const
     // A table with another number of columns refuses every INSERT of the file: those reports come the usual way.
     if (limits.size() != valueCount)
         return std::nullopt;
-    return std::optional<BulkLoader>(std::in_place, connection, outcomes, sender, builder, table.tableName,
-                                     m_separator, valueCount, limits, longestStatement(maxAllowedPacket),
-                                     tuning.bulkLoadChunkLines, tuning.bulkLoadChunkBytes);
+    return std::optional<BulkLoader>(std::in_place, connection, outcomes, sender, builder, table.tableName, m_separator,
+                                     valueCount, limits, longestStatement(maxAllowedPacket), tuning.bulkLoadChunkLines,
+                                     tuning.bulkLoadChunkBytes);
 }
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,

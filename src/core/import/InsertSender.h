@@ -87,8 +87,7 @@ public:
     qint64 storedThrough() const { return m_storedThrough; }
     // The connection went while another way of sending had lines firstUnsettled..lastOfBatch on their way:
     // reported once, with what is stored, in doubt (their COMMIT unanswered) and not stored.
-    void reportLostConnection(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch,
-                              bool inDoubt)
+    void reportLostConnection(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, bool inDoubt)
     {
         reportLost(outcome, firstUnsettled, lastOfBatch, inDoubt);
     }

@@ -210,8 +210,8 @@ void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separ
         qsizetype runStart = 0;
         for (qsizetype i = 0; i < size; ++i) {
             const char c = data[i];
-            const bool special = c == '\t' || c == '\n' || c == '\r' || c == '\\' || c == '\0' ||
-                                 (c == '"' && value.dropDoubleQuotes);
+            const bool special =
+                c == '\t' || c == '\n' || c == '\r' || c == '\\' || c == '\0' || (c == '"' && value.dropDoubleQuotes);
             if (!special)
                 continue;
             out.append(data + runStart, i - runStart);
