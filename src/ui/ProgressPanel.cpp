@@ -315,11 +315,18 @@ void ProgressPanel::showReport(const RunReport& report)
                 report.cancelled ? -1 : 0);
     if (report.cancelled)
         m_timeLeft->setText(QStringLiteral("-"));
+    // A cancelled run keeps the file it stopped in; a finished one names how many files it had.
+    if (!report.cancelled)
+        m_file->setText(report.files.size() == 1 ? QStringLiteral("1 file")
+                                                 : QStringLiteral("%1 files").arg(report.files.size()));
     fillTable(report);
     showReportFolder(report);
-    m_cancel->hide();
+    // Close takes the focus before Cancel goes, so that it does not fall on a cell of the table.
     m_close->show();
     m_close->setFocus();
+    m_cancel->hide();
+    m_table->setCurrentItem(nullptr);
+    m_table->clearSelection();
     adjustSize();
     show();
     raise();
