@@ -1,14 +1,17 @@
-// Saves a picture of the login window (with its skin, when the skin file lies beside this program) and of
-// the main window (with the plain colours and a few example entries) into the folder given as argument.
+// Saves a picture of the login window (with its skin, when the skin file lies beside this program), of the
+// main window (with the plain colours and a few example entries) and of the progress panel in the middle of
+// a run and at its end (with example figures) into the folder given as argument.
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "ProgressPanel.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +21,54 @@
 using namespace quarrymark;
 
 namespace {
+
+// A run of three files as the panel shows it: the second file under way, then the whole run's report.
+RunProgress exampleProgress()
+{
+    RunProgress progress;
+    progress.fileNumber = 2;
+    progress.fileCount = 3;
+    progress.filePath = QStringLiteral("/home/ada/data/orders-2021.txt");
+    progress.fileBytes = 71'000'000;
+    progress.fileBytesRead = 29'110'000;
+    progress.queueBytes = 73'400'000;
+    progress.queueBytesRead = 30'010'000;
+    progress.rowsStored = 421'960;
+    progress.linesRefused = 212;
+    progress.rowsPerSecond = 48'215;
+    progress.secondsLeft = 12.4;
+    return progress;
+}
+
+RunReport exampleReport()
+{
+    RunReport report;
+    report.folder = QStringLiteral("/home/ada/.local/share/Veltrane/Quarrymark/runs/20260514-093012");
+    report.seconds = 23.6;
+    const auto file = [](int number, const char* path, const char* table, FileOutcome outcome, qint64 stored,
+                         qint64 refused, qint64 last) {
+        FileReport entry;
+        entry.number = number;
+        entry.path = QString::fromLatin1(path);
+        entry.table = QString::fromLatin1(table);
+        entry.outcome = outcome;
+        entry.rowsStored = stored;
+        entry.linesRefused = refused;
+        entry.firstStoredLine = stored > 0 ? 2 : 0;
+        entry.lastStoredLine = last;
+        if (refused > 0)
+            entry.refusedLinesFile =
+                QStringLiteral("%1-%2.refused.txt").arg(number).arg(QFileInfo(entry.path).fileName());
+        return entry;
+    };
+    report.files = {
+        file(1, "/home/ada/data/customers.csv", "NewTable1", FileOutcome::Imported, 12'480, 0, 12'481),
+        file(2, "/home/ada/data/orders-2021.txt", "NewTable2", FileOutcome::Imported, 999'500, 500, 1'000'001),
+        file(3, "/home/ada/data/archive/very/long/folder/name/shipments-with-a-long-name.txt", "NewTable3",
+             FileOutcome::NameTaken, 0, 0, 0)};
+    report.files[1].linesSkipped = 3;
+    return report;
+}
 
 bool save(QWidget& window, const QString& path)
 {
@@ -57,13 +108,22 @@ int main(int argc, char* argv[])
     main.move(600, 20);
     main.show();
 
+    // The panel as a run shows it: over the main window, its figures from the run.
+    ProgressPanel panel(&main);
+    panel.showProgress(exampleProgress());
+    panel.move(600, 520);
+
     int status = 1;
-    // Give the window system time to map and paint both windows first.
+    // Give the window system time to map and paint the windows first.
     QTimer::singleShot(500, &app, [&] {
-        const bool ok = save(login, out.filePath(QStringLiteral("login-window.png"))) &&
-                        save(main, out.filePath(QStringLiteral("main-window.png")));
-        status = ok ? 0 : 1;
-        app.quit();
+        bool ok = save(login, out.filePath(QStringLiteral("login-window.png"))) &&
+                  save(main, out.filePath(QStringLiteral("main-window.png"))) &&
+                  save(panel, out.filePath(QStringLiteral("progress-panel.png")));
+        panel.showReport(exampleReport());
+        QTimer::singleShot(500, &app, [&, ok] {
+            status = ok && save(panel, out.filePath(QStringLiteral("run-report.png"))) ? 0 : 1;
+            app.quit();
+        });
     });
     app.exec();
     return status;

@@ -260,6 +260,11 @@ WindowPointer& MainWindow::pointer() const
     return *m_pointer;
 }
 
+ProgressPanel* MainWindow::progressPanel() const
+{
+    return m_ownUi->progressPanel();
+}
+
 void MainWindow::stopOperations()
 {
     m_ownUi->requestStop();

@@ -25,6 +25,7 @@ namespace quarrymark {
 class FileListModel;
 class ImportOptionsModel;
 class LoginWindow;
+class ProgressPanel;
 class QtUserInterface;
 class SettingsStore;
 class TableListModel;
@@ -63,6 +64,8 @@ public:
     void stopOperations();
     // True while "Start Importing" runs.
     bool importRunning() const { return m_importRunning; }
+    // The window that follows "Start Importing" (its own dialogs only); null until a run first showed it.
+    ProgressPanel* progressPanel() const;
 
     // The file list and the buttons around it.
     QTreeView* fileList() const;            // ListView1

@@ -1,9 +1,11 @@
 #include "QtUserInterface.h"
 
+#include "ProgressPanel.h"
 #include "platform/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -59,6 +61,12 @@ int QtUserInterface::captionWidth(const QString& caption)
 
 QtUserInterface::QtUserInterface(QWidget* window) : m_window(window) {}
 
+QtUserInterface::~QtUserInterface()
+{
+    if (m_panel && !m_panel->parent())
+        delete m_panel;
+}
+
 void QtUserInterface::setDialogHookForTesting(DialogHook hook)
 {
     dialogHook() = std::move(hook);
@@ -75,6 +83,46 @@ QString QtUserInterface::displayText(const QString& text)
 bool QtUserInterface::stopRequested() const
 {
     return m_stopRequested;
+}
+
+void QtUserInterface::requestStop()
+{
+    m_stopRequested = true;
+    if (m_panel)
+        m_panel->hide();
+}
+
+QString QtUserInterface::hideFurtherRefusalsText()
+{
+    return QStringLiteral("Don't show further errors of this run");
+}
+
+ProgressPanel* QtUserInterface::progressPanel() const
+{
+    return m_panel;
+}
+
+void QtUserInterface::showProgress(const RunProgress& progress)
+{
+    if (m_stopRequested)
+        return;
+    if (!m_panel)
+        m_panel = new ProgressPanel(m_window);
+    m_panel->showProgress(progress);
+}
+
+void QtUserInterface::showRunReport(const RunReport& report)
+{
+    if (m_stopRequested)
+        return;
+    if (!m_panel)
+        m_panel = new ProgressPanel(m_window);
+    m_panel->showReport(report);
+}
+
+bool QtUserInterface::cancelRequested() const
+{
+    return m_panel && m_panel->cancelRequested();
 }
 
 int QtUserInterface::run(QDialog& dialog) const
@@ -122,8 +170,12 @@ ErrorReportAnswer QtUserInterface::reportError(const FailureRecord& record)
     const QString detail = record.detailText();
     if (!detail.isEmpty())
         box.setDetailedText(detail);
+    // A file with many refused lines would otherwise mean one box per line; they all go to the run report.
+    if (record.isLineRefusal())
+        box.setCheckBox(new QCheckBox(hideFurtherRefusalsText(), &box));
     run(box);
-    return ErrorReportAnswer::Seen;
+    return box.checkBox() && box.checkBox()->isChecked() ? ErrorReportAnswer::HideFurtherRefusals
+                                                         : ErrorReportAnswer::Seen;
 }
 
 void QtUserInterface::showBusy(bool busy)

@@ -11,25 +11,40 @@ class QDialog;
 
 namespace quarrymark {
 
+class ProgressPanel;
+
 // The person's side of the core, with real dialogs: message boxes, Yes/No questions, the input box, the
 // error report, and the hourglass on the window this interface is bound to.
 class QtUserInterface : public UserInterface
 {
 public:
     explicit QtUserInterface(QWidget* window = nullptr);
+    ~QtUserInterface() override;
 
     void message(const QString& text, const QString& detail = {}) override;
     bool question(const QString& text) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
+    // The error report; for a refused line of a file it also offers to show no more of them in this run.
     ErrorReportAnswer reportError(const FailureRecord& record) override;
 
     bool stopRequested() const override;
 
+    // An import run's figures and its end go to the progress panel, which appears at a run's first figures;
+    // its Cancel (or Esc) is the run's cancel.
+    void showProgress(const RunProgress& progress) override;
+    void showRunReport(const RunReport& report) override;
+    bool cancelRequested() const override;
+    // Null until a run first showed it.
+    ProgressPanel* progressPanel() const;
+
     QWidget* window() const { return m_window; }
 
     // The program is ending (a window was closed): the operation this interface serves stops at its next
-    // pump, and no dialog is shown any more.
-    void requestStop() { m_stopRequested = true; }
+    // pump, and no dialog or panel is shown any more.
+    void requestStop();
+
+    // The check box that the error report of a refused line carries.
+    static QString hideFurtherRefusalsText();
 
     // Test-only hook. While set, every dialog is built in full and handed to the hook instead of being run
     // modally; the hook returns what the person would have answered: a QMessageBox::StandardButton for a
@@ -53,6 +68,8 @@ private:
     int run(QDialog& dialog) const;
 
     QPointer<QWidget> m_window;
+    // Owned by the window when there is one, else by this interface.
+    QPointer<ProgressPanel> m_panel;
     bool m_stopRequested = false;
 };
 

@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "import/ImportFileReader.h"
 #include "import/ImportRun.h"
 #include "platform/Failure.h"
 
@@ -133,6 +134,52 @@ private slots:
         // Nothing secret goes into a run's folder.
         for (const QString& name : folder.entryList(QDir::Files))
             QVERIFY(!readAll(folder.filePath(name)).contains(f.context.settings.password.toUtf8()));
+    }
+
+    // A file's refused lines are written so that the refused-lines file reads as the file did: with its
+    // byte-order mark and its own line feeds, ready to be mended and appended.
+    void refusedLinesKeepTheFilesEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QString>("encoding"); // "le", "be" or "utf-8"
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") << "le";
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") << "be";
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") << "utf-8";
+        QTest::newRow("UTF-8") << QByteArray() << "utf-8";
+    }
+
+    void refusedLinesKeepTheFilesEncoding()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, encoding);
+        const auto encode = [&](const QString& text) {
+            if (encoding == QLatin1String("utf-8"))
+                return text.toUtf8();
+            QByteArray bytes;
+            for (const QChar unit : text) {
+                const char high = char(unit.unicode() >> 8);
+                const char low = char(unit.unicode() & 0xFF);
+                bytes += encoding == QLatin1String("le") ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                                                         : QByteArray{&high, 1} + QByteArray{&low, 1};
+            }
+            return bytes;
+        };
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        const QString refused = QStringLiteral("3,caf\u00E9 ") + QString(70000, u'r');
+        f.addFile(QStringLiteral("wide.txt"),
+                  mark + encode(QStringLiteral("n,v\r\n2,ok\r\n") + refused + QStringLiteral("\r\n4,ok\r\n")));
+        f.run();
+
+        QCOMPARE(f.ui.reports.at(0).files.at(0).linesRefused, 1);
+        const QString path = runFolder(f).filePath(QStringLiteral("1-wide.txt.refused.txt"));
+        QCOMPARE(readAll(path), mark + encode(refused + QStringLiteral("\r\n")));
+        // Read back, it gives the refused line's text.
+        ImportFileReader reader(path);
+        reader.open();
+        FileLine line;
+        QVERIFY(reader.nextLine(line));
+        QCOMPARE(QString::fromUtf8(line.text), refused);
     }
 
     // Cancel in the middle of a big file: the batch in flight settles, nothing more goes, the report says

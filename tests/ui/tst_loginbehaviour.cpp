@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
@@ -171,24 +172,34 @@ private slots:
         QCOMPARE(f.ui.shown, QList<Shown>());
     }
 
+    // The could-not-connect text stays as it is; the driver's own words, and their number, go into the box's
+    // detail, where a person learns whether it was the password, the host or the port.
     void testConnection_data()
     {
         QTest::addColumn<bool>("rightPassword");
         QTest::addColumn<QString>("said");
-        QTest::newRow("right") << true << "Connection successful.";
-        QTest::newRow("wrong") << false << couldNotConnectText();
+        QTest::addColumn<QString>("port"); // empty for the server's own
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("right") << true << "Connection successful." << QString() << QString();
+        QTest::newRow("wrong") << false << couldNotConnectText() << QString()
+                               << "Access denied for user '{user}'@'{host}' (using password: YES)\nError number: 1045";
+        // Nothing listens on port 1. The system's error number in brackets varies with how the socket waited.
+        QTest::newRow("closed port") << true << couldNotConnectText() << "1"
+                                     << "Can't connect to server on '{host}' (n)\nError number: 2002";
     }
 
     void testConnection()
     {
         QFETCH(bool, rightPassword);
         QFETCH(QString, said);
+        QFETCH(QString, port);
+        QFETCH(QString, detail);
         TestDatabase database;
         WindowFixture f;
         const auto login = f.startLogin();
         const TestServer& server = database.server();
         login->serverBox()->setText(server.host);
-        login->portBox()->setText(server.port);
+        login->portBox()->setText(port.isEmpty() ? server.port : port);
         login->userBox()->setText(server.user);
         login->passwordBox()->setText(rightPassword ? server.password : QStringLiteral("wrong"));
         login->databaseBox()->setText(database.name());
@@ -197,6 +208,10 @@ private slots:
         QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(said)}));
         QCOMPARE(f.ui.busyChanges, QList<bool>({true, false}));
         QVERIFY(!login->mainWindow());
+        detail.replace(QStringLiteral("{user}"), server.user).replace(QStringLiteral("{host}"), server.host);
+        QStringList details = f.ui.messageDetails;
+        details.replaceInStrings(QRegularExpression(QStringLiteral("\\(\\d+\\)")), QStringLiteral("(n)"));
+        QCOMPARE(details, QStringList({detail}));
     }
 
     void testConnectionKeepsTheHourglassUntilTheMessageIsRead()

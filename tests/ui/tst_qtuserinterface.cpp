@@ -5,12 +5,16 @@
 #include "platform/ErrorReport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTest>
 
 using namespace quarrymark;
+
+Q_DECLARE_METATYPE(quarrymark::FailureRecord)
+Q_DECLARE_METATYPE(quarrymark::ErrorReportAnswer)
 
 namespace {
 
@@ -82,6 +86,67 @@ private slots:
         QCOMPARE(shown, QStringList({expected}));
     }
 
+    // The error report of a refused line keeps its caption, icon, text and OK, carries the line in its detail,
+    // and offers a check box to see no more refused lines in this run; no other report offers it.
+    void errorReportOffersToHideFurtherRefusals_data()
+    {
+        QTest::addColumn<FailureRecord>("record");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QString>("checkBox"); // its text; empty when there is none
+        QTest::addColumn<ErrorReportAnswer>("answer");
+
+        FailureRecord refused{.description = QStringLiteral("Data too long for column 'v' at row 1"),
+                              .errorCode = 1406,
+                              .location = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")),
+                              .lineLabel = 262,
+                              .filePath = QStringLiteral("/data/a.txt"),
+                              .lineNumber = 7,
+                              .lineStart = QStringLiteral("7,rrrr")};
+        const QString offer = QStringLiteral("Don't show further errors of this run");
+        QTest::newRow("refused line, ticked") << refused << true << offer << ErrorReportAnswer::HideFurtherRefusals;
+        QTest::newRow("refused line, not ticked") << refused << false << offer << ErrorReportAnswer::Seen;
+        FailureRecord lost = refused;
+        lost.description = QStringLiteral("Lost connection to server during query");
+        lost.lostConnection = LostConnectionLines{6, std::nullopt, 7};
+        QTest::newRow("lost connection") << lost << true << QString() << ErrorReportAnswer::Seen;
+        FailureRecord noLine{.description = QStringLiteral("Unknown database 'x'"),
+                             .location = ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click")),
+                             .lineLabel = 140};
+        QTest::newRow("no line") << noLine << true << QString() << ErrorReportAnswer::Seen;
+    }
+
+    void errorReportOffersToHideFurtherRefusals()
+    {
+        QFETCH(FailureRecord, record);
+        QFETCH(bool, tick);
+        QFETCH(QString, checkBox);
+        QFETCH(ErrorReportAnswer, answer);
+
+        QStringList shown;
+        QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            shown << describe(box) << box.detailedText() << (box.checkBox() ? box.checkBox()->text() : QString());
+            if (box.checkBox()) {
+                shown << QString::number(box.checkBox()->isChecked());
+                box.checkBox()->setChecked(tick);
+            }
+            return int(QMessageBox::Ok);
+        });
+        QWidget window;
+        QtUserInterface ui(&window);
+        const ErrorReportAnswer given = ui.reportError(record);
+
+        QStringList expected{QStringLiteral("Application Error | icon %1 | buttons %2 | %3")
+                                 .arg(int(QMessageBox::Warning))
+                                 .arg(int(QMessageBox::Ok))
+                                 .arg(QtUserInterface::displayText(record.reportText())),
+                             record.detailText(), checkBox};
+        if (!checkBox.isEmpty())
+            expected << QStringLiteral("0"); // offered unticked
+        QCOMPARE(shown, expected);
+        QCOMPARE(given, answer);
+    }
+
     // A box narrower than its caption lets the title bar cut the caption short ("..."). Offscreen there is
     // no title bar, so the width is what is checked: the caption in the title bar's font, bold as many title
     // bars draw it, and room for the title bar's buttons.
@@ -132,6 +197,21 @@ private slots:
         }
         QCOMPARE(captions, QStringList({title}));
         QVERIFY2(widths.first() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(widths.first()).arg(needed)));
+    }
+
+    // A message's detail is what "Show Details..." opens; the text beside it stays as given.
+    void messageDetailIsTheBoxsDetailedText()
+    {
+        QStringList shown;
+        QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            shown << box.text() << box.detailedText();
+            return int(QMessageBox::Ok);
+        });
+        QtUserInterface ui;
+        ui.message(QStringLiteral("Could not connect."), QStringLiteral("Access denied\nError number: 1045"));
+        ui.message(QStringLiteral("Done."));
+        QCOMPARE(shown, QStringList({"Could not connect.", "Access denied\nError number: 1045", "Done.", ""}));
     }
 
     void questionIsTrueForYesOnly()

@@ -68,6 +68,8 @@ void testConnectionClicked(const LoginView& window, UserInterface& ui)
     guard.step(100, [&] { connection = std::make_unique<Connection>(); });
 
     bool failed = false;
+    // Why the connection did not open, in the driver's own words: the message's detail.
+    FailureRecord reason;
     try {
         ui.setBusy(true);
         ui.pumpEvents();
@@ -78,13 +80,19 @@ void testConnectionClicked(const LoginView& window, UserInterface& ui)
         // The hourglass stays until the person has read the message.
         ui.message(connectionSuccessfulText());
         ui.setBusy(false);
-    } catch (const std::exception&) {
+    } catch (const Failure& failure) {
         // Not a guard: a connection that does not open is this button's answer, the could-not-connect
         // message below, and never an error report.
         failed = true;
+        reason.description = failure.description();
+        reason.errorCode = failure.errorCode();
+    } catch (const std::exception& failure) {
+        failed = true;
+        reason.description = QString::fromLocal8Bit(failure.what());
     }
     if (failed) {
-        ui.message(couldNotConnectText());
+        const QString detail = reason.detailText();
+        ui.message(couldNotConnectText(), detail.isEmpty() ? reason.description : detail);
         ui.setBusy(false);
     }
     connection.reset();

@@ -55,7 +55,8 @@ void loadLoginWindow(LoginView& window, SettingsStore& store, UserInterface& ui,
 void loginBoxChanged(SettingsStore& store, LoginField field, const QString& text);
 
 // PushButton5 "Test Connection": opens a connection with the five boxes under the hourglass and says
-// whether it worked. A connection that does not open is the could-not-connect message, not an error report.
+// whether it worked. A connection that does not open is the could-not-connect message, not an error report;
+// the driver's words for why (and their number) are the message's detail.
 void testConnectionClicked(const LoginView& window, UserInterface& ui);
 QString connectionSuccessfulText();
 QString couldNotConnectText();

@@ -199,6 +199,21 @@ qint64 ImportFileReader::fileOffset(qsizetype bufferPosition) const
     return m_file.pos() - (m_buffer.size() - bufferPosition);
 }
 
+RefusedLinesFormat ImportFileReader::refusedLinesFormat() const
+{
+    switch (m_facts.encoding) {
+    case FileEncoding::Utf16LittleEndian:
+        return {kUtf16LittleEndianMark, QByteArray("\n\0", 2)};
+    case FileEncoding::Utf16BigEndian:
+        return {kUtf16BigEndianMark, QByteArray("\0\n", 2)};
+    case FileEncoding::Utf8:
+        return {m_facts.byteOrderMark ? kUtf8Mark : QByteArray(), "\n"};
+    case FileEncoding::Windows1252:
+        break;
+    }
+    return {};
+}
+
 void ImportFileReader::requireOpen() const
 {
     if (!m_file.isOpen())

@@ -76,8 +76,9 @@ public:
     // Opened with openStart: whether the last record given was cut short by the end of the part read.
     bool cutAtLimit() const { return m_cutAtLimit; }
 
-    // How this file's refused lines are written back so that they read as the file did.
-    RefusedLinesFormat refusedLinesFormat() const { return {}; }
+    // How this file's refused lines are written back so that they read as the file did: its byte-order mark
+    // first, and its own line feed (two bytes in UTF-16) after each line.
+    RefusedLinesFormat refusedLinesFormat() const;
 
     // Test hook: reads in chunks of this many bytes.
     void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }

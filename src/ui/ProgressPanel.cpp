@@ -1,0 +1,485 @@
+#include "ProgressPanel.h"
+
+#include "WindowLook.h"
+#include "platform/ApplicationTitle.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarrymark {
+namespace {
+
+// The bars count in thousandths: byte counts do not fit an int, and a finer step would not show.
+constexpr int kBarSteps = 1000;
+
+// Figures are written the way the program's texts are: in English, with thousands separators.
+QString number(qint64 value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
+}
+
+int barValue(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return 0;
+    const double part = double(std::clamp(done, qint64(0), total)) / double(total);
+    return int(std::lround(part * kBarSteps));
+}
+
+QString lineText(qint64 line)
+{
+    return line > 0 ? number(line) : QString();
+}
+
+// What a lost connection left of a file, in one short paragraph.
+QString lostConnectionText(const LostConnectionLines& lost)
+{
+    QStringList parts;
+    parts << (lost.storedThrough > 0
+                  ? QStringLiteral("Stored: every line up to line %1, except the lines reported refused.")
+                        .arg(number(lost.storedThrough))
+                  : QStringLiteral("Stored: no line."));
+    if (lost.inDoubt)
+        parts << QStringLiteral("In doubt: lines %1 to %2 (their COMMIT was never answered).")
+                     .arg(number(lost.inDoubt->first), number(lost.inDoubt->last));
+    if (lost.notStoredFrom > 0)
+        parts << QStringLiteral("Not stored: line %1 to the end of the file.").arg(number(lost.notStoredFrom));
+    return parts.join(u'\n');
+}
+
+QTableWidgetItem* cell(const QString& text, bool numeric = false)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (numeric)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+QLabel* figure(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumWidth(90);
+    return label;
+}
+
+} // namespace
+
+ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("ProgressPanel"));
+    ensureResources();
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - Import"));
+    setWindowIcon(applicationIcon());
+    // The house font of the windows: Arial (Liberation Sans where Arial is missing), bold, 9 points.
+    QFont windowFont(QStringLiteral("Arial"));
+    windowFont.setPointSize(9);
+    windowFont.setBold(true);
+    setFont(windowFont);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_file = new QLabel(this);
+    m_file->setObjectName(QStringLiteral("fileLabel"));
+    m_file->setTextFormat(Qt::PlainText);
+    m_file->setMinimumWidth(360);
+    m_fileBar = new QProgressBar(this);
+    m_fileBar->setObjectName(QStringLiteral("fileBar"));
+    m_queueBar = new QProgressBar(this);
+    m_queueBar->setObjectName(QStringLiteral("queueBar"));
+    for (QProgressBar* bar : {m_fileBar, m_queueBar})
+        bar->setRange(0, kBarSteps);
+
+    m_rowsStored = figure("rowsStoredLabel", this);
+    m_linesRefused = figure("linesRefusedLabel", this);
+    m_rowsPerSecond = figure("rowsPerSecondLabel", this);
+    m_timeLeft = figure("timeLeftLabel", this);
+
+    auto* bars = new QGridLayout;
+    bars->addWidget(caption(QStringLiteral("This file:"), this), 0, 0);
+    bars->addWidget(m_fileBar, 0, 1);
+    bars->addWidget(caption(QStringLiteral("All files:"), this), 1, 0);
+    bars->addWidget(m_queueBar, 1, 1);
+    bars->setColumnStretch(1, 1);
+
+    auto* figures = new QGridLayout;
+    figures->addWidget(caption(QStringLiteral("Rows stored:"), this), 0, 0);
+    figures->addWidget(m_rowsStored, 0, 1);
+    figures->addWidget(caption(QStringLiteral("Lines refused:"), this), 0, 2);
+    figures->addWidget(m_linesRefused, 0, 3);
+    figures->addWidget(caption(QStringLiteral("Rows per second:"), this), 1, 0);
+    figures->addWidget(m_rowsPerSecond, 1, 1);
+    figures->addWidget(caption(QStringLiteral("Time left:"), this), 1, 2);
+    figures->addWidget(m_timeLeft, 1, 3);
+    figures->setColumnStretch(1, 1);
+    figures->setColumnStretch(3, 1);
+
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setObjectName(QStringLiteral("reportTable"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Table"), QStringLiteral("Outcome"),
+                                        QStringLiteral("Stored"), QStringLiteral("Refused"), QStringLiteral("Skipped"),
+                                        QStringLiteral("First stored line"), QStringLiteral("Last stored line")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
+    m_table->hide();
+    m_folder = new QLabel(this);
+    m_folder->setObjectName(QStringLiteral("reportFolderLabel"));
+    m_folder->setTextFormat(Qt::RichText);
+    m_folder->setWordWrap(true);
+    m_folder->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_folder->hide();
+    connect(m_folder, &QLabel::linkActivated, this, [this](const QString& link) { open(QUrl(link).toLocalFile()); });
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &ProgressPanel::cancel);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(m_file);
+    layout->addLayout(bars);
+    layout->addLayout(figures);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_folder);
+    layout->addLayout(buttons);
+
+    applyPushButtonFont(*this);
+    ApplyPlainColours(this);
+}
+
+ProgressPanel::~ProgressPanel() = default;
+
+QString ProgressPanel::outcomeText(FileOutcome outcome)
+{
+    switch (outcome) {
+    case FileOutcome::Imported:
+        return QStringLiteral("Imported");
+    case FileOutcome::NameTaken:
+        return QStringLiteral("Skipped: table name taken");
+    case FileOutcome::NoTableName:
+        return QStringLiteral("Skipped: no table name");
+    case FileOutcome::CouldNotConnect:
+        return QStringLiteral("Skipped: could not connect");
+    case FileOutcome::FileUnreadable:
+        return QStringLiteral("File unreadable");
+    case FileOutcome::NamesCancelled:
+        return QStringLiteral("Skipped: column names cancelled");
+    case FileOutcome::TableRefused:
+        return QStringLiteral("Table refused, no line sent");
+    case FileOutcome::ColumnCountDiffers:
+        return QStringLiteral("Column count differs, no line sent");
+    case FileOutcome::ConnectionLost:
+        return QStringLiteral("Connection lost");
+    case FileOutcome::Cancelled:
+        return QStringLiteral("Cancelled");
+    case FileOutcome::NotStarted:
+        break;
+    }
+    return QStringLiteral("Not started");
+}
+
+QString ProgressPanel::timeText(double seconds)
+{
+    if (seconds < 0)
+        return QStringLiteral("estimating");
+    const qint64 whole = std::llround(seconds);
+    const qint64 hours = whole / 3600;
+    const QString minutesSeconds = QStringLiteral("%1:%2")
+                                       .arg(whole / 60 % 60, hours > 0 ? 2 : 1, 10, QChar(u'0'))
+                                       .arg(whole % 60, 2, 10, QChar(u'0'));
+    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesSeconds) : minutesSeconds;
+}
+
+void ProgressPanel::setFileOpenerForTesting(FileOpener opener)
+{
+    m_opener = std::move(opener);
+}
+
+void ProgressPanel::open(const QString& path)
+{
+    if (m_opener)
+        m_opener(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void ProgressPanel::startRun()
+{
+    m_state = State::Running;
+    m_fileBar->setValue(0);
+    m_queueBar->setValue(0);
+    m_table->clearContents();
+    m_table->setRowCount(0);
+    m_table->hide();
+    m_folder->clear();
+    m_folder->hide();
+    m_close->hide();
+    m_cancel->setEnabled(true);
+    m_cancel->show();
+    m_cancel->setFocus();
+    showFigures(0, 0, 0, -1);
+    if (!isVisible()) {
+        adjustSize();
+        // Over the window that runs the import, where the person is looking.
+        if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+            move(owner->frameGeometry().center() - rect().center());
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void ProgressPanel::showFigures(qint64 rowsStored, qint64 linesRefused, double rowsPerSecond, double secondsLeft)
+{
+    m_rowsStored->setText(number(rowsStored));
+    m_linesRefused->setText(number(linesRefused));
+    m_rowsPerSecond->setText(number(std::llround(rowsPerSecond)));
+    m_timeLeft->setText(timeText(secondsLeft));
+}
+
+void ProgressPanel::showProgress(const RunProgress& progress)
+{
+    if (!runShown())
+        startRun();
+    if (progress.phase == RunProgress::Phase::Stopping)
+        cancel();
+    if (m_state == State::Running) {
+        const QString of = QStringLiteral("file %1 of %2").arg(progress.fileNumber).arg(progress.fileCount);
+        m_status->setText(progress.phase == RunProgress::Phase::ReadingTypes
+                              ? QStringLiteral("Reading the column types of %1").arg(of)
+                              : QStringLiteral("Importing %1").arg(of));
+    }
+    m_file->setText(QFileInfo(progress.filePath).fileName());
+    m_file->setToolTip(QDir::toNativeSeparators(progress.filePath));
+    m_fileBar->setValue(barValue(progress.fileBytesRead, progress.fileBytes));
+    m_queueBar->setValue(barValue(progress.queueBytesRead, progress.queueBytes));
+    showFigures(progress.rowsStored, progress.linesRefused, progress.rowsPerSecond, progress.secondsLeft);
+}
+
+void ProgressPanel::cancel()
+{
+    if (m_state != State::Running)
+        return;
+    m_state = State::Stopping;
+    m_status->setText(QStringLiteral("Stopping: the rows on their way are settled, nothing more is sent."));
+    m_cancel->setEnabled(false);
+    // Shown now, not at the run's next look at the window's events.
+    repaint();
+}
+
+void ProgressPanel::showReport(const RunReport& report)
+{
+    if (!runShown())
+        startRun();
+    m_state = State::Finished;
+    const qint64 stored = report.rowsStored();
+    m_status->setText(report.cancelled ? QStringLiteral("Cancelled. The table says which lines are stored.")
+                                       : QStringLiteral("Finished in %1.").arg(timeText(report.seconds)));
+    if (!report.cancelled) {
+        m_fileBar->setValue(kBarSteps);
+        m_queueBar->setValue(kBarSteps);
+    }
+    showFigures(stored, report.linesRefused(), report.seconds > 0 ? double(stored) / report.seconds : 0,
+                report.cancelled ? -1 : 0);
+    if (report.cancelled)
+        m_timeLeft->setText(QStringLiteral("-"));
+    // A cancelled run keeps the file it stopped in; a finished one names how many files it had.
+    if (!report.cancelled)
+        m_file->setText(report.files.size() == 1 ? QStringLiteral("1 file")
+                                                 : QStringLiteral("%1 files").arg(report.files.size()));
+    fillTable(report);
+    showReportFolder(report);
+    // Close takes the focus before Cancel goes, so that it does not fall on a cell of the table.
+    m_close->show();
+    m_close->setFocus();
+    m_cancel->hide();
+    m_table->setCurrentItem(nullptr);
+    m_table->clearSelection();
+    adjustSize();
+    show();
+    raise();
+}
+
+void ProgressPanel::fillTable(const RunReport& report)
+{
+    m_table->clearContents();
+    m_table->setRowCount(int(report.files.size()));
+    for (int row = 0; row < report.files.size(); ++row) {
+        const FileReport& file = report.files.at(row);
+        QTableWidgetItem* name = cell(QFileInfo(file.path).fileName());
+        name->setToolTip(QDir::toNativeSeparators(file.path));
+        m_table->setItem(row, FileColumn, name);
+        m_table->setItem(row, TableColumn, cell(file.table));
+        QTableWidgetItem* outcome = cell(outcomeText(file.outcome));
+        if (file.lostConnection)
+            outcome->setToolTip(lostConnectionText(*file.lostConnection));
+        m_table->setItem(row, OutcomeColumn, outcome);
+        m_table->setItem(row, StoredColumn, cell(number(file.rowsStored), true));
+        m_table->setItem(row, SkippedColumn, cell(number(file.linesSkipped), true));
+        m_table->setItem(row, FirstLineColumn, cell(lineText(file.firstStoredLine), true));
+        m_table->setItem(row, LastLineColumn, cell(lineText(file.lastStoredLine), true));
+        // The refused count opens the refused lines themselves, ready to be mended and appended.
+        if (file.linesRefused > 0 && !file.refusedLinesFile.isEmpty() && !report.folder.isEmpty()) {
+            const QString path = QDir(report.folder).filePath(file.refusedLinesFile);
+            auto* link = new QPushButton(number(file.linesRefused));
+            link->setObjectName(QStringLiteral("refusedLink"));
+            link->setFlat(true);
+            link->setCursor(Qt::PointingHandCursor);
+            link->setToolTip(QStringLiteral("Open the refused lines: %1").arg(QDir::toNativeSeparators(path)));
+            QFont underlined = font();
+            underlined.setUnderline(true);
+            link->setFont(underlined);
+            link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: right; "
+                                               "border: none; padding: 0 4px; }"));
+            connect(link, &QPushButton::clicked, this, [this, path] { open(path); });
+            m_table->setItem(row, RefusedColumn, cell(QString(), true));
+            m_table->setCellWidget(row, RefusedColumn, link);
+        } else {
+            m_table->setItem(row, RefusedColumn, cell(number(file.linesRefused), true));
+        }
+    }
+    m_table->resizeColumnsToContents();
+    // Tall enough for a few files without a scroll bar; longer runs scroll.
+    const int rowsShown = int(std::min<qsizetype>(std::max<qsizetype>(report.files.size(), 1), 8));
+    m_table->setMinimumHeight(m_table->horizontalHeader()->height() +
+                              rowsShown * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
+    int width = 2 * m_table->frameWidth();
+    for (int column = 0; column < ColumnCount; ++column)
+        width += m_table->columnWidth(column);
+    m_table->setMinimumWidth(std::min(width, 900));
+    m_table->show();
+}
+
+void ProgressPanel::showReportFolder(const RunReport& report)
+{
+    QString text;
+    if (!report.folder.isEmpty())
+        text = QStringLiteral("Report and refused lines: <a href=\"%1\">%2</a>")
+                   .arg(QUrl::fromLocalFile(report.folder).toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                        QDir::toNativeSeparators(report.folder).toHtmlEscaped());
+    if (!report.writeError.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("<br>");
+        text += QStringLiteral("Not everything could be written: %1").arg(report.writeError.toHtmlEscaped());
+    }
+    m_folder->setText(text);
+    m_folder->setVisible(!text.isEmpty());
+}
+
+void ProgressPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // During a run Esc is Cancel; afterwards it closes the panel.
+        if (runShown())
+            cancel();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ProgressPanel::closeEvent(QCloseEvent* event)
+{
+    // Closing the panel in the middle of a run is taken as Cancel: the run's end still shows here.
+    if (runShown()) {
+        cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+QLabel* ProgressPanel::statusLabel() const
+{
+    return m_status;
+}
+
+QLabel* ProgressPanel::fileLabel() const
+{
+    return m_file;
+}
+
+QProgressBar* ProgressPanel::fileBar() const
+{
+    return m_fileBar;
+}
+
+QProgressBar* ProgressPanel::queueBar() const
+{
+    return m_queueBar;
+}
+
+QLabel* ProgressPanel::rowsStoredLabel() const
+{
+    return m_rowsStored;
+}
+
+QLabel* ProgressPanel::linesRefusedLabel() const
+{
+    return m_linesRefused;
+}
+
+QLabel* ProgressPanel::rowsPerSecondLabel() const
+{
+    return m_rowsPerSecond;
+}
+
+QLabel* ProgressPanel::timeLeftLabel() const
+{
+    return m_timeLeft;
+}
+
+QTableWidget* ProgressPanel::reportTable() const
+{
+    return m_table;
+}
+
+QLabel* ProgressPanel::reportFolderLabel() const
+{
+    return m_folder;
+}
+
+QPushButton* ProgressPanel::cancelButton() const
+{
+    return m_cancel;
+}
+
+QPushButton* ProgressPanel::closeButton() const
+{
+    return m_close;
+}
+
+} // namespace quarrymark

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/RunReport.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace quarrymark {
+
+// The window that follows "Start Importing": where the run is (file n of N, a bar for the file and one for
+// the whole queue, rows stored, lines refused, rows per second, time left) with Cancel, and at the end the
+// run's report, one row per file. Modeless, owned by the window that runs the import. It shows only what
+// the run tells it; it never looks at the files itself.
+class ProgressPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProgressPanel(QWidget* owner = nullptr);
+    ~ProgressPanel() override;
+
+    // The run's figures. The first call of a run clears what an earlier run left and shows the panel.
+    void showProgress(const RunProgress& progress);
+    // The end of a run: the figures become the report's totals and the table shows every file.
+    void showReport(const RunReport& report);
+
+    // Cancel or Esc was pressed during this run; false again once its report is shown.
+    bool cancelRequested() const { return m_state == State::Stopping; }
+    // True from a run's first figures to its report.
+    bool runShown() const { return m_state == State::Running || m_state == State::Stopping; }
+
+    // What Cancel and Esc do during a run: the panel says at once that it is stopping and the button goes
+    // grey; the run stops at its next line.
+    void cancel();
+
+    QLabel* statusLabel() const;     // what the run does now, or how it ended
+    QLabel* fileLabel() const;       // the current file's name
+    QProgressBar* fileBar() const;   // bytes of the current file
+    QProgressBar* queueBar() const;  // bytes of every file of the run
+    QLabel* rowsStoredLabel() const; // figures, in words the person reads
+    QLabel* linesRefusedLabel() const;
+    QLabel* rowsPerSecondLabel() const;
+    QLabel* timeLeftLabel() const;
+    QTableWidget* reportTable() const; // hidden until the report
+    QLabel* reportFolderLabel() const; // where the report is kept, or why it could not be written
+    QPushButton* cancelButton() const;
+    QPushButton* closeButton() const;
+
+    // The table's columns.
+    enum Column {
+        FileColumn,
+        TableColumn,
+        OutcomeColumn,
+        StoredColumn,
+        RefusedColumn,
+        SkippedColumn,
+        FirstLineColumn,
+        LastLineColumn,
+        ColumnCount
+    };
+
+    // An outcome in the words the table shows.
+    static QString outcomeText(FileOutcome outcome);
+    // Seconds as "m:ss" or "h:mm:ss"; "estimating" when not known yet.
+    static QString timeText(double seconds);
+
+    // Test-only hook: what opens a refused-lines file or the report's folder (the desktop's default
+    // program otherwise), so that tests open nothing.
+    using FileOpener = std::function<void(const QString& path)>;
+    void setFileOpenerForTesting(FileOpener opener);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class State { Idle, Running, Stopping, Finished };
+
+    void startRun();
+    void showFigures(qint64 rowsStored, qint64 linesRefused, double rowsPerSecond, double secondsLeft);
+    void fillTable(const RunReport& report);
+    void showReportFolder(const RunReport& report);
+    void open(const QString& path);
+
+    State m_state = State::Idle;
+    QLabel* m_status = nullptr;
+    QLabel* m_file = nullptr;
+    QProgressBar* m_fileBar = nullptr;
+    QProgressBar* m_queueBar = nullptr;
+    QLabel* m_rowsStored = nullptr;
+    QLabel* m_linesRefused = nullptr;
+    QLabel* m_rowsPerSecond = nullptr;
+    QLabel* m_timeLeft = nullptr;
+    QTableWidget* m_table = nullptr;
+    QLabel* m_folder = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_close = nullptr;
+    FileOpener m_opener;
+};
+
+} // namespace quarrymark

@@ -1,0 +1,466 @@
+#include "TestRegistry.h"
+#include "WindowFixture.h"
+
+#include "MainWindow.h"
+#include "ProgressPanel.h"
+#include "QtUserInterface.h"
+#include "filelist/FileListModel.h"
+#include "platform/ApplicationTitle.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+using namespace quarrymark;
+using namespace quarrymark::test;
+
+namespace {
+
+qint64 figure(const QLabel* label)
+{
+    return label->text().remove(u',').toLongLong();
+}
+
+// A table cell as the person reads it: a refused count that opens its file is a button.
+QString cellText(const QTableWidget* table, int row, int column)
+{
+    if (const auto* link = qobject_cast<const QPushButton*>(table->cellWidget(row, column)))
+        return link->text();
+    return table->item(row, column) ? table->item(row, column)->text() : QString();
+}
+
+QStringList rowText(const QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < table->columnCount(); ++column)
+        cells << cellText(table, row, column);
+    return cells;
+}
+
+QPushButton* refusedLink(const ProgressPanel& panel, int row)
+{
+    return qobject_cast<QPushButton*>(panel.reportTable()->cellWidget(row, ProgressPanel::RefusedColumn));
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+// "n,v" and the numbered lines from..to, one value each.
+QByteArray numberedLines(int from, int to)
+{
+    QByteArray text = "n,v\n";
+    for (int n = from; n <= to; ++n)
+        text += QByteArray::number(n) + ",line\n";
+    return text;
+}
+
+// The run reports of a test go to its own folder, never the user's.
+class DataHome
+{
+public:
+    explicit DataHome(const QString& path) : m_before(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", path.toLocal8Bit());
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", m_before); }
+    DataHome(const DataHome&) = delete;
+    DataHome& operator=(const DataHome&) = delete;
+
+private:
+    QByteArray m_before;
+};
+
+// The main window as the program shows it, with its own dialogs and panel; message boxes are answered by
+// the test's hook.
+struct MainWindowRun
+{
+    TestDatabase database;
+    WindowFixture f;
+    DataHome dataHome{f.folder.filePath(QStringLiteral("data"))};
+    std::unique_ptr<LoginWindow> login;
+    MainWindow* main = nullptr;
+    QStringList boxes; // every message box: caption | text
+
+    MainWindowRun()
+    {
+        f.storeLogin(database.server(), database.name(), database.server().password);
+        answerBoxes({});
+        login = f.startLogin(nullptr);
+        main = login->mainWindow();
+        if (main)
+            main->commaOption()->click();
+    }
+    ~MainWindowRun() { QtUserInterface::setDialogHookForTesting({}); }
+
+    // Every box is seen and answered with OK after tick (when given) had its say.
+    void answerBoxes(std::function<void(QMessageBox&)> tick)
+    {
+        QtUserInterface::setDialogHookForTesting([this, tick](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            boxes << box.windowTitle() + " | " + box.text();
+            if (tick)
+                tick(box);
+            return int(QMessageBox::Ok);
+        });
+    }
+
+    void addFile(const QString& name, const QByteArray& bytes)
+    {
+        main->fileListModel().append(writeFile(f.folder.filePath(name), bytes));
+    }
+
+    qint64 count(const QString& query) { return database.connection().firstColumn(query).value(0).toLongLong(); }
+};
+
+RunReport exampleReport(const QString& folder)
+{
+    RunReport report;
+    report.folder = folder;
+    report.seconds = 2;
+    FileReport mixed;
+    mixed.number = 1;
+    mixed.path = QStringLiteral("/data/mixed.txt");
+    mixed.table = QStringLiteral("NewTable1");
+    mixed.outcome = FileOutcome::Imported;
+    mixed.linesRead = 9;
+    mixed.rowsStored = 5;
+    mixed.linesRefused = 2;
+    mixed.linesSkipped = 1;
+    mixed.firstStoredLine = 2;
+    mixed.lastStoredLine = 9;
+    mixed.refusedLinesFile = QStringLiteral("1-mixed.txt.refused.txt");
+    FileReport taken;
+    taken.number = 2;
+    taken.path = QStringLiteral("/data/taken.txt");
+    taken.table = QStringLiteral("NewTable2");
+    taken.outcome = FileOutcome::NameTaken;
+    FileReport lost;
+    lost.number = 3;
+    lost.path = QStringLiteral("/data/lost.txt");
+    lost.table = QStringLiteral("NewTable3");
+    lost.outcome = FileOutcome::ConnectionLost;
+    lost.rowsStored = 3999;
+    lost.firstStoredLine = 2;
+    lost.lastStoredLine = 4000;
+    lost.lostConnection = LostConnectionLines{4000, LineRange{4001, 6000}, 6001};
+    report.files = {mixed, taken, lost};
+    return report;
+}
+
+} // namespace
+
+class ProgressPanelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QtUserInterface::setDialogHookForTesting({}); }
+
+    // The figures as the run gives them; a run's first figures clear what the last run left.
+    void figuresOfARun()
+    {
+        ProgressPanel panel;
+        panel.showReport(exampleReport(QStringLiteral("/runs/1")));
+        RunProgress progress;
+        progress.fileNumber = 2;
+        progress.fileCount = 3;
+        progress.filePath = QStringLiteral("/data/orders 2021.txt");
+        progress.fileBytesRead = 250;
+        progress.fileBytes = 1000;
+        progress.queueBytesRead = 3'000'000'000;
+        progress.queueBytes = 4'000'000'000;
+        progress.rowsStored = 1234567;
+        progress.linesRefused = 12;
+        progress.rowsPerSecond = 45678.6;
+        progress.secondsLeft = 3725;
+        panel.showProgress(progress);
+
+        QVERIFY(panel.isVisible());
+        QCOMPARE((QStringList{panel.statusLabel()->text(), panel.fileLabel()->text(), panel.fileLabel()->toolTip(),
+                              panel.rowsStoredLabel()->text(), panel.linesRefusedLabel()->text(),
+                              panel.rowsPerSecondLabel()->text(), panel.timeLeftLabel()->text()}),
+                 (QStringList{"Importing file 2 of 3", "orders 2021.txt", "/data/orders 2021.txt", "1,234,567", "12",
+                              "45,679", "1:02:05"}));
+        QCOMPARE((QList<int>{panel.fileBar()->value(), panel.queueBar()->value(), panel.fileBar()->maximum()}),
+                 (QList<int>{250, 750, 1000}));
+        QVERIFY(panel.reportTable()->isHidden());
+        QVERIFY(panel.reportFolderLabel()->isHidden());
+        QVERIFY(panel.cancelButton()->isVisible() && panel.cancelButton()->isEnabled());
+        QVERIFY(panel.closeButton()->isHidden());
+        QVERIFY(!panel.cancelRequested());
+
+        progress.secondsLeft = -1;
+        progress.fileBytes = 0;
+        panel.showProgress(progress);
+        QCOMPARE((QStringList{panel.timeLeftLabel()->text(), QString::number(panel.fileBar()->value())}),
+                 (QStringList{"estimating", "0"}));
+    }
+
+    // Cancel, Esc and closing the window during a run all ask the run to stop, show it at once, and leave the
+    // panel open for the run's end; afterwards Esc and Close close it.
+    void stoppingAndClosing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel button") << "button";
+        QTest::newRow("esc") << "esc";
+        QTest::newRow("window closed") << "close";
+    }
+
+    void stoppingAndClosing()
+    {
+        QFETCH(QString, how);
+        ProgressPanel panel;
+        panel.showProgress({});
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        if (how == QLatin1String("button"))
+            QTest::mouseClick(panel.cancelButton(), Qt::LeftButton);
+        else if (how == QLatin1String("esc"))
+            QTest::keyClick(&panel, Qt::Key_Escape);
+        else
+            QVERIFY(!panel.close());
+        QCOMPARE((QList<bool>{panel.cancelRequested(), panel.cancelButton()->isEnabled(), panel.isVisible()}),
+                 (QList<bool>{true, false, true}));
+        QVERIFY(panel.statusLabel()->text().startsWith(QStringLiteral("Stopping")));
+
+        RunReport report = exampleReport(QString());
+        report.cancelled = true;
+        panel.showReport(report);
+        QVERIFY(!panel.cancelRequested());
+        QVERIFY(panel.cancelButton()->isHidden());
+        QVERIFY(panel.closeButton()->isVisible());
+        if (how == QLatin1String("esc"))
+            QTest::keyClick(&panel, Qt::Key_Escape);
+        else
+            QTest::mouseClick(panel.closeButton(), Qt::LeftButton);
+        QVERIFY(panel.isHidden());
+    }
+
+    // One row per file; the refused count opens that file's refused lines; the folder is named.
+    void theEndTable()
+    {
+        ProgressPanel panel;
+        QStringList opened;
+        panel.setFileOpenerForTesting([&](const QString& path) { opened << path; });
+        panel.showProgress({});
+        panel.showReport(exampleReport(QStringLiteral("/runs/20240102-030405")));
+
+        QTableWidget* table = panel.reportTable();
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(rowText(table, 0), QStringList({"mixed.txt", "NewTable1", "Imported", "5", "2", "1", "2", "9"}));
+        QCOMPARE(rowText(table, 1),
+                 QStringList({"taken.txt", "NewTable2", "Skipped: table name taken", "0", "0", "0", "", ""}));
+        QCOMPARE(rowText(table, 2),
+                 QStringList({"lost.txt", "NewTable3", "Connection lost", "3,999", "0", "0", "2", "4,000"}));
+        QCOMPARE(table->item(2, ProgressPanel::OutcomeColumn)->toolTip(),
+                 QStringLiteral("Stored: every line up to line 4,000, except the lines reported refused.\n"
+                                "In doubt: lines 4,001 to 6,000 (their COMMIT was never answered).\n"
+                                "Not stored: line 6,001 to the end of the file."));
+        QVERIFY(!refusedLink(panel, 1) && !refusedLink(panel, 2));
+        QCOMPARE((QStringList{panel.statusLabel()->text(), panel.rowsStoredLabel()->text(),
+                              panel.linesRefusedLabel()->text(), panel.rowsPerSecondLabel()->text()}),
+                 (QStringList{"Finished in 0:02.", "4,004", "2", "2,002"}));
+
+        QTest::mouseClick(refusedLink(panel, 0), Qt::LeftButton);
+        QCOMPARE(opened, QStringList({"/runs/20240102-030405/1-mixed.txt.refused.txt"}));
+        QVERIFY(panel.reportFolderLabel()->text().contains(QStringLiteral(">/runs/20240102-030405</a>")));
+        emit panel.reportFolderLabel()->linkActivated(QStringLiteral("file:///runs/20240102-030405"));
+        QCOMPARE(opened.last(), QStringLiteral("/runs/20240102-030405"));
+    }
+
+    void aReportThatCouldNotBeWrittenSaysWhy()
+    {
+        ProgressPanel panel;
+        RunReport report = exampleReport(QString());
+        report.writeError = QStringLiteral("Could not make the folder /runs.");
+        panel.showReport(report);
+        QCOMPARE(panel.reportFolderLabel()->text(),
+                 QStringLiteral("Not everything could be written: Could not make the folder /runs."));
+        // Without a folder there is no refused-lines file to open.
+        QVERIFY(!refusedLink(panel, 0));
+        QCOMPARE(cellText(panel.reportTable(), 0, ProgressPanel::RefusedColumn), QStringLiteral("2"));
+    }
+
+    // The panel follows a run of the real window: its figures move while the rows go in.
+    void progressMovesDuringARunOfTheWindow()
+    {
+        MainWindowRun run;
+        QVERIFY(run.main);
+        run.addFile(QStringLiteral("a.txt"), numberedLines(2, 120001));
+        run.addFile(QStringLiteral("b.txt"), numberedLines(2, 30001));
+
+        struct Sample
+        {
+            qint64 rows;
+            int fileBar;
+            int queueBar;
+            QString status;
+        };
+        QList<Sample> samples;
+        QTimer sampler;
+        sampler.setInterval(0);
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (const ProgressPanel* panel = run.main->progressPanel(); panel && panel->runShown())
+                samples.append({figure(panel->rowsStoredLabel()), panel->fileBar()->value(), panel->queueBar()->value(),
+                                panel->statusLabel()->text()});
+            // A slow window: the run lasts long enough for the figures to be shown several times.
+            QThread::msleep(5);
+        });
+        sampler.start();
+        run.main->startImportButton()->click();
+        sampler.stop();
+
+        QCOMPARE(run.boxes, QStringList({ApplicationTitle() + " | Done."}));
+        QVERIFY2(samples.size() >= 4, qPrintable(QString::number(samples.size())));
+        QSet<qint64> rowsShown;
+        QSet<int> queueShown;
+        for (qsizetype i = 1; i < samples.size(); ++i) {
+            QVERIFY(samples.at(i).rows >= samples.at(i - 1).rows);
+            QVERIFY(samples.at(i).queueBar >= samples.at(i - 1).queueBar);
+            rowsShown.insert(samples.at(i).rows);
+            queueShown.insert(samples.at(i).queueBar);
+        }
+        QVERIFY2(rowsShown.size() >= 3, qPrintable(QString::number(rowsShown.size())));
+        QVERIFY(queueShown.size() >= 3);
+        QVERIFY(std::any_of(samples.cbegin(), samples.cend(),
+                            [](const Sample& s) { return s.fileBar > 0 && s.fileBar < 1000; }));
+        QCOMPARE(samples.first().status, QStringLiteral("Importing file 1 of 2"));
+        QCOMPARE(samples.last().status, QStringLiteral("Importing file 2 of 2"));
+
+        const ProgressPanel* panel = run.main->progressPanel();
+        QCOMPARE((QList<qint64>{figure(panel->rowsStoredLabel()), panel->queueBar()->value(),
+                                panel->reportTable()->rowCount()}),
+                 (QList<qint64>{150000, 1000, 2}));
+        QCOMPARE(rowText(panel->reportTable(), 0),
+                 QStringList({"a.txt", "NewTable1", "Imported", "120,000", "0", "0", "2", "120,001"}));
+    }
+
+    // Cancel in the middle of a big file, by the button or by Esc: the panel says at once that it is stopping,
+    // the batch on its way settles, and the panel's table says exactly which lines are stored; the file after
+    // it was not started. No box is shown for a cancel.
+    void cancelInTheMiddleOfABigFile_data()
+    {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("esc") << true;
+    }
+
+    void cancelInTheMiddleOfABigFile()
+    {
+        QFETCH(bool, byEsc);
+        MainWindowRun run;
+        QVERIFY(run.main);
+        run.addFile(QStringLiteral("big.txt"), numberedLines(2, 200001));
+        run.addFile(QStringLiteral("after.txt"), numberedLines(2, 3));
+
+        QList<bool> atPress; // stopping shown, button enabled, asked to stop
+        QTimer person;
+        person.setInterval(0);
+        connect(&person, &QTimer::timeout, this, [&] {
+            ProgressPanel* panel = run.main->progressPanel();
+            if (!panel || figure(panel->rowsStoredLabel()) == 0)
+                return;
+            person.stop();
+            if (byEsc)
+                QTest::keyClick(panel, Qt::Key_Escape);
+            else
+                QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+            atPress = {panel->statusLabel()->text().startsWith(QStringLiteral("Stopping")),
+                       panel->cancelButton()->isEnabled(), run.main->userInterface().cancelRequested()};
+        });
+        person.start();
+        run.main->startImportButton()->click();
+        person.stop();
+
+        QCOMPARE(atPress, QList<bool>({true, false, true}));
+        QCOMPARE(run.boxes, QStringList());
+        const ProgressPanel* panel = run.main->progressPanel();
+        const QTableWidget* table = panel->reportTable();
+        QCOMPARE(table->rowCount(), 2);
+        const qint64 last = cellText(table, 0, ProgressPanel::LastLineColumn).remove(u',').toLongLong();
+        QVERIFY2(last > 2 && last < 200001, qPrintable(QString::number(last)));
+        const QString lastText = cellText(table, 0, ProgressPanel::LastLineColumn);
+        QCOMPARE(rowText(table, 0),
+                 QStringList({"big.txt", "NewTable1", "Cancelled", QLocale(QLocale::English).toString(last - 1), "0",
+                              "0", "2", lastText}));
+        QCOMPARE(rowText(table, 1), QStringList({"after.txt", "", "Not started", "0", "0", "0", "", ""}));
+        QCOMPARE(figure(panel->rowsStoredLabel()), last - 1);
+        // Exactly lines 2 to the last one the panel names are stored, each once.
+        QCOMPARE((QList<qint64>{run.count(QStringLiteral("SELECT COUNT(*) FROM NewTable1")),
+                                run.count(QStringLiteral("SELECT COUNT(DISTINCT n) FROM NewTable1")),
+                                run.count(QStringLiteral("SELECT MIN(CAST(n AS UNSIGNED)) FROM NewTable1")),
+                                run.count(QStringLiteral("SELECT MAX(CAST(n AS UNSIGNED)) FROM NewTable1"))}),
+                 (QList<qint64>{last - 1, last - 1, 2, last}));
+        QCOMPARE(run.database.connection().firstColumn(QStringLiteral("SHOW TABLES")), QStringList({"NewTable1"}));
+        QVERIFY(panel->statusLabel()->text().startsWith(QStringLiteral("Cancelled")));
+        QVERIFY(!run.main->userInterface().cancelRequested());
+        QVERIFY(!run.main->importRunning());
+    }
+
+    // 50 refused lines: the first error report's check box is ticked, no further report is shown, and the
+    // panel's table counts all 50; its refused count opens the file that holds them.
+    void hidingFurtherRefusalsThroughTheWindow()
+    {
+        MainWindowRun run;
+        QVERIFY(run.main);
+        QByteArray text = "n,v\n";
+        QByteArray refused;
+        for (int n = 2; n <= 101; ++n) {
+            const QByteArray line =
+                n % 2 == 0 ? QByteArray::number(n) + ',' + QByteArray(70000, 'r') : QByteArray::number(n) + ",ok";
+            text += line + '\n';
+            if (n % 2 == 0)
+                refused += line + '\n';
+        }
+        run.addFile(QStringLiteral("half.txt"), text);
+        int offered = 0;
+        run.answerBoxes([&](QMessageBox& box) {
+            if (!box.checkBox())
+                return;
+            ++offered;
+            box.checkBox()->setChecked(true);
+        });
+        run.main->startImportButton()->click();
+
+        QCOMPARE(run.boxes.size(), 2);
+        QVERIFY(run.boxes.at(0).startsWith(QStringLiteral("Application Error | Data too long for column 'v'")));
+        QCOMPARE(run.boxes.at(1), ApplicationTitle() + " | Done.");
+        QCOMPARE(offered, 1);
+        ProgressPanel* panel = run.main->progressPanel();
+        QCOMPARE(rowText(panel->reportTable(), 0),
+                 QStringList({"half.txt", "NewTable1", "Imported", "50", "50", "0", "3", "101"}));
+        QCOMPARE(figure(panel->linesRefusedLabel()), 50);
+        QCOMPARE(run.count(QStringLiteral("SELECT COUNT(*) FROM NewTable1")), 50);
+
+        QStringList opened;
+        panel->setFileOpenerForTesting([&](const QString& path) { opened << path; });
+        refusedLink(*panel, 0)->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QFileInfo(opened.first()).fileName(), QStringLiteral("1-half.txt.refused.txt"));
+        QVERIFY(opened.first().startsWith(run.f.folder.filePath(QStringLiteral("data/Veltrane/Quarrymark/runs/"))));
+        QFile file(opened.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), refused);
+    }
+};
+
+QUARRYMARK_TEST(ProgressPanelTest)
+#include "tst_progresspanel.moc"
