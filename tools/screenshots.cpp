@@ -1,15 +1,22 @@
-// Saves a picture of the login window (with its skin, when the skin file lies beside this program) and of
-// the main window (with the plain colours and a few example entries) into the folder given as argument.
+// Saves a picture of the login window (with its skin, when the skin file lies beside this program), of the
+// main window (with the plain colours and a few example entries) and of the preview of a sample file (comma
+// separated, column types detected) into the folder given as argument.
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "PreviewDialog.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
+#include "folders/SampleFiles.h"
 #include "platform/SettingsStore.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -62,8 +69,25 @@ int main(int argc, char* argv[])
     QTimer::singleShot(500, &app, [&] {
         const bool ok = save(login, out.filePath(QStringLiteral("login-window.png"))) &&
                         save(main, out.filePath(QStringLiteral("main-window.png")));
-        status = ok ? 0 : 1;
-        app.quit();
+        if (!ok) {
+            app.quit();
+            return;
+        }
+        // Then the preview of a sample, as the person opens it from the list.
+        const QString sample = settingsFolder.filePath(QStringLiteral("StoneLoads.csv"));
+        QFile::copy(samplesFolder(programFolder) + QStringLiteral("StoneLoads.csv"), sample);
+        main.fileListModel().append(sample);
+        main.fileListModel().select(main.fileListModel().count());
+        main.commaOption()->click();
+        main.detectTypesBox()->click();
+        main.previewAction()->trigger();
+        PreviewDialog* preview = main.previewDialog();
+        preview->resize(760, 420);
+        preview->move(40, 560);
+        QTimer::singleShot(500, &app, [&, preview] {
+            status = save(*preview, out.filePath(QStringLiteral("preview-window.png"))) ? 0 : 1;
+            app.quit();
+        });
     });
     app.exec();
     return status;

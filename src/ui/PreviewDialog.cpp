@@ -58,7 +58,9 @@ PreviewDialog::PreviewDialog(QWidget* parent) : QDialog(parent), m_form(std::mak
     ApplyPlainColours(this);
     applyPushButtonFont(*this);
     connect(m_form->Buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
-    m_form->RecordsTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QTableWidget* table = m_form->RecordsTable;
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     m_form->HintLabel->hide();
     m_form->FailureLabel->hide();
     m_form->NotesLabel->hide();
@@ -153,6 +155,7 @@ void PreviewDialog::showRecords(const FilePreview& preview)
         }
     }
     table->setVerticalHeaderLabels(rowLabels);
+    table->setCurrentItem(nullptr);
     table->resizeColumnsToContents();
     for (int column = 0; column < table->columnCount(); ++column)
         table->setColumnWidth(column, std::min(table->columnWidth(column), kWidestColumn));
