@@ -61,8 +61,8 @@ struct RestoreStep
 
 // The state of the main window's option controls (Option1 to Option7 in their three groups, Check2, Text2,
 // Text3, and the two check boxes added beside them: QuotedFields and DetectTypes) and of the controls the
-// mode enables and disables. Every change is written to the settings store
-// at once, as the control's own handler would; signals tell a window what to mirror.
+// mode enables and disables. Every change is written to the settings store at once, as the control's own
+// handler would; signals tell a window what to mirror.
 class ImportOptionsModel : public QObject
 {
     Q_OBJECT
