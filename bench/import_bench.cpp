@@ -2,11 +2,16 @@
 // file with LOAD DATA LOCAL INFILE into a twin table; prints the figures as name=value lines. Then imports
 // a file of --quoted-lines lines (default 1,000,000; 0 leaves it out) twice: once with every field in
 // double quotes and quoted fields on, once as plain fields with them off (quoted_vs_plain_ratio=), each
-// also read and built into rows without a server (quoted_vs_plain_read_and_build_ratio=).
+// also read and built into rows without a server (quoted_vs_plain_read_and_build_ratio=). Last, imports a
+// generated file of --types-lines lines (default 1,000,000; 0 leaves it out) twice into new tables: once
+// with every column TEXT, once with the column types detected from the whole file first
+// (detect_types_vs_plain_ratio=, the plain import's time over the typed one's, the extra pass included).
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--line-by-line 1] [--quoted-lines N]
+//                [--types-lines N]
 //
 // The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD (scripts/bench starts one).
+#include "import/ColumnTypes.h"
 #include "import/ImportFileReader.h"
 #include "import/ImportRun.h"
 #include "import/SqlText.h"
@@ -197,6 +202,7 @@ int main(int argc, char* argv[])
     tuning.maxBatchBytes = option("--batch-bytes", tuning.maxBatchBytes);
     tuning.lineByLine = option("--line-by-line", 0) != 0;
     const int quotedLines = int(option("--quoted-lines", 1000000));
+    const int typesLines = int(option("--types-lines", 1000000));
 
     ConnectionSettings server{qEnvironmentVariable("QUARRYMARK_SANDBOX_HOST"),
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_USER"),
@@ -295,6 +301,63 @@ int main(int argc, char* argv[])
         plain = importQuotable(false);
         quoted = importQuotable(true);
     }
+
+    // The same file into an all-TEXT table and into one with detected types.
+    struct TypesRun
+    {
+        double seconds = 0;
+        QString stored;
+        int errors = 0;
+        QString columnTypes;
+    };
+    double typesPassSeconds = 0;
+    const QString typesPath = folder.filePath(QStringLiteral("typed.csv"));
+    const auto importForTypes = [&](bool detect) {
+        BenchContext typed;
+        typed.path = typesPath;
+        typed.importOptions.separatorChoice = SeparatorChoice::Comma;
+        typed.importOptions.detectTypes = detect;
+        typed.importOptions.tableNamePattern = detect ? QStringLiteral("typed_rows") : QStringLiteral("text_rows");
+        typed.settings = server;
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(typed, quiet, tuning);
+        TypesRun run;
+        run.seconds = clock.nsecsElapsed() / 1e9;
+        run.errors = quiet.errors;
+        run.stored =
+            check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(typed.importOptions.tableNamePattern))
+                .value(0);
+        run.columnTypes = check
+                              .firstColumn(QStringLiteral("SELECT COLUMN_TYPE FROM information_schema.COLUMNS WHERE "
+                                                          "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1' "
+                                                          "ORDER BY ORDINAL_POSITION")
+                                               .arg(typed.importOptions.tableNamePattern))
+                              .join(u' ');
+        return run;
+    };
+    TypesRun textRun;
+    TypesRun typedRun;
+    if (typesLines > 0) {
+        writeInputFile(typesPath, typesLines);
+        // The pass alone, without a server: the reader and the detector over every data line.
+        QElapsedTimer clock;
+        clock.start();
+        {
+            ImportFileReader reader(typesPath);
+            reader.open();
+            ColumnTypeDetector detector(kColumns, QStringLiteral(","));
+            FileLine record;
+            reader.nextLine(record);
+            while (reader.nextLine(record))
+                detector.addRecord(record);
+        }
+        typesPassSeconds = clock.nsecsElapsed() / 1e9;
+        textRun = importForTypes(false);
+        typedRun = importForTypes(true);
+        QFile::remove(typesPath);
+    }
     admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
 
     const double importRate = lines / importSeconds;
@@ -319,6 +382,14 @@ int main(int argc, char* argv[])
             << "\nquoted_read_and_build_seconds=" << quoted.readSeconds
             << "\nquoted_vs_plain_read_and_build_ratio=" << plain.readSeconds / quoted.readSeconds
             << "\nquoted_vs_plain_ratio=" << plain.seconds / quoted.seconds;
+    }
+    if (typesLines > 0) {
+        out << "\ndetect_types_lines=" << typesLines << "\ntext_rows_stored=" << textRun.stored
+            << "\ntyped_rows_stored=" << typedRun.stored
+            << "\ndetect_types_runs_error_reports=" << textRun.errors + typedRun.errors
+            << "\ntyped_column_types=" << typedRun.columnTypes << "\ntext_import_seconds=" << textRun.seconds
+            << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
+            << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
     }
     out << "\nimport_vs_load_data_ratio=" << importRate / loadRate << "\n";
     if (ui.errors > 0)

@@ -1,18 +1,25 @@
 // Saves a picture of the login window (with its skin, when the skin file lies beside this program), of the
-// main window (with the plain colours and a few example entries) and of the progress panel in the middle of
-// a run and at its end (with example figures) into the folder given as argument.
+// main window (with the plain colours and a few example entries), of the preview of a sample file (comma
+// separated, column types detected) and of the progress panel in the middle of a run and at its end (with
+// example figures) into the folder given as argument.
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "PreviewDialog.h"
 #include "ProgressPanel.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
+#include "folders/SampleFiles.h"
 #include "platform/SettingsStore.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -116,12 +123,30 @@ int main(int argc, char* argv[])
     int status = 1;
     // Give the window system time to map and paint the windows first.
     QTimer::singleShot(500, &app, [&] {
-        bool ok = save(login, out.filePath(QStringLiteral("login-window.png"))) &&
-                  save(main, out.filePath(QStringLiteral("main-window.png"))) &&
-                  save(panel, out.filePath(QStringLiteral("progress-panel.png")));
+        const bool ok = save(login, out.filePath(QStringLiteral("login-window.png"))) &&
+                        save(main, out.filePath(QStringLiteral("main-window.png"))) &&
+                        save(panel, out.filePath(QStringLiteral("progress-panel.png")));
+        if (!ok) {
+            app.quit();
+            return;
+        }
         panel.showReport(exampleReport());
-        QTimer::singleShot(500, &app, [&, ok] {
-            status = ok && save(panel, out.filePath(QStringLiteral("run-report.png"))) ? 0 : 1;
+        // Then the preview of a sample, as the person opens it from the list.
+        const QString sample = settingsFolder.filePath(QStringLiteral("StoneLoads.csv"));
+        QFile::copy(samplesFolder(programFolder) + QStringLiteral("StoneLoads.csv"), sample);
+        main.fileListModel().append(sample);
+        main.fileListModel().select(main.fileListModel().count());
+        main.commaOption()->click();
+        main.detectTypesBox()->click();
+        main.previewAction()->trigger();
+        PreviewDialog* preview = main.previewDialog();
+        preview->resize(760, 420);
+        preview->move(40, 560);
+        QTimer::singleShot(500, &app, [&, preview] {
+            status = save(panel, out.filePath(QStringLiteral("run-report.png"))) &&
+                             save(*preview, out.filePath(QStringLiteral("preview-window.png")))
+                         ? 0
+                         : 1;
             app.quit();
         });
     });

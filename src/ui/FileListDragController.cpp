@@ -61,6 +61,7 @@ bool isPointerOrDropEvent(QEvent::Type type)
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
@@ -93,6 +94,12 @@ bool FileListDragController::eventFilter(QObject* watched, QEvent* event)
         // The list's own handling would move the selection under the pointer.
         return true;
     case QEvent::MouseButtonRelease:
+        m_drag.buttonReleased();
+        m_view->viewport()->unsetCursor();
+        return false;
+    case QEvent::ContextMenu:
+        // The context menu takes the button's release, which the list then never sees: no drag may go on
+        // once the menu is gone.
         m_drag.buttonReleased();
         m_view->viewport()->unsetCursor();
         return false;

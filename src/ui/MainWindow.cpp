@@ -5,6 +5,7 @@
 
 #include "LoginWindow.h"
 #include "PointerImage.h"
+#include "PreviewDialog.h"
 #include "QtUserInterface.h"
 #include "WindowLook.h"
 #include "WindowPointer.h"
@@ -14,6 +15,7 @@
 #include "import/ImportRun.h"
 #include "ui_MainWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -22,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTreeView>
 
 #include <array>
@@ -92,6 +96,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_pointer = new WindowPointer(*this, [this] { return m_ui->isBusy(); });
     bindFileList();
     bindTableList();
+    bindPreview();
 }
 
 MainWindow::~MainWindow() = default;
@@ -189,6 +194,76 @@ void MainWindow::bindOptions()
     });
     connect(model, &ImportOptionsModel::enabledChanged, this,
             [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
+    bindAddedOptions();
+    // An open preview follows every change of an option.
+    connect(model, &ImportOptionsModel::settingWritten, this, &MainWindow::refreshPreview);
+}
+
+void MainWindow::bindAddedOptions()
+{
+    ImportOptionsModel* model = m_options;
+    connect(m_form->QuotedFields, &QCheckBox::clicked, model, &ImportOptionsModel::clickQuotedFields);
+    connect(m_form->DetectTypes, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectTypes);
+    connect(model, &ImportOptionsModel::quotedFieldsChanged, m_form->QuotedFields, &QCheckBox::setChecked);
+    connect(model, &ImportOptionsModel::detectTypesChanged, m_form->DetectTypes, &QCheckBox::setChecked);
+    connect(model, &ImportOptionsModel::addedControlEnabledChanged, this,
+            [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
+    // The tab order is the form's own and stays so: the added boxes are reached by their keys instead.
+    const auto addKey = [this](const QKeySequence& keys, QCheckBox* box) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, box, &QCheckBox::click);
+    };
+    addKey(QKeySequence(Qt::ALT | Qt::Key_Q), m_form->QuotedFields);
+    addKey(QKeySequence(Qt::ALT | Qt::Key_D), m_form->DetectTypes);
+}
+
+void MainWindow::bindPreview()
+{
+    QTreeView* view = m_form->ListView1;
+    m_previewAction = new QAction(QStringLiteral("Preview\u2026"), view);
+    m_previewAction->setShortcut(QKeySequence(Qt::Key_F3));
+    m_previewAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    view->addAction(m_previewAction);
+    connect(m_previewAction, &QAction::triggered, this, &MainWindow::previewSelectedEntry);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showFileContextMenu);
+}
+
+void MainWindow::showFileContextMenu(const QPoint& position)
+{
+    QTreeView* view = m_form->ListView1;
+    const QModelIndex index = view->indexAt(position);
+    if (!index.isValid())
+        return;
+    // The menu is about the entry under the pointer, which becomes the selected one.
+    m_files->select(index.row() + 1);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(m_previewAction);
+    menu->popup(view->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::previewSelectedEntry()
+{
+    const int position = m_files->selectedPosition();
+    if (position == 0)
+        return;
+    if (!m_preview)
+        m_preview = new PreviewDialog(this);
+    m_preview->showPreview(previewEntry(m_files->text(position), currentOptions()));
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+ImportOptions MainWindow::currentOptions() const
+{
+    return m_options ? m_options->options(m_tables->selectedIndex()) : ImportOptions{};
+}
+
+void MainWindow::refreshPreview()
+{
+    if (m_preview && m_preview->isVisible())
+        m_preview->showPreview(previewEntry(m_preview->path(), currentOptions()));
 }
 
 void MainWindow::load(SettingsStore& store, const QString& programFolder, UserInterface* ui)
@@ -516,8 +591,30 @@ QWidget* MainWindow::optionControl(OptionControl control) const
         return m_form->Label5;
     case OptionControl::Text2:
         return m_form->Text2;
+    case OptionControl::DetectTypes:
+        return m_form->DetectTypes;
     }
     Q_UNREACHABLE();
+}
+
+QCheckBox* MainWindow::quotedFieldsBox() const
+{
+    return m_form->QuotedFields;
+}
+
+QCheckBox* MainWindow::detectTypesBox() const
+{
+    return m_form->DetectTypes;
+}
+
+QAction* MainWindow::previewAction() const
+{
+    return m_previewAction;
+}
+
+PreviewDialog* MainWindow::previewDialog() const
+{
+    return m_preview;
 }
 
 QPushButton* MainWindow::startImportButton() const

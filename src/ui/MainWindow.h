@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -25,6 +26,7 @@ namespace quarrymark {
 class FileListModel;
 class ImportOptionsModel;
 class LoginWindow;
+class PreviewDialog;
 class ProgressPanel;
 class QtUserInterface;
 class SettingsStore;
@@ -85,6 +87,8 @@ public:
     QLineEdit* otherSeparatorBox() const;     // Text3
     QPushButton* separatorHelpButton() const; // PushButton6 "?"
     QButtonGroup* separatorGroup() const;     // Option5, Option6, Option7
+    // Added beside the separators: "Fields may be enclosed in double quotes" (Alt+Q).
+    QCheckBox* quotedFieldsBox() const; // QuotedFields
 
     // Create / append options (Frame2 with Frame3 and Frame4).
     QGroupBox* createAppendFrame() const;           // Frame2
@@ -102,12 +106,19 @@ public:
     QListView* tableList() const;                   // List1
     QCheckBox* skipFirstLineBox() const;            // Check2
     QPushButton* appendHelpButton() const;          // PushButton8 "?"
+    // Added beside "Create New Table From Text File": "Detect column types from the whole file" (Alt+D).
+    QCheckBox* detectTypesBox() const; // DetectTypes
 
     // The control that the options' enabling rules name.
     QWidget* optionControl(OptionControl control) const;
 
     QPushButton* startImportButton() const;    // PushButton1 "Start Importing"
     QPushButton* switchDatabaseButton() const; // PushButton5 "Switch MySQL Database"
+
+    // "Preview…" of the selected file-list entry: in the list's context menu, and F3 on the list.
+    QAction* previewAction() const;
+    // The preview of a file-list entry, opened by previewAction; null until first opened.
+    PreviewDialog* previewDialog() const;
 
     // Width of the file list's single column, in pixels (4500 twips).
     static constexpr int kFileColumnWidth = 300;
@@ -137,6 +148,14 @@ private:
     void bindFileList();
     void bindTableList();
     void bindOptions();
+    void bindAddedOptions();
+    void bindPreview();
+    void showFileContextMenu(const QPoint& position);
+    void previewSelectedEntry();
+    // Reads the previewed file again with the options as they are now.
+    void refreshPreview();
+    // The options as the controls show them now (the defaults before load).
+    ImportOptions currentOptions() const;
     QRadioButton* optionButton(int option) const;
 
     std::unique_ptr<Ui::Form2> m_form;
@@ -147,6 +166,8 @@ private:
     ImportOptionsModel* m_options = nullptr;
     WindowPointer* m_pointer = nullptr;
     LoginWindow* m_login = nullptr;
+    QAction* m_previewAction = nullptr;
+    PreviewDialog* m_preview = nullptr;
     bool m_loaded = false;
     bool m_syncingSelection = false;
     bool m_removingRows = false;

@@ -2,6 +2,7 @@
 
 #include "folders/SampleFiles.h"
 #include "import/FilePreview.h"
+#include "import/SqlText.h"
 #include "platform/Failure.h"
 
 #include <QCoreApplication>
@@ -217,6 +218,33 @@ private slots:
         QCOMPARE(preview.encoding, QStringLiteral("UTF-16 LE"));
         QCOMPARE(preview.suggestedSeparatorLabel, QStringLiteral("Tab"));
         QCOMPARE(preview.records.size(), 6);
+    }
+
+    // Types of the records shown that the import sends, only when a new table's types are detected.
+    void detectedTypesOfTheRecordsShown_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("detect");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("detected") << true << true << QStringList({"BIGINT", "DECIMAL(3,2)", "DATE"});
+        QTest::newRow("not detected") << true << false << QStringList();
+        QTest::newRow("append mode") << false << true << QStringList();
+    }
+
+    void detectedTypesOfTheRecordsShown()
+    {
+        QFETCH(bool, create);
+        QFETCH(bool, detect);
+        QFETCH(QStringList, types);
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.createNewTable = create;
+        options.detectTypes = detect;
+        // The header and the one-field line are not sent, so they make no column text.
+        const FilePreview preview = previewFile(write("id,price,day\n1,2.5,2023-01-05\nalone\n-7,1.25,\n"), options);
+        QStringList found;
+        for (const ColumnType& type : preview.columnTypes)
+            found << columnTypeText(type);
+        QCOMPARE(found, types);
     }
 
     void missingFileFails() { QVERIFY_THROWS_EXCEPTION(Failure, previewFile(m_dir.filePath("missing"), {})); }

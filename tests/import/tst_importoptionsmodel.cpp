@@ -20,11 +20,16 @@ Q_DECLARE_METATYPE(quarrymark::EnablingChanges)
 namespace {
 
 // A step of a test scenario: "Option6" clicks that button, "Check2=1" clicks the check box to that value,
-// "Text2=..." and "Text3=..." change a box's text.
+// "QuotedFields=1" and "DetectTypes=0" click those boxes to ticked or not, "Text2=..." and "Text3=..." change
+// a box's text.
 void perform(ImportOptionsModel& model, const QString& action)
 {
     if (action.startsWith(u"Check2="))
         model.clickCheck2(action.mid(7).toInt());
+    else if (action.startsWith(u"QuotedFields="))
+        model.clickQuotedFields(action.section(u'=', 1) == u"1");
+    else if (action.startsWith(u"DetectTypes="))
+        model.clickDetectTypes(action.section(u'=', 1) == u"1");
     else if (action.startsWith(u"Text2="))
         model.changeText2(action.mid(6));
     else if (action.startsWith(u"Text3="))
@@ -132,6 +137,9 @@ private slots:
             << QStringList{"Text3=:", "Text2=NewTable[counter]"} << QStringList{} << "";
         QTest::newRow("empty text is kept")
             << QStringList{"Text3="} << QStringList{"Text3="} << "[Quarrymark]\nText3=\n";
+        QTest::newRow("added check boxes") << QStringList{"QuotedFields=1", "DetectTypes=1", "QuotedFields=0"}
+                                           << QStringList{"QuotedFields=True", "DetectTypes=True", "QuotedFields=False"}
+                                           << "[Quarrymark]\nDetectTypes=True\nQuotedFields=False\n";
     }
 
     void everyChangeIsWritten()
@@ -171,6 +179,12 @@ private slots:
         typedNames.namesFromFirstLine = false;
         typedNames.tableNamePattern = QStringLiteral("Orders[counter]");
         QTest::newRow("typed names") << QStringList{"Option4", "Text2=Orders[counter]"} << -1 << typedNames;
+
+        ImportOptions quotedTyped;
+        quotedTyped.quotedFields = true;
+        quotedTyped.detectTypes = true;
+        QTest::newRow("quoted fields, detected types")
+            << QStringList{"DetectTypes=1", "QuotedFields=1"} << -1 << quotedTyped;
     }
 
     void optionsRecord()
@@ -252,6 +266,15 @@ private slots:
             << QStringList{"Option6=1", "Option5=0", "Option4=-1", "Option3=0"}
             << QStringList{"Option5=False", "Option6=True",  "Option7=False", "Option1=True",
                            "Option2=False", "Option3=False", "Option4=True"};
+        // After every key of the form's own, in their order.
+        QTest::newRow("added check boxes last")
+            << QStringList{"DetectTypes=True", "QuotedFields=-1", "Check2=1"}
+            << QStringList{"Check2=1",      "Option5=True", "Option6=False", "Option7=False",     "Option1=True",
+                           "Option2=False", "Option3=True", "Option4=False", "QuotedFields=True", "DetectTypes=True"};
+        QTest::newRow("added check boxes stored unticked")
+            << QStringList{"DetectTypes=False", "QuotedFields=0"}
+            << QStringList{"Option5=True",  "Option6=False", "Option7=False", "Option1=True",
+                           "Option2=False", "Option3=True",  "Option4=False"};
     }
 
     // Each restored value acts as the person's own change, so the restore writes the keys again in its order.
@@ -307,6 +330,10 @@ private slots:
                                                  << "Type mismatch: the setting Check2 holds \"yes\"." << 104;
         QTest::newRow("check box, out of range") << "Check2=7"
                                                  << "Invalid property value: the setting Check2 holds \"7\"." << 104;
+        QTest::newRow("quoted fields") << "QuotedFields=maybe"
+                                       << "Type mismatch: the setting QuotedFields holds \"maybe\"." << 124;
+        QTest::newRow("detect types") << "DetectTypes=yes"
+                                      << "Type mismatch: the setting DetectTypes holds \"yes\"." << 126;
     }
 
     void badStoredValueIsReportedAndTheRestRestored()
@@ -334,6 +361,54 @@ private slots:
         expected.namesFromFirstLine = false;
         QVERIFY(model.options() == expected);
         QCOMPARE(enabledStates(model), kCreateState);
+    }
+
+    // The added boxes restore the state they were left in, and the options record carries them.
+    void addedCheckBoxesSurviveARestart()
+    {
+        {
+            ImportOptionsModel before(*m_store);
+            before.clickQuotedFields(true);
+            before.clickDetectTypes(true);
+        }
+        SettingsStore reopened(settingsPath(), nullptr);
+        ImportOptionsModel model(reopened);
+        QSignalSpy quoted(&model, &ImportOptionsModel::quotedFieldsChanged);
+        QSignalSpy detect(&model, &ImportOptionsModel::detectTypesChanged);
+        ScriptedUserInterface ui;
+        StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+        model.restore(guard);
+        QCOMPARE(QList<bool>({model.quotedFields(), model.detectTypes()}), QList<bool>({true, true}));
+        QCOMPARE(QList<qsizetype>({quoted.size(), detect.size()}), QList<qsizetype>({1, 1}));
+        QCOMPARE(QList<bool>({model.options().quotedFields, model.options().detectTypes}), QList<bool>({true, true}));
+        QCOMPARE(ui.shown.size(), 0);
+    }
+
+    // DetectTypes follows the mode: told after the mode's own rules, by its own signal, so that those rules
+    // and their signals stay as they are.
+    void detectTypesFollowsTheMode()
+    {
+        ImportOptionsModel model(*m_store);
+        QVERIFY(model.isEnabled(OptionControl::DetectTypes));
+        QStringList told;
+        connect(&model, &ImportOptionsModel::enabledChanged, this,
+                [&](OptionControl, bool) { told << QStringLiteral("rule"); });
+        connect(&model, &ImportOptionsModel::addedControlEnabledChanged, this,
+                [&](OptionControl control, bool enabled) {
+                    told << QStringLiteral("%1 %2").arg(control == OptionControl::DetectTypes ? "DetectTypes" : "?",
+                                                        enabled ? "on" : "off");
+                });
+        model.clickOption(2);
+        QVERIFY(!model.isEnabled(OptionControl::DetectTypes));
+        model.clickOption(2); // already in append mode: nothing changes
+        model.clickOption(1);
+        QVERIFY(model.isEnabled(OptionControl::DetectTypes));
+        QCOMPARE(told, QStringList({"rule", "rule", "rule", "rule", "rule", "rule", "rule", "rule", "DetectTypes off",
+                                    "rule", "rule", "rule", "rule", "rule", "rule", "rule", "rule", "DetectTypes on"}));
+        // The box keeps its tick in append mode; the run only reads it in create mode.
+        model.clickDetectTypes(true);
+        model.clickOption(2);
+        QVERIFY(model.options().detectTypes);
     }
 
 private:

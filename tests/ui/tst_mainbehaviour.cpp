@@ -116,6 +116,9 @@ private slots:
         row("Text2", false, true);
         // Never disabled: its contents are, one by one.
         row("Frame3", true, true);
+        // Added beside the rules: types only matter to a new table.
+        row("DetectTypes", false, true);
+        row("QuotedFields", true, true);
     }
 
     void modeButtonsSetTheEnablingTable()

@@ -273,4 +273,16 @@ void filesDropped(const QStringList& paths, FileListAccess& list, UserInterface&
     }
 }
 
+EntryPreview previewEntry(const QString& path, const ImportOptions& options)
+{
+    EntryPreview result;
+    result.path = path;
+    try {
+        result.preview = previewFile(path, options);
+    } catch (const Failure& failure) {
+        result.failure = failure.description();
+    }
+    return result;
+}
+
 } // namespace quarrymark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/FilePicker.h"
+#include "import/FilePreview.h"
 
 #include <QList>
 #include <QString>
@@ -48,7 +49,7 @@ public:
 //
 // | Control                               | Handler                     | Location                  | Labels    |
 // |---------------------------------------|-----------------------------|---------------------------|-----------|
-// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-128   |
+// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-132   |
 // | PushButton1 "Start Importing"         | startImportingClicked       | Form2.PushButton1_Click   | RunImport |
 // | PushButton2 "Move Up"                 | moveUpClicked               | Form2.PushButton2_Click   | 100-118   |
 // | PushButton7 "Move Down"               | moveDownClicked             | Form2.PushButton7_Click   | 100-118   |
@@ -61,13 +62,15 @@ public:
 // | PushButton6 "?" (separators)          | separatorHelpClicked        | Form2.PushButton6_Click   | 100       |
 // | PushButton8 "?" (append)              | appendHelpClicked           | Form2.PushButton8_Click   | 100       |
 // | files dropped on ListView1            | filesDropped                | (no report)               |           |
+// | "Preview…" on a ListView1 entry       | previewEntry                | (shown in the preview)    |           |
 // | closing either window                 | mayEndProgram               | (no report)               |           |
 //
 // The labels of "Start Importing" belong to the import run (import/ImportRun.cpp), which reports under
 // the button's location itself.
 
 // The window's load: plain colours (100), icon (102), the options restored through their own handlers
-// (104-122), then the hand pointer (124), the caption (126) and the file list's column (128).
+// (104-122, then the added check boxes QuotedFields and DetectTypes at 124 and 126), then the hand pointer
+// (128), the caption (130) and the file list's column (132).
 void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
                     const QString& programFolder);
 
@@ -119,6 +122,19 @@ void separatorHelpClicked(UserInterface& ui);
 void appendHelpClicked(UserInterface& ui);
 QString separatorHelpText();
 QString appendHelpText();
+
+// What the preview of a file-list entry shows: the file's start as the import would read it with the options
+// now in force, or why it could not be read.
+struct EntryPreview
+{
+    QString path;
+    FilePreview preview;
+    QString failure; // empty when the file was read
+};
+// "Preview…" on a file-list entry (its context menu, or F3 on the list), and again at every change of an
+// option while the preview is open. A file that cannot be read gives the reason, which the preview shows in
+// place of the records: no report box, which would come back at every keystroke in an option's box.
+EntryPreview previewEntry(const QString& path, const ImportOptions& options);
 
 // The local files and folders named by dropped addresses, in their order: file addresses without a host,
 // or with "localhost" or this machine's name as their host (letter case aside). Others give nothing.

@@ -100,6 +100,8 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
 
     // As the import run decides which records become rows.
     const int firstDataLine = (options.createNewTable || options.skipFirstLine != 0) ? 1 : 0;
+    const bool detectTypes = options.createNewTable && options.detectTypes;
+    ColumnTypeDetector detector(detectTypes ? preview.firstLineFieldCount : 0, separator);
     int records = 0;
     while (preview.records.size() < kPreviewRecords && reader.nextLine(record)) {
         if (reader.cutAtLimit() && !preview.records.isEmpty())
@@ -114,6 +116,8 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         shown.fieldCount = fields;
         shown.countDiffers = shown.fieldCount != preview.firstLineFieldCount;
         shown.sent = reader.hasLineFeed() && index >= firstDataLine && recordHasTwoFields(record, separatorBytes);
+        if (detectTypes && shown.sent)
+            detector.addRecord(record);
         forEachSentValue(record, separatorBytes, preview.firstLineFieldCount, [&](int, const SentValue& value) {
             if (value.null) {
                 shown.values.append(QVariant());
@@ -126,6 +130,8 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         });
         preview.records.append(shown);
     }
+    if (detectTypes)
+        preview.columnTypes = detector.columnTypes();
     suggestSeparator(path, options, preview);
     return preview;
 }

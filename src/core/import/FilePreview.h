@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnTypes.h"
 #include "ImportOptions.h"
 
 #include <QList>
@@ -46,10 +47,14 @@ struct FilePreview
     // the same count of two or more: its name ("Comma", "Comma-space", "Tab", ";" or "|") and its text.
     QString suggestedSeparatorLabel;
     QString suggestedSeparator;
+    // When the options create a table with detected types: the type of each value position as the
+    // detection would judge it from the records shown that are sent (the import reads the whole file, so
+    // its types may be wider). Empty otherwise.
+    QList<ColumnType> columnTypes;
 };
 
 // Reads the start of a file with the import's own reader and rules (separator, quoted fields, names from
-// the first line or not, first line skipped). Throws Failure when the file cannot be opened or read.
+// the first line or not, first line skipped, detected types). Throws Failure when the file cannot be opened or read.
 FilePreview previewFile(const QString& path, const ImportOptions& options);
 
 } // namespace quarrymark

@@ -321,6 +321,12 @@ bool ImportFileReader::firstRecord(FileLine& record)
     return any;
 }
 
+void ImportFileReader::rewind()
+{
+    requireOpen();
+    rewindToText();
+}
+
 bool ImportFileReader::nextLine(FileLine& line)
 {
     requireOpen();

@@ -71,6 +71,8 @@ public:
     // The next line (or record); false after the last. An empty file has no lines; a file ending in a line
     // feed has an empty last line. Throws Failure when the file is not open or cannot be read.
     bool nextLine(FileLine& line);
+    // Puts the line reader back at the start of the file's text, as after open; the facts stay.
+    void rewind();
     // The lines read so far by nextLine.
     qint64 linesRead() const { return m_lineNumber; }
     // Opened with openStart: whether the last record given was cut short by the end of the part read.

@@ -55,10 +55,21 @@ EnablingChanges appendModeEnabling()
             {Label2, true}, {List1, true},  {Label5, false},  {Text2, false}};
 }
 
+EnablingChanges createModeAddedEnabling()
+{
+    return {{OptionControl::DetectTypes, true}};
+}
+
+EnablingChanges appendModeAddedEnabling()
+{
+    return {{OptionControl::DetectTypes, false}};
+}
+
 // A freshly created window is in the create-mode state of the rules.
 ImportOptionsModel::ImportOptionsModel(SettingsStore& store, QObject* parent)
     : QObject(parent), m_store(store), m_text2(settingDefinition(SettingKey::Text2).defaultValue()),
-      m_text3(settingDefinition(SettingKey::Text3).defaultValue()), m_enabled(createModeEnabling())
+      m_text3(settingDefinition(SettingKey::Text3).defaultValue()),
+      m_enabled(createModeEnabling() + createModeAddedEnabling())
 {
 }
 
@@ -78,6 +89,8 @@ ImportOptions ImportOptionsModel::options(int appendTable) const
     result.tableNamePattern = m_text2;
     result.skipFirstLine = m_check2;
     result.appendTable = appendTable;
+    result.quotedFields = m_quotedFields;
+    result.detectTypes = m_detectTypes;
     return result;
 }
 
@@ -105,10 +118,16 @@ EnablingChanges ImportOptionsModel::clickOption(int option)
     for (int member = group.first; member <= group.last; ++member)
         write(optionKey(member), boolToText(m_selected[member - 1]));
 
-    if (option == 1)
-        return applyEnabling(createModeEnabling());
-    if (option == 2)
-        return applyEnabling(appendModeEnabling());
+    if (option == 1) {
+        const EnablingChanges changes = applyEnabling(createModeEnabling());
+        applyAddedEnabling(createModeAddedEnabling());
+        return changes;
+    }
+    if (option == 2) {
+        const EnablingChanges changes = applyEnabling(appendModeEnabling());
+        applyAddedEnabling(appendModeAddedEnabling());
+        return changes;
+    }
     return {};
 }
 
@@ -119,6 +138,24 @@ void ImportOptionsModel::clickCheck2(int value)
         emit check2Changed(value);
     }
     write(SettingKey::Check2, QString::number(value));
+}
+
+void ImportOptionsModel::clickQuotedFields(bool ticked)
+{
+    if (ticked != m_quotedFields) {
+        m_quotedFields = ticked;
+        emit quotedFieldsChanged(ticked);
+    }
+    write(SettingKey::QuotedFields, boolToText(ticked));
+}
+
+void ImportOptionsModel::clickDetectTypes(bool ticked)
+{
+    if (ticked != m_detectTypes) {
+        m_detectTypes = ticked;
+        emit detectTypesChanged(ticked);
+    }
+    write(SettingKey::DetectTypes, boolToText(ticked));
 }
 
 void ImportOptionsModel::changeText2(const QString& text)
@@ -155,7 +192,22 @@ QList<RestoreStep> ImportOptionsModel::restoreSteps()
     steps.append({SettingKey::Text3, [this] { changeText3(m_store.readText(SettingKey::Text3)); }});
     for (int option : {5, 6, 7, 1, 2, 3, 4})
         steps.append({optionKey(option), [this, option] { restoreOption(option); }});
+    // The check boxes added beside the options come last, so every earlier step keeps its place and label.
+    steps.append({SettingKey::QuotedFields, [this] {
+                      restoreCheckBox(SettingKey::QuotedFields, m_quotedFields, &ImportOptionsModel::clickQuotedFields);
+                  }});
+    steps.append({SettingKey::DetectTypes, [this] {
+                      restoreCheckBox(SettingKey::DetectTypes, m_detectTypes, &ImportOptionsModel::clickDetectTypes);
+                  }});
     return steps;
+}
+
+void ImportOptionsModel::restoreCheckBox(SettingKey key, bool current, void (ImportOptionsModel::*click)(bool))
+{
+    // As with Check2, assigning the state the box already shows is no click, so a fresh store writes nothing.
+    const bool stored = m_store.readBool(key);
+    if (stored != current)
+        (this->*click)(stored);
 }
 
 void ImportOptionsModel::restore(StepGuard& guard, int firstLabel)
@@ -193,14 +245,29 @@ void ImportOptionsModel::setSelected(int option, bool selected)
 EnablingChanges ImportOptionsModel::applyEnabling(const EnablingChanges& changes)
 {
     for (const ControlEnabling& change : changes) {
-        for (ControlEnabling& state : m_enabled) {
-            if (state.control == change.control && state.enabled != change.enabled) {
-                state.enabled = change.enabled;
-                emit enabledChanged(change.control, change.enabled);
-            }
-        }
+        if (setEnabled(change))
+            emit enabledChanged(change.control, change.enabled);
     }
     return changes;
+}
+
+void ImportOptionsModel::applyAddedEnabling(const EnablingChanges& changes)
+{
+    for (const ControlEnabling& change : changes) {
+        if (setEnabled(change))
+            emit addedControlEnabledChanged(change.control, change.enabled);
+    }
+}
+
+bool ImportOptionsModel::setEnabled(const ControlEnabling& change)
+{
+    for (ControlEnabling& state : m_enabled) {
+        if (state.control == change.control && state.enabled != change.enabled) {
+            state.enabled = change.enabled;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace quarrymark

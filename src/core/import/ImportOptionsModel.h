@@ -15,8 +15,21 @@ class SettingsStore;
 class StepGuard;
 
 // The controls whose enabled state the create / append mode sets, named as the window's controls. Frame3
-// is never switched itself (its contents are, one by one), so it is always enabled.
-enum class OptionControl { Option3, Option4, Frame2, Frame3, Frame4, Check2, Label2, List1, Label5, Text2 };
+// is never switched itself (its contents are, one by one), so it is always enabled. DetectTypes is the check
+// box added beside them ("Detect column types from the whole file"): types only matter to a table being made.
+enum class OptionControl {
+    Option3,
+    Option4,
+    Frame2,
+    Frame3,
+    Frame4,
+    Check2,
+    Label2,
+    List1,
+    Label5,
+    Text2,
+    DetectTypes
+};
 
 // One control's new enabled state. The model only says what changes; the window applies it.
 struct ControlEnabling
@@ -32,6 +45,10 @@ using EnablingChanges = QList<ControlEnabling>;
 // The enabling rules of the two modes, in the order the controls are set.
 EnablingChanges createModeEnabling();
 EnablingChanges appendModeEnabling();
+// The rules of the controls added beside those, applied after them (and told by their own signal, so that
+// the mode's own rules stay exactly as they were).
+EnablingChanges createModeAddedEnabling();
+EnablingChanges appendModeAddedEnabling();
 
 // One key of the restore at window load: reads its stored value and gives it to its control as a user
 // change would. Throws Failure when the stored text does not fit the control; the control then keeps its
@@ -43,8 +60,9 @@ struct RestoreStep
 };
 
 // The state of the main window's option controls (Option1 to Option7 in their three groups, Check2, Text2,
-// Text3) and of the controls the mode enables and disables. Every change is written to the settings store
-// at once, as the control's own handler would; signals tell a window what to mirror.
+// Text3, and the two check boxes added beside them: QuotedFields and DetectTypes) and of the controls the
+// mode enables and disables. Every change is written to the settings store at once, as the control's own
+// handler would; signals tell a window what to mirror.
 class ImportOptionsModel : public QObject
 {
     Q_OBJECT
@@ -66,6 +84,8 @@ public:
     int check2() const { return m_check2; }
     const QString& text2() const { return m_text2; }
     const QString& text3() const { return m_text3; }
+    bool quotedFields() const { return m_quotedFields; }
+    bool detectTypes() const { return m_detectTypes; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
 
@@ -75,13 +95,16 @@ public:
     EnablingChanges clickOption(int option);
     // A click on Check2 that leaves it with this value (0 or 1): writes the value.
     void clickCheck2(int value);
+    // A click on the QuotedFields or DetectTypes check box that leaves it ticked or not: writes True or False.
+    void clickQuotedFields(bool ticked);
+    void clickDetectTypes(bool ticked);
     // A change of the text of Text2 or Text3: writes the text. Setting the text the box already holds is
     // no change and writes nothing.
     void changeText2(const QString& text);
     void changeText3(const QString& text);
 
     // The restore of the window's load, in its order: Check2, Text2, Text3, Option5, Option6, Option7,
-    // Option1, Option2, Option3, Option4.
+    // Option1, Option2, Option3, Option4; then the keys added after them, QuotedFields and DetectTypes.
     QList<RestoreStep> restoreSteps();
     // Runs every restore step through the guard, labelled firstLabel, firstLabel + 2, ...; a failing key is
     // reported and the rest are still restored.
@@ -92,7 +115,12 @@ signals:
     void check2Changed(int value);
     void text2Changed(const QString& text);
     void text3Changed(const QString& text);
+    void quotedFieldsChanged(bool ticked);
+    void detectTypesChanged(bool ticked);
+    // The mode's own rules (createModeEnabling, appendModeEnabling) ...
     void enabledChanged(quarrymark::OptionControl control, bool enabled);
+    // ... and then the added ones (createModeAddedEnabling, appendModeAddedEnabling).
+    void addedControlEnabledChanged(quarrymark::OptionControl control, bool enabled);
     // After every write to the settings store, in the order of the writes.
     void settingWritten(quarrymark::SettingKey key, const QString& value);
 
@@ -100,6 +128,9 @@ private:
     void write(SettingKey key, const QString& value);
     void setSelected(int option, bool selected);
     EnablingChanges applyEnabling(const EnablingChanges& changes);
+    void applyAddedEnabling(const EnablingChanges& changes);
+    bool setEnabled(const ControlEnabling& change);
+    void restoreCheckBox(SettingKey key, bool current, void (ImportOptionsModel::*click)(bool));
     void restoreOption(int option);
 
     SettingsStore& m_store;
@@ -107,6 +138,8 @@ private:
     int m_check2 = 0;
     QString m_text2;
     QString m_text3;
+    bool m_quotedFields = false;
+    bool m_detectTypes = false;
     QList<ControlEnabling> m_enabled;
 };
 

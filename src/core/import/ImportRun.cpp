@@ -95,12 +95,15 @@ qint64 fileSize(const QString& path)
 void describeFirstLine(const FileLine& record, TableRequest& request)
 {
     QList<QByteArrayView> columns;
+    QList<int> positions;
     qsizetype columnCount = 0;
     qsizetype fieldCount = 0;
     const auto take = [&](QByteArrayView field) {
         ++fieldCount;
-        if (!field.isEmpty() && ++columnCount <= kMaxTableColumns)
+        if (!field.isEmpty() && ++columnCount <= kMaxTableColumns) {
             columns.append(field);
+            positions.append(int(fieldCount - 1));
+        }
     };
     if (record.fieldsRead) {
         for (qsizetype i = 0; i < record.fields.size(); ++i)
@@ -119,10 +122,12 @@ void describeFirstLine(const FileLine& record, TableRequest& request)
     request.firstLineFieldCount = int(fieldCount);
     request.firstLineColumnCount = int(columnCount);
     request.firstLineColumns.clear();
+    request.firstLineColumnPositions.clear();
     if (columnCount > kMaxTableColumns)
         return;
     for (const QByteArrayView column : columns)
         request.firstLineColumns.append(utf8ToText(column));
+    request.firstLineColumnPositions = positions;
 }
 
 class ImportRun;
@@ -179,6 +184,7 @@ private:
     void startReport(int fileCount);
     void importFile(FileReport& file);
     void readFirstLine(ImportFileReader& reader, TableRequest& request);
+    ColumnTypesRead readColumnTypes(ImportFileReader& reader, int valueCount);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          bool tableMadeHere, Connection& connection, FileReport& file);
     SendTuning tuningFor(Connection& connection, const PreparedTable& table, int valueCount, bool tableMadeHere);
@@ -397,6 +403,8 @@ void ImportRun::importFile(FileReport& file)
     ImportFileReader reader(request.path);
     m_reader = &reader;
     readFirstLine(reader, request);
+    if (request.options.createNewTable && request.options.detectTypes && reader.isOpen())
+        request.readColumnTypes = [&] { return readColumnTypes(reader, request.firstLineFieldCount); };
 
     const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
     file.table = table.tableName;
@@ -409,6 +417,42 @@ void ImportRun::importFile(FileReport& file)
     if (table.listTableName)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
+}
+
+// The pass before a new table is made: every data line as insertDataLines will take it, its values seen as
+// they will be sent (the detector cuts a record exactly as the INSERT does). The reader is then rewound for
+// the import. A cancel here leaves the file with nothing made.
+ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCount)
+{
+    ColumnTypesRead result;
+    ColumnTypeDetector detector(valueCount, m_separator);
+    showProgress(RunProgress::Phase::ReadingTypes, true);
+    FileLine line;
+    try {
+        // A new table's first line names its columns; its data start with the second.
+        for (int index = 0; reader.nextLine(line); ++index) {
+            if (index < 1)
+                continue;
+            m_ui.pumpEvents();
+            if (stopping()) {
+                showProgress(RunProgress::Phase::Stopping, true);
+                m_stopped = true;
+                result.outcome = FileOutcome::Cancelled;
+                break;
+            }
+            showProgress(RunProgress::Phase::ReadingTypes);
+            detector.addRecord(line);
+        }
+    } catch (const Failure& failure) {
+        m_guard.report(kReadWholeFile, failure);
+        result.outcome = FileOutcome::FileUnreadable;
+    }
+    result.types = detector.columnTypes();
+    if (result.outcome != FileOutcome::Imported)
+        return result;
+    reader.rewind();
+    showProgress(RunProgress::Phase::Importing, true);
+    return result;
 }
 
 SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& table, int valueCount, bool tableMadeHere)

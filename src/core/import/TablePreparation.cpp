@@ -136,8 +136,21 @@ PreparedTable TablePreparation::createFromFirstLine(const TableRequest& request,
     // The window stays alive while a long first line is turned into columns.
     for (qsizetype i = 0; i < request.firstLineColumns.size(); ++i)
         guard.ui().pumpEvents();
-    const bool made = sendCreateTable(BuildCreateTable(name.name, request.firstLineColumns),
-                                      request.firstLineColumnCount, kSendCreateFromFirstLine, connection, guard);
+    QString statement;
+    // A first line of more columns than a table holds is refused unread: no file is read for its types.
+    if (request.readColumnTypes && request.firstLineColumnCount <= kMaxTableColumns) {
+        const ColumnTypesRead read = request.readColumnTypes();
+        if (read.outcome != FileOutcome::Imported)
+            return skipped(name, read.outcome);
+        QList<ColumnType> types;
+        for (const int position : request.firstLineColumnPositions)
+            types.append(read.types.value(position));
+        statement = BuildTypedCreateTable(name.name, request.firstLineColumns, types);
+    } else {
+        statement = BuildCreateTable(name.name, request.firstLineColumns);
+    }
+    const bool made =
+        sendCreateTable(statement, request.firstLineColumnCount, kSendCreateFromFirstLine, connection, guard);
     return created(name.name, made);
 }
 
@@ -152,18 +165,29 @@ PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, C
         return created(name.name, false);
     }
     QString statement = createTableOpening(name.name);
+    QStringList answers;
     for (int k = 1; k <= request.firstLineFieldCount; ++k) {
         m_lastColumnAnswer = guard.ui().askText(QStringLiteral("Enter name for column #") + QString::number(k) + u':',
                                                 ApplicationTitle(), QString());
         statement += createTableColumn(m_lastColumnAnswer);
+        answers.append(m_lastColumnAnswer);
         if (m_lastColumnAnswer.isEmpty())
             break;
     }
     // An empty answer (or Cancel) abandons the file: nothing is created, sent or listed.
     if (m_lastColumnAnswer.isEmpty())
         return skipped(name, FileOutcome::NamesCancelled);
-    const bool made = sendCreateTable(closeCreateTable(statement), request.firstLineFieldCount, kSendCreateFromPrompts,
-                                      connection, guard);
+    // The names come first, so that no one waits for a file to be read only to cancel its names.
+    if (request.readColumnTypes) {
+        const ColumnTypesRead read = request.readColumnTypes();
+        if (read.outcome != FileOutcome::Imported)
+            return skipped(name, read.outcome);
+        statement = BuildTypedCreateTable(name.name, answers, read.types);
+    } else {
+        statement = closeCreateTable(statement);
+    }
+    const bool made =
+        sendCreateTable(statement, request.firstLineFieldCount, kSendCreateFromPrompts, connection, guard);
     return created(name.name, made);
 }
 

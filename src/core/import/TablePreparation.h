@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ColumnTypes.h"
 #include "ImportOptions.h"
 #include "platform/RunReport.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quarrymark {
@@ -25,6 +28,15 @@ struct PreparedTable
     bool listTableName = false; // create mode: put the name at the top of the table list afterwards
 };
 
+// The types of a new table's columns, read from the file's data lines before the table is made.
+struct ColumnTypesRead
+{
+    QList<ColumnType> types; // one per value position of a row
+    // Imported when every data line was read; Cancelled or FileUnreadable when the reading stopped short,
+    // and then no table is made.
+    FileOutcome outcome = FileOutcome::Imported;
+};
+
 // The one file being prepared, with the values fixed when it started.
 struct TableRequest
 {
@@ -34,11 +46,16 @@ struct TableRequest
     // The first line's non-empty fields, which name the columns of a new table, cut once for the whole file;
     // left empty when there are more than a table can hold (firstLineColumnCount still counts them).
     QStringList firstLineColumns;
+    // The place among the first line's fields of each of firstLineColumns (an empty field makes no column).
+    QList<int> firstLineColumnPositions;
     int firstLineColumnCount = 0;
     QString separator;
     ImportOptions options; // mode, naming, pattern and first-line skip as they were when the file started
     QString appendTable;   // the selected table's text when the file started
     QStringList tableList; // the table list when the file started
+    // Create mode with detected types: reads the types once the table's name and column names are settled,
+    // just before the CREATE TABLE. Unset, every column is TEXT.
+    std::function<ColumnTypesRead()> readColumnTypes;
 };
 
 // Prepares a file's table: creates it (from the first line or from names the person types) or checks that

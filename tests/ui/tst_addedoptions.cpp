@@ -1,0 +1,128 @@
+#include "TestRegistry.h"
+#include "WindowFixture.h"
+
+#include "MainWindow.h"
+#include "import/ImportOptionsModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace quarrymark;
+using namespace quarrymark::test;
+
+// The two check boxes added beside the form's options: "Fields may be enclosed in double quotes" and
+// "Detect column types from the whole file".
+class AddedOptionsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> loadMain(WindowFixture& f)
+    {
+        auto main = std::make_unique<MainWindow>();
+        main->load(*f.store, f.programFolder(), &f.ui);
+        return main;
+    }
+
+private slots:
+    // Each box lies in free space of its frame: inside the frame's border, over no other control.
+    void placedInFreeSpace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("QuotedFields") << "QuotedFields"
+                                      << "Frame1"
+                                      << "Fields may be enclosed in double quotes" << QRect(256, 20, 257, 17);
+        QTest::newRow("DetectTypes") << "DetectTypes"
+                                     << "Frame2"
+                                     << "Detect column types from the whole file" << QRect(256, 20, 249, 17);
+    }
+
+    void placedInFreeSpace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, frame);
+        QFETCH(QString, caption);
+        QFETCH(QRect, geometry);
+        MainWindow window;
+        auto* box = window.findChild<QCheckBox*>(name);
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget()->objectName(), frame);
+        QCOMPARE(box->text(), caption);
+        QCOMPARE(box->geometry(), geometry);
+        QCOMPARE(box->isChecked(), false);
+        QVERIFY(box->parentWidget()->contentsRect().contains(box->geometry()));
+        QStringList overlapped;
+        for (QWidget* sibling : box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (sibling != box && sibling->geometry().intersects(box->geometry()))
+                overlapped << sibling->objectName();
+        }
+        QCOMPARE(overlapped, QStringList());
+        // Reached by a key, not by Tab: the form's own tab order stays as it is.
+        QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
+    }
+
+    // A click writes the key at once; the next start restores it; the run reads it through the options.
+    void clickWritesAndLoadRestores()
+    {
+        WindowFixture f;
+        {
+            const auto main = loadMain(f);
+            main->show();
+            QCOMPARE(QList<bool>({main->quotedFieldsBox()->isChecked(), main->detectTypesBox()->isChecked()}),
+                     QList<bool>({false, false}));
+            QVERIFY(!f.settingsFileText().contains(u"QuotedFields"));
+            QTest::mouseClick(main->quotedFieldsBox(), Qt::LeftButton);
+            QVERIFY(f.settingsFileText().contains(u"QuotedFields=True"));
+            QTest::mouseClick(main->detectTypesBox(), Qt::LeftButton);
+            QVERIFY(f.settingsFileText().contains(u"DetectTypes=True"));
+            QTest::mouseClick(main->quotedFieldsBox(), Qt::LeftButton);
+            QVERIFY(f.settingsFileText().contains(u"QuotedFields=False"));
+        }
+        f.reopenStore();
+        const auto main = loadMain(f);
+        QCOMPARE(QList<bool>({main->quotedFieldsBox()->isChecked(), main->detectTypesBox()->isChecked()}),
+                 QList<bool>({false, true}));
+        const ImportOptions options = main->optionsModel()->options();
+        QCOMPARE(QList<bool>({options.quotedFields, options.detectTypes}), QList<bool>({false, true}));
+        QCOMPARE(f.ui.shown, QList<ScriptedUserInterface::Shown>());
+    }
+
+    void restoredAppendModeDisablesDetectTypes()
+    {
+        WindowFixture f;
+        f.store->writeBool(SettingKey::Option1, false);
+        f.store->writeBool(SettingKey::Option2, true);
+        f.store->writeBool(SettingKey::DetectTypes, true);
+        const auto main = loadMain(f);
+        QVERIFY(main->detectTypesBox()->isChecked());
+        QVERIFY(!main->detectTypesBox()->isEnabled());
+        QVERIFY(main->quotedFieldsBox()->isEnabled());
+    }
+
+    void keysTickTheBoxes()
+    {
+        WindowFixture f;
+        const auto main = loadMain(f);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTest::keyClick(main.get(), Qt::Key_Q, Qt::AltModifier);
+        QTest::keyClick(main.get(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(QList<bool>({main->quotedFieldsBox()->isChecked(), main->detectTypesBox()->isChecked()}),
+                 QList<bool>({true, true}));
+        QVERIFY(f.settingsFileText().contains(u"DetectTypes=True"));
+        // A disabled box is not ticked by its key either.
+        main->appendTableOption()->click();
+        QTest::keyClick(main.get(), Qt::Key_D, Qt::AltModifier);
+        QVERIFY(main->detectTypesBox()->isChecked());
+    }
+};
+
+QUARRYMARK_TEST(AddedOptionsTest)
+#include "tst_addedoptions.moc"
