@@ -226,8 +226,6 @@ int runImportCommand(const QStringList& arguments)
     login.database = command.database.value_or(stored.database);
     const Password given = password(command, login, stored, store);
     login.password = given.text;
-    if (interrupted())
-        return kInterrupted;
 
     // As "Next >" does before the main window shows: the table list comes from the server, so that names
     // already taken are known.
@@ -251,6 +249,7 @@ int runImportCommand(const QStringList& arguments)
     }
 
     CommandContext context(files, options.options, tables, login);
+    stopRunOnInterrupt();
     RunImport(context, ui);
 
     bool reportCopied = true;

@@ -12,15 +12,18 @@ namespace quarrymark::cli {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-// While a password is asked for: the terminal's state to put back when Ctrl+C ends the program.
+// Before the run starts nothing has been sent: Ctrl+C ends the program at once.
+volatile std::sig_atomic_t g_endAtOnce = 1;
+// While a password is asked for: the terminal's state to put back first.
 volatile std::sig_atomic_t g_asking = 0;
 termios g_terminalBeforeAsking{};
 
 void onInterrupt(int)
 {
     // Only async-signal-safe calls here.
-    if (g_asking) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBeforeAsking);
+    if (g_endAtOnce) {
+        if (g_asking)
+            tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBeforeAsking);
         const char lineEnd = '\n';
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &lineEnd, 1);
         _exit(130);
@@ -56,6 +59,11 @@ void watchForInterrupt()
     // Reads and writes of the server connection go on after the flag is set; the run looks at it between lines.
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+}
+
+void stopRunOnInterrupt()
+{
+    g_endAtOnce = 0;
 }
 
 bool interrupted()

@@ -6,9 +6,11 @@
 
 namespace quarrymark::cli {
 
-// Ctrl+C (SIGINT): the first one asks the run to stop, as Cancel does (the batch in flight is settled and
-// the report written); a second one ends the program at once.
+// Ctrl+C (SIGINT) ends the program at once with status 130 until stopRunOnInterrupt(), before which nothing
+// has been sent anywhere. From then on the first one asks the run to stop, as Cancel does (the batch in flight
+// is settled and the report written), and a second one ends the program at once.
 void watchForInterrupt();
+void stopRunOnInterrupt();
 bool interrupted();
 
 bool standardInputIsTerminal();
@@ -17,8 +19,8 @@ bool standardErrorIsTerminal();
 int standardErrorColumns();
 
 // Asks on standard error and reads one line from the terminal on standard input without showing what is
-// typed. Ctrl+C while asking puts the terminal back and ends the program with status 130. Nothing when
-// standard input is no terminal.
+// typed; Ctrl+C while asking puts the terminal back before it ends the program. Nothing when standard input is
+// no terminal.
 std::optional<QString> askWithoutEcho(const QString& prompt);
 
 // The first line of standard input, without its line end.
