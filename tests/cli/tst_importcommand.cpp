@@ -193,6 +193,23 @@ private slots:
             QCOMPARE(rowCount(database, table), rows);
     }
 
+    // --quiet: only what went wrong, here the one refused line.
+    void quietShowsOnlyWhatWentWrong()
+    {
+        TestDatabase database;
+        database.connection().execute(QStringLiteral("CREATE TABLE `T` (a INT, b TEXT)"));
+        CommandUser user;
+        user.file(QStringLiteral("data.csv"), "1,x\nabc,y\n3,z\n");
+        const CommandUser::Outcome outcome =
+            user.run(loginArguments(database) + QStringList{"--quiet", "--comma", "--append", "T", "data.csv"},
+                     passwordLine(database));
+        QCOMPARE(outcome.exitCode, 1);
+        const QList<QByteArray> lines = outcome.errors.split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith("data.csv:2: Incorrect integer value: 'abc'"), lines.at(0).constData());
+        QCOMPARE(rowCount(database, QStringLiteral("T")), 2);
+    }
+
     // No connection: status 3, with the server's or the client library's words.
     void connectionFailures_data()
     {
