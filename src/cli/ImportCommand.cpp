@@ -241,8 +241,12 @@ int runImportCommand(const QStringList& arguments)
     }
     if (command.appendTable) {
         const int index = int(tables.entries().indexOf(*command.appendTable));
+        // A table the window would not list cannot be chosen here either; the run then says so.
         if (index >= 0)
             tables.setSelectedIndex(index);
+        else if (IsSystemTableName(*command.appendTable))
+            ui.note(QStringLiteral("tables whose names begin with \"sys\" are not offered for appending: %1")
+                        .arg(*command.appendTable));
         else
             ui.note(QStringLiteral("the database %1 has no table %2 to append to")
                         .arg(login.database, *command.appendTable));

@@ -153,6 +153,12 @@ private slots:
         QTest::newRow("no such table to append to")
             << QStringList() << QByteArray("1,x\n") << QStringList{"--comma", "--append", "Nowhere"} << 1
             << QStringList{" has no table Nowhere to append to\n", "\nPlease select a table.\n"} << QString() << 0;
+        QTest::newRow("a sys table is not offered")
+            << QStringList{"CREATE TABLE `sysloads` (a TEXT, b TEXT)"} << QByteArray("1,x\n")
+            << QStringList{"--comma", "--append", "sysloads"} << 1
+            << QStringList{"tables whose names begin with \"sys\" are not offered for appending: sysloads\n",
+                           "\nPlease select a table.\n"}
+            << "sysloads" << 0;
         QTest::newRow("column counts differ")
             << QStringList{twoColumns} << QByteArray("1,2,3\n") << append << 1
             << QStringList{"data.csv: The columns in the text file and the columns in the table must be identical. ",
