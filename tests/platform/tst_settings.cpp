@@ -164,6 +164,39 @@ private slots:
         QCOMPARE(store.readText(SettingKey::MyUser), QStringLiteral("u"));
     }
 
+    // A store whose writes stay in memory follows the file, reads its own writes back, and leaves the file and
+    // the secret store exactly as they were: a clear-text password included, which only a writing store moves.
+    void inMemoryStoreNeverChangesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        const QByteArray stored = "[Quarrymark]\nMyPassword=old-clear\nOption2=True\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stored);
+        }
+        MemorySecretStore secrets;
+        {
+            SettingsStore store(path, &secrets, SettingsWrites::InMemory);
+            QCOMPARE(store.readText(SettingKey::MyPassword), QStringLiteral("old-clear"));
+            store.writeBool(SettingKey::Option2, false);
+            store.writeText(SettingKey::Text2, QStringLiteral("Kept[counter]"));
+            store.writeText(SettingKey::MyPassword, QStringLiteral("new-pw"));
+            QCOMPARE(store.readBool(SettingKey::Option2), false);
+            QCOMPARE(store.readText(SettingKey::Text2), QStringLiteral("Kept[counter]"));
+            QCOMPARE(store.readText(SettingKey::MyPassword), QStringLiteral("new-pw"));
+            QVERIFY(store.contains(SettingKey::Text2));
+        }
+        QCOMPARE(fileContents(path), stored);
+        QVERIFY(secrets.secrets.isEmpty());
+
+        // Without a file, none is made.
+        const QString absent = dir.filePath(QStringLiteral("absent.ini"));
+        SettingsStore(absent, &secrets, SettingsWrites::InMemory).writeInt(SettingKey::Check2, 1);
+        QVERIFY(!QFile::exists(absent));
+    }
+
     // The desktop's secret store, in separate processes: kept across runs inside the test's keyring session,
     // and simply not kept where no secret store can be reached.
     void desktopSecretStore_data()

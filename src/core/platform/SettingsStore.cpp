@@ -43,15 +43,15 @@ QString boolToText(bool value)
 
 // Values the user never wrote are read from the system-wide file of the same name ($XDG_CONFIG_DIRS, by default
 // /etc/xdg/Veltrane/Veltrane.ini), where an installed package keeps its defaults; writes go to the user's file.
-SettingsStore::SettingsStore(SecretStore* secrets)
+SettingsStore::SettingsStore(SecretStore* secrets, SettingsWrites writes)
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kOrganisation),
                                              QLatin1String(kApplication))),
-      m_secrets(secrets)
+      m_secrets(secrets), m_writes(writes)
 {
 }
 
-SettingsStore::SettingsStore(const QString& filePath, SecretStore* secrets)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)), m_secrets(secrets)
+SettingsStore::SettingsStore(const QString& filePath, SecretStore* secrets, SettingsWrites writes)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)), m_secrets(secrets), m_writes(writes)
 {
 }
 
@@ -71,6 +71,8 @@ QString SettingsStore::filePath() const
 
 bool SettingsStore::contains(SettingKey key) const
 {
+    if (m_written.contains(key))
+        return true;
     if (settingDefinition(key).secret && m_secrets && m_secrets->read(settingName(key)))
         return true;
     return m_settings->contains(storedName(key));
@@ -78,6 +80,8 @@ bool SettingsStore::contains(SettingKey key) const
 
 QString SettingsStore::readText(SettingKey key) const
 {
+    if (const auto written = m_written.constFind(key); written != m_written.cend())
+        return *written;
     if (settingDefinition(key).secret)
         return readSecret(key);
     const QVariant value = m_settings->value(storedName(key));
@@ -108,6 +112,10 @@ int SettingsStore::readInt(SettingKey key) const
 
 void SettingsStore::writeText(SettingKey key, const QString& value)
 {
+    if (m_writes == SettingsWrites::InMemory) {
+        m_written.insert(key, value);
+        return;
+    }
     if (settingDefinition(key).secret) {
         writeSecret(key, value);
         return;
@@ -132,6 +140,9 @@ QString SettingsStore::readSecret(SettingKey key) const
     const QString name = storedName(key);
     if (m_settings->contains(name)) {
         const QString value = m_settings->value(name).toString();
+        // A store that writes nothing leaves it where it is; the next store that may write moves it.
+        if (m_writes == SettingsWrites::InMemory)
+            return value;
         m_settings->remove(name);
         m_settings->sync();
         if (m_secrets)

@@ -2,6 +2,7 @@
 
 #include "SettingKey.h"
 
+#include <QHash>
 #include <QSettings>
 
 #include <memory>
@@ -10,6 +11,14 @@ namespace quarrymark {
 
 class SecretStore;
 
+// Where a store's writes go.
+enum class SettingsWrites {
+    Persist, // to the file (or the secret store) at once
+    // Kept in the store object only, read back by it and dropped with it: neither the file nor the secret
+    // store ever changes. For a program that follows the stored settings but must leave them as they are.
+    InMemory,
+};
+
 // The per-user store of named text values (organisation and application Veltrane, section Quarrymark).
 // Every write is on disk at once. Booleans are the words True and False, numbers decimal text; a stored
 // empty text is a stored value. Secret keys go to the secret store and never to the file.
@@ -17,9 +26,9 @@ class SettingsStore
 {
 public:
     // The user's own store; a value the user never wrote comes from the system-wide defaults, if any.
-    explicit SettingsStore(SecretStore* secrets);
+    explicit SettingsStore(SecretStore* secrets, SettingsWrites writes = SettingsWrites::Persist);
     // A store in the given file (tests, tools).
-    SettingsStore(const QString& filePath, SecretStore* secrets);
+    SettingsStore(const QString& filePath, SecretStore* secrets, SettingsWrites writes = SettingsWrites::Persist);
     ~SettingsStore();
 
     static QString userFilePath();
@@ -42,6 +51,8 @@ private:
 
     std::unique_ptr<QSettings> m_settings;
     SecretStore* m_secrets;
+    SettingsWrites m_writes;
+    QHash<SettingKey, QString> m_written; // SettingsWrites::InMemory: what was written, by key
 };
 
 // Text conversions the store uses, shared with whoever reads booleans from text.

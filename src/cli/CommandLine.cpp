@@ -1,0 +1,162 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+
+namespace quarrymark::cli {
+namespace {
+
+// The options, by their long names; the help text below describes them.
+const QStringList kValueOptions{
+    QStringLiteral("server"),   QStringLiteral("port"),      QStringLiteral("user"),
+    QStringLiteral("database"), QStringLiteral("separator"), QStringLiteral("create"),
+    QStringLiteral("append"),   QStringLiteral("names"),     QStringLiteral("report"),
+};
+const QStringList kFlags{
+    QStringLiteral("password-stdin"),  QStringLiteral("comma"),
+    QStringLiteral("comma-space"),     QStringLiteral("quoted"),
+    QStringLiteral("skip-first-line"), QStringLiteral("detect-types"),
+    QStringLiteral("quiet"),           QStringLiteral("help"),
+    QStringLiteral("version"),
+};
+
+CommandLine badUsage(const QString& error)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::BadUsage;
+    result.error = error;
+    return result;
+}
+
+// The last value of an option given more than once, as is usual on a command line.
+std::optional<QString> lastValue(const QCommandLineParser& parser, const QString& name)
+{
+    if (!parser.isSet(name))
+        return std::nullopt;
+    return parser.values(name).constLast();
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    for (const QString& name : kValueOptions)
+        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    for (const QString& name : kFlags)
+        parser.addOption(QCommandLineOption(name));
+    if (!parser.parse(arguments))
+        return badUsage(parser.errorText());
+
+    CommandLine result;
+    if (parser.isSet(QStringLiteral("help"))) {
+        result.action = CommandLine::Action::Help;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.action = CommandLine::Action::Version;
+        return result;
+    }
+
+    result.files = parser.positionalArguments();
+    result.server = lastValue(parser, QStringLiteral("server"));
+    result.port = lastValue(parser, QStringLiteral("port"));
+    result.user = lastValue(parser, QStringLiteral("user"));
+    result.database = lastValue(parser, QStringLiteral("database"));
+    result.passwordFromStdin = parser.isSet(QStringLiteral("password-stdin"));
+
+    int separators = 0;
+    if (const std::optional<QString> text = lastValue(parser, QStringLiteral("separator"))) {
+        result.separatorChoice = SeparatorChoice::Other;
+        result.separatorText = *text;
+        ++separators;
+    }
+    if (parser.isSet(QStringLiteral("comma"))) {
+        result.separatorChoice = SeparatorChoice::Comma;
+        ++separators;
+    }
+    if (parser.isSet(QStringLiteral("comma-space"))) {
+        result.separatorChoice = SeparatorChoice::CommaSpace;
+        ++separators;
+    }
+    result.quoted = parser.isSet(QStringLiteral("quoted"));
+    result.createPattern = lastValue(parser, QStringLiteral("create"));
+    result.appendTable = lastValue(parser, QStringLiteral("append"));
+    if (const std::optional<QString> names = lastValue(parser, QStringLiteral("names")))
+        result.columnNames = names->split(u',');
+    result.skipFirstLine = parser.isSet(QStringLiteral("skip-first-line"));
+    result.detectTypes = parser.isSet(QStringLiteral("detect-types"));
+    result.reportFile = lastValue(parser, QStringLiteral("report"));
+    result.quiet = parser.isSet(QStringLiteral("quiet"));
+
+    if (result.files.isEmpty())
+        return badUsage(QStringLiteral("No files given."));
+    if (result.createPattern && result.appendTable)
+        return badUsage(QStringLiteral("--create and --append cannot go together: a run either creates or appends."));
+    if (result.appendTable && result.appendTable->isEmpty())
+        return badUsage(QStringLiteral("--append needs the name of a table."));
+    if (separators > 1)
+        return badUsage(QStringLiteral("Give one of --separator, --comma and --comma-space."));
+    if (result.reportFile && result.reportFile->isEmpty())
+        return badUsage(QStringLiteral("--report needs a file name, or - for standard output."));
+    return result;
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        R"(Usage: quarrymark-import [OPTION...] FILE...
+Imports delimited text files into tables of a MySQL or MariaDB database, in the order given, exactly as
+Quarrymark's "Start Importing" does: one new table per file, or every file appended to one table.
+An option that is not given takes its value from Quarrymark's stored settings; the settings file is never
+written.
+
+Connection (each defaults to the stored login):
+  --server NAME        the server's host name or address
+  --port NUMBER        its port
+  --user NAME          the user to sign in as
+  --database NAME      the database that holds the tables
+  --password-stdin     read the password from the first line of standard input. Otherwise the password
+                       stored in the desktop's secret store is used (only for the stored server, port and
+                       user), else it is asked for without echo when standard input is a terminal.
+
+Separation:
+  --separator TEXT     fields are separated by TEXT ({TAB} for a tab)
+  --comma              fields are separated by a comma
+  --comma-space        fields are separated by a comma and a space
+  --quoted             fields may be enclosed in double quotes (and then hold separators and line breaks)
+
+Tables:
+  --create PATTERN     create a new table per file; [counter] in PATTERN is the file's number (1, 2, ...)
+  --append TABLE       append every file to the existing TABLE
+  --names A,B,C        the new tables' column names, as if typed at the prompts; without it the names come
+                       from each file's first line. A file with more fields than names is skipped.
+  --skip-first-line    when appending, leave out each file's first line (a header)
+  --detect-types       give new columns the narrowest type that holds every value (else all TEXT)
+
+Output:
+  --report FILE        copy the run report (JSON) to FILE; - writes it to standard output
+  --quiet              no progress, no summary and no end message: only what went wrong
+  --help               show this text
+  --version            show the version
+
+Standard output carries only the report asked for with --report -. Everything else goes to standard error:
+refused lines and other reports as "file:line: message [location]", a progress line when standard error is
+a terminal, one summary line per file and the end message. Ctrl+C stops after the batch in flight, as Cancel
+does; the run report is written.
+
+Exit status:
+  0    every line of every file was stored
+  1    some lines were refused or left out, a file was skipped, or something was reported
+  2    bad usage (the server is never contacted)
+  3    no connection could be opened
+  130  stopped by Ctrl+C
+)");
+}
+
+QString versionText()
+{
+    return QStringLiteral("quarrymark-import %1\n").arg(QStringLiteral(QUARRYMARK_VERSION));
+}
+
+} // namespace quarrymark::cli

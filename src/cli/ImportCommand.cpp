@@ -1,0 +1,269 @@
+#include "ImportCommand.h"
+
+#include "CommandLine.h"
+#include "Terminal.h"
+#include "TerminalUserInterface.h"
+
+#include "db/StoredLogin.h"
+#include "db/TableListModel.h"
+#include "import/ImportOptionsModel.h"
+#include "import/ImportRun.h"
+#include "import/RunLog.h"
+#include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
+#include "platform/StepGuard.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace quarrymark::cli {
+namespace {
+
+// The run's view of the command line: the files as given (full paths), the options fixed before the run,
+// the table list filled from the server, and the login.
+class CommandContext : public ImportRunContext
+{
+public:
+    CommandContext(QStringList files, ImportOptions options, TableListModel& tables, ConnectionSettings login)
+        : m_files(std::move(files)), m_options(std::move(options)), m_tables(tables), m_login(std::move(login))
+    {
+    }
+
+    int fileCount() const override { return int(m_files.size()); }
+    QString filePath(int position) const override { return m_files.at(position - 1); }
+    ImportOptions options() const override
+    {
+        ImportOptions options = m_options;
+        options.appendTable = m_tables.selectedIndex();
+        return options;
+    }
+    QStringList tableList() const override { return m_tables.entries(); }
+    QString selectedTable() const override { return m_tables.selectedText(); }
+    // The selection stays on the append table, as in the window.
+    void addTableAtTop(const QString& name) override { m_tables.addAtTop(name); }
+    ConnectionSettings connectionSettings() const override { return m_login; }
+
+private:
+    QStringList m_files;
+    ImportOptions m_options;
+    TableListModel& m_tables;
+    ConnectionSettings m_login;
+};
+
+int badUsage(const QString& error)
+{
+    writeStandardError(QStringLiteral("quarrymark-import: %1\n\n%2").arg(error, helpText()));
+    return kBadUsage;
+}
+
+void writeStandardOutput(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The options as the main window restores them from the settings, with the command line's on top. An option
+// that only fits the other mode is bad usage; nothing has been sent anywhere yet.
+struct OptionsOutcome
+{
+    ImportOptions options;
+    QString usageError;
+};
+
+OptionsOutcome readOptions(const CommandLine& command, SettingsStore& store, UserInterface& ui)
+{
+    // The same restore as the window's load, on a store whose writes stay in memory: the restore "clicks" the
+    // options it restores, and those clicks write.
+    ImportOptionsModel model(store);
+    StepGuard load(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+    model.restore(load, ImportOptionsModel::kFirstRestoreLabel);
+    OptionsOutcome outcome;
+    ImportOptions& options = outcome.options;
+    options = model.options();
+
+    StepGuard own(ui, ErrorLocation::handler(QStringLiteral("ImportCommand.ReadOptions")));
+    if (command.quoted)
+        options.quotedFields = true;
+    else
+        own.step(100, [&] { options.quotedFields = store.readBool(SettingKey::QuotedFields); });
+    if (command.detectTypes)
+        options.detectTypes = true;
+    else
+        own.step(102, [&] { options.detectTypes = store.readBool(SettingKey::DetectTypes); });
+
+    if (command.separatorChoice) {
+        options.separatorChoice = *command.separatorChoice;
+        if (*command.separatorChoice == SeparatorChoice::Other)
+            options.otherSeparatorText = command.separatorText;
+    }
+    if (command.createPattern) {
+        options.createNewTable = true;
+        options.tableNamePattern = *command.createPattern;
+    } else if (command.appendTable) {
+        options.createNewTable = false;
+    }
+    // The names come from the first line unless the command line gives them; the stored choice of asking
+    // for them is not followed, as nobody is asked.
+    options.namesFromFirstLine = !command.columnNames;
+    if (command.skipFirstLine)
+        options.skipFirstLine = 1;
+
+    // An append run always names its table here: the window's selection is never stored.
+    if (!options.createNewTable && !command.appendTable)
+        outcome.usageError = QStringLiteral("The stored settings append to a table: name it with --append TABLE, or "
+                                            "give --create PATTERN.");
+    else if (command.columnNames && !options.createNewTable)
+        outcome.usageError = QStringLiteral("--names names the columns of new tables, but this run appends.");
+    else if (command.skipFirstLine && options.createNewTable)
+        outcome.usageError = QStringLiteral("--skip-first-line is for appending, but %1 creates new tables.")
+                                 .arg(command.createPattern ? QStringLiteral("this run")
+                                                            : QStringLiteral("the stored settings say this run"));
+    return outcome;
+}
+
+// The password, and whether any was found: from standard input when asked, else the stored one (which belongs
+// to the stored login and is never sent to another server, port or user), else typed at the terminal.
+struct Password
+{
+    QString text;
+    bool found = true;
+};
+
+Password password(const CommandLine& command, const ConnectionSettings& login, const ConnectionSettings& stored,
+                  SettingsStore& store)
+{
+    if (command.passwordFromStdin)
+        return {readStandardInputLine()};
+    const bool storedLogin = login.server == stored.server && login.port == stored.port && login.user == stored.user;
+    if (storedLogin && store.contains(SettingKey::MyPassword))
+        return {store.readText(SettingKey::MyPassword)};
+    if (const std::optional<QString> typed =
+            askWithoutEcho(QStringLiteral("Password for %1 on %2: ").arg(login.user, login.server)))
+        return {*typed};
+    return {QString(), false};
+}
+
+// --report: the run report's JSON, as report.json holds it, copied to a file or to standard output.
+bool copyReport(const QString& target, const RunReport& report, TerminalUserInterface& ui)
+{
+    const QByteArray json = QJsonDocument(runReportJson(report)).toJson();
+    if (target == u"-") {
+        writeStandardOutput(json);
+        return true;
+    }
+    QSaveFile file(target);
+    if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit())
+        return true;
+    ui.note(QStringLiteral("could not write the run report to %1: %2").arg(target, file.errorString()));
+    return false;
+}
+
+int exitStatus(const TerminalUserInterface& ui, bool reportCopied)
+{
+    if (interrupted())
+        return kInterrupted;
+    const std::optional<RunReport>& report = ui.runReport();
+    // No report: the run ended at one of its checks before the first file.
+    if (!report || report->cancelled || !reportCopied || ui.reportsShown() > 0)
+        return kSomethingNotStored;
+    for (const FileReport& file : report->files) {
+        if (file.outcome != FileOutcome::Imported || file.linesRefused > 0 || file.linesSkipped > 0)
+            return kSomethingNotStored;
+    }
+    return kEverythingStored;
+}
+
+} // namespace
+
+int runImportCommand(const QStringList& arguments)
+{
+    const CommandLine command = parseCommandLine(arguments);
+    switch (command.action) {
+    case CommandLine::Action::Help:
+        writeStandardOutput(helpText().toUtf8());
+        return kEverythingStored;
+    case CommandLine::Action::Version:
+        writeStandardOutput(versionText().toUtf8());
+        return kEverythingStored;
+    case CommandLine::Action::BadUsage:
+        return badUsage(command.error);
+    case CommandLine::Action::Import:
+        break;
+    }
+    watchForInterrupt();
+
+    // The run knows each file by its full path, as the window's list does; people see them as they gave them.
+    TerminalUserInterface::Setup setup;
+    QStringList files;
+    for (const QString& given : command.files) {
+        const QString path = QFileInfo(given).absoluteFilePath();
+        files.append(path);
+        setup.givenNames.insert(path, given);
+    }
+    setup.quiet = command.quiet;
+    setup.progressLine = standardErrorIsTerminal();
+    setup.columnNames = command.columnNames;
+    TerminalUserInterface ui(std::move(setup));
+
+    KeychainSecretStore secrets;
+    SettingsStore store(&secrets, SettingsWrites::InMemory);
+    const OptionsOutcome options = readOptions(command, store, ui);
+    if (!options.usageError.isEmpty())
+        return badUsage(options.usageError);
+
+    // The stored password is read only where it is needed, and only for its own login.
+    const StoredLogin storedLogin(store);
+    ConnectionSettings stored;
+    for (const LoginField field : {LoginField::Server, LoginField::User, LoginField::Database, LoginField::Port})
+        fieldOf(stored, field) = storedLogin.read(field);
+    ConnectionSettings login = stored;
+    login.server = command.server.value_or(stored.server);
+    login.port = command.port.value_or(stored.port);
+    login.user = command.user.value_or(stored.user);
+    login.database = command.database.value_or(stored.database);
+    const Password given = password(command, login, stored, store);
+    login.password = given.text;
+
+    // As "Next >" does before the main window shows: the table list comes from the server, so that names
+    // already taken are known.
+    TableListModel tables;
+    StepGuard connect(ui, ErrorLocation::handler(QStringLiteral("ImportCommand.Connect")));
+    if (!connect.step(100, [&] { FillTableList(tables, login, ui); })) {
+        ui.note(QStringLiteral("no connection to the database %1 on %2, port %3, as %4")
+                    .arg(login.database, login.server, login.port, login.user));
+        if (!given.found)
+            ui.note(QStringLiteral("no password was given: none is stored for this login and standard input is no "
+                                   "terminal to ask on (see --password-stdin)"));
+        return kNoConnection;
+    }
+    if (command.appendTable) {
+        const int index = int(tables.entries().indexOf(*command.appendTable));
+        // A table the window would not list cannot be chosen here either; the run then says so.
+        if (index >= 0)
+            tables.setSelectedIndex(index);
+        else if (IsSystemTableName(*command.appendTable))
+            ui.note(QStringLiteral("tables whose names begin with \"sys\" are not offered for appending: %1")
+                        .arg(*command.appendTable));
+        else
+            ui.note(QStringLiteral("the database %1 has no table %2 to append to")
+                        .arg(login.database, *command.appendTable));
+    }
+
+    CommandContext context(files, options.options, tables, login);
+    stopRunOnInterrupt();
+    RunImport(context, ui);
+
+    bool reportCopied = true;
+    if (command.reportFile) {
+        if (const std::optional<RunReport>& report = ui.runReport())
+            reportCopied = copyReport(*command.reportFile, *report, ui);
+        else
+            ui.note(QStringLiteral("no run report: the run ended before its first file"));
+    }
+    return exitStatus(ui, reportCopied);
+}
+
+} // namespace quarrymark::cli

@@ -1,0 +1,259 @@
+#include "TerminalUserInterface.h"
+
+#include "Terminal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+namespace quarrymark::cli {
+namespace {
+
+constexpr auto kProgramName = "quarrymark-import";
+
+// Line breaks inside a text (the server's words, a message of several paragraphs) become one space, so that
+// every report stays one line.
+QString oneLine(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+    QString result = text;
+    result.replace(breaks, QStringLiteral(" "));
+    return result.trimmed();
+}
+
+QString counted(qint64 count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+QString duration(double seconds)
+{
+    const qint64 whole = qint64(seconds + 0.5);
+    const qint64 hours = whole / 3600;
+    const QString minutesAndSeconds =
+        QStringLiteral("%1:%2").arg(whole / 60 % 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    if (hours == 0)
+        return minutesAndSeconds;
+    return QStringLiteral("%1:%2").arg(hours).arg(minutesAndSeconds.rightJustified(5, u'0'));
+}
+
+// "#3:" at the end of a column-name prompt: the column the answer names.
+int promptedColumn(const QString& prompt)
+{
+    static const QRegularExpression number(QStringLiteral("#(\\d+):\\s*$"));
+    const QRegularExpressionMatch match = number.match(prompt);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+TerminalUserInterface::TerminalUserInterface(Setup setup) : m_setup(std::move(setup)) {}
+
+TerminalUserInterface::~TerminalUserInterface()
+{
+    clearProgress();
+}
+
+void TerminalUserInterface::line(const QString& text)
+{
+    clearProgress();
+    writeStandardError(text + u'\n');
+}
+
+void TerminalUserInterface::note(const QString& text, bool important)
+{
+    if (!important && m_setup.quiet)
+        return;
+    line(QLatin1String(kProgramName) + QStringLiteral(": ") + text);
+}
+
+void TerminalUserInterface::clearProgress()
+{
+    if (!m_progressShown)
+        return;
+    writeStandardError(QStringLiteral("\r\x1b[K"));
+    m_progressShown = false;
+}
+
+QString TerminalUserInterface::shownPath(const QString& path) const
+{
+    return m_setup.givenNames.value(path, path);
+}
+
+void TerminalUserInterface::message(const QString& text, const QString& detail)
+{
+    // After the run's report only its end message comes, which quiet leaves out with the summary.
+    const bool endMessage = m_report.has_value();
+    if (endMessage && m_setup.quiet)
+        return;
+    QString shown = oneLine(text);
+    if (!detail.isEmpty())
+        shown += QStringLiteral(" (") + oneLine(detail) + u')';
+    // A message about the file the run is on names it first.
+    if (!endMessage && !m_currentFile.isEmpty())
+        shown = shownPath(m_currentFile) + QStringLiteral(": ") + shown;
+    line(shown);
+}
+
+bool TerminalUserInterface::question(const QString& text)
+{
+    note(oneLine(text) + QStringLiteral(" No (nobody is asked)."));
+    return false;
+}
+
+QString TerminalUserInterface::askText(const QString& prompt, const QString& /*title*/,
+                                       const QString& /*defaultAnswer*/)
+{
+    const int column = promptedColumn(prompt);
+    const QStringList names = m_setup.columnNames.value_or(QStringList());
+    if (column >= 1 && column <= names.size() && !names.at(column - 1).isEmpty())
+        return names.at(column - 1);
+    // An empty answer, as a person who typed nothing would give: the file is skipped.
+    const QString file = m_currentFile.isEmpty() ? QLatin1String(kProgramName) : shownPath(m_currentFile);
+    if (column > names.size())
+        line(QStringLiteral("%1: no name for column #%2 (--names gives %3): the file is skipped")
+                 .arg(file)
+                 .arg(column)
+                 .arg(counted(names.size(), "name", "names")));
+    else
+        line(QStringLiteral("%1: the name for column #%2 is empty: the file is skipped").arg(file).arg(column));
+    return {};
+}
+
+ErrorReportAnswer TerminalUserInterface::reportError(const FailureRecord& record)
+{
+    ++m_reportsShown;
+    QString where;
+    if (!record.filePath.isEmpty())
+        where = shownPath(record.filePath);
+    else if (!m_currentFile.isEmpty() && !m_report)
+        where = shownPath(m_currentFile);
+    else
+        where = QLatin1String(kProgramName);
+    if (record.lineNumber > 0)
+        where += u':' + QString::number(record.lineNumber);
+    line(QStringLiteral("%1: %2 [in %3.%4 at line %5]")
+             .arg(where, oneLine(record.description), record.location.program, record.location.place)
+             .arg(record.lineLabel));
+    return ErrorReportAnswer::Seen;
+}
+
+void TerminalUserInterface::showProgress(const RunProgress& progress)
+{
+    m_currentFile = progress.filePath;
+    if (!m_setup.progressLine || m_setup.quiet)
+        return;
+    QString text = QStringLiteral("[file %1/%2] ").arg(progress.fileNumber).arg(progress.fileCount);
+    switch (progress.phase) {
+    case RunProgress::Phase::ReadingTypes:
+        text += QStringLiteral("reading the column types");
+        break;
+    case RunProgress::Phase::Stopping:
+        text += QStringLiteral("stopping: settling the batch in flight");
+        break;
+    case RunProgress::Phase::Importing:
+        text += counted(progress.rowsStored, "row", "rows");
+        if (progress.linesRefused > 0)
+            text += QStringLiteral(", %1 refused").arg(progress.linesRefused);
+        text += QStringLiteral(", %1 rows/s").arg(qint64(progress.rowsPerSecond + 0.5));
+        if (progress.secondsLeft >= 0)
+            text += QStringLiteral(", %1 left").arg(duration(progress.secondsLeft));
+        break;
+    }
+    text += QStringLiteral("  ") + shownPath(progress.filePath);
+    // One screen line, or the next redraw would leave the wrapped part behind.
+    text.truncate(std::max(1, standardErrorColumns() - 1));
+    writeStandardError(u'\r' + text + QStringLiteral("\x1b[K"));
+    m_progressShown = true;
+}
+
+QString TerminalUserInterface::fileSummary(const FileReport& file) const
+{
+    const QString path = shownPath(file.path);
+    switch (file.outcome) {
+    case FileOutcome::Imported: {
+        QString text = file.createMode ? QStringLiteral("%1: %2 stored in the new table %3")
+                                       : QStringLiteral("%1: %2 appended to %3");
+        text = text.arg(path, counted(file.rowsStored, "row", "rows"), file.table);
+        if (file.linesRefused > 0)
+            text += QStringLiteral(", %1").arg(counted(file.linesRefused, "line refused", "lines refused"));
+        if (file.linesSkipped > 0)
+            text += QStringLiteral(", %1 (fewer than two fields)")
+                        .arg(counted(file.linesSkipped, "line left out", "lines left out"));
+        return text + QStringLiteral(" (%1 s)").arg(file.seconds, 0, 'f', 1);
+    }
+    case FileOutcome::NameTaken:
+        return QStringLiteral("%1: skipped: the table name %2 is taken").arg(path, file.table);
+    case FileOutcome::NoTableName:
+        return QStringLiteral("%1: skipped: the table-name pattern is empty").arg(path);
+    case FileOutcome::CouldNotConnect:
+        return QStringLiteral("%1: skipped: no connection could be opened").arg(path);
+    case FileOutcome::FileUnreadable:
+        return QStringLiteral("%1: skipped: the file could not be read").arg(path);
+    case FileOutcome::NamesCancelled:
+        return QStringLiteral("%1: skipped: a column name was missing or empty").arg(path);
+    case FileOutcome::TableRefused:
+        return QStringLiteral("%1: nothing stored: the table %2 could not be created").arg(path, file.table);
+    case FileOutcome::ColumnCountDiffers:
+        return QStringLiteral("%1: nothing stored: %2 has another number of columns").arg(path, file.table);
+    case FileOutcome::ConnectionLost: {
+        QString text =
+            QStringLiteral("%1: the connection was lost: %2 stored").arg(path, counted(file.rowsStored, "row", "rows"));
+        if (const std::optional<LostConnectionLines>& lost = file.lostConnection) {
+            if (lost->storedThrough > 0)
+                text += QStringLiteral(", every line up to line %1 stored").arg(lost->storedThrough);
+            if (lost->inDoubt)
+                text += QStringLiteral(", lines %1 to %2 in doubt").arg(lost->inDoubt->first).arg(lost->inDoubt->last);
+            if (lost->notStoredFrom > 0)
+                text += QStringLiteral(", not stored from line %1 on").arg(lost->notStoredFrom);
+        }
+        return text;
+    }
+    case FileOutcome::Cancelled: {
+        QString text = QStringLiteral("%1: stopped: %2 stored").arg(path, counted(file.rowsStored, "row", "rows"));
+        if (file.firstStoredLine > 0)
+            text += QStringLiteral(" (lines %1 to %2)").arg(file.firstStoredLine).arg(file.lastStoredLine);
+        return text;
+    }
+    case FileOutcome::NotStarted:
+        break;
+    }
+    return QStringLiteral("%1: not started").arg(path);
+}
+
+void TerminalUserInterface::showRunReport(const RunReport& report)
+{
+    m_report = report;
+    clearProgress();
+    if (!m_setup.quiet) {
+        for (const FileReport& file : report.files) {
+            QString text = fileSummary(file);
+            if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())
+                text += QStringLiteral("; refused lines in ") + QDir(report.folder).filePath(file.refusedLinesFile);
+            line(text);
+        }
+        if (!report.folder.isEmpty())
+            note(QStringLiteral("run report in %1").arg(QDir(report.folder).filePath(QStringLiteral("report.json"))));
+    }
+    if (!report.writeError.isEmpty())
+        note(QStringLiteral("the run report could not be written: ") + report.writeError);
+    if (report.cancelled)
+        note(QStringLiteral("stopped by Ctrl+C: the batch in flight was settled, nothing more was sent; %1 in all")
+                 .arg(counted(report.rowsStored(), "row stored", "rows stored")));
+}
+
+bool TerminalUserInterface::cancelRequested() const
+{
+    return interrupted();
+}
+
+void TerminalUserInterface::processPendingEvents()
+{
+    QCoreApplication::processEvents();
+    if (interrupted() && !m_interruptSeen) {
+        m_interruptSeen = true;
+        note(QStringLiteral("stopping after the batch in flight (Ctrl+C again ends at once)"), false);
+    }
+}
+
+} // namespace quarrymark::cli
