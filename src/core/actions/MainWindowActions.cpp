@@ -280,6 +280,7 @@ EntryPreview previewEntry(const QString& path, const ImportOptions& options)
     try {
         result.preview = previewFile(path, options);
     } catch (const Failure& failure) {
+        // Not a guard: the preview window shows why the file could not be read, in place of its table.
         result.failure = failure.description();
     }
     return result;

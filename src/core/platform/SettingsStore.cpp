@@ -96,6 +96,7 @@ bool SettingsStore::readBool(SettingKey key) const
     try {
         return textToBool(text);
     } catch (const Failure&) {
+        // Not a guard: the conversion's failure becomes the store's own, naming the key (typeMismatch throws).
         typeMismatch(key, text);
     }
 }
