@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "TextFixtures.h"
 
 #include "import/ColumnTypes.h"
 #include "import/ImportFileReader.h"
@@ -17,6 +18,7 @@
 #include <functional>
 
 using namespace quarrymark;
+using quarrymark::test::canonicalNumber;
 using quarrymark::test::TestDatabase;
 
 namespace {
@@ -61,26 +63,6 @@ QString typeOfColumn(const QByteArrayList& values)
             column.add(value);
     }
     return columnTypeText(column.type());
-}
-
-// A number without what does not change it (sign of zero, leading zeros, trailing zeros after the point),
-// so that "1.5" and "1.50" read the same. Exact: no floating point.
-QString canonicalNumber(QString text)
-{
-    bool negative = text.startsWith(u'-');
-    if (negative)
-        text.remove(0, 1);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    while (text.size() > 1 && text.startsWith(u'0') && text.at(1) != u'.')
-        text.remove(0, 1);
-    if (text == u"0")
-        negative = false;
-    return negative ? u'-' + text : text;
 }
 
 // One file's data lines, cut into values, and what the detection must find for them.

@@ -1,5 +1,6 @@
 #include "ImportFixture.h"
 #include "TestRegistry.h"
+#include "TextFixtures.h"
 
 #include "import/ImportRun.h"
 #include "platform/Failure.h"
@@ -12,6 +13,7 @@
 #include <functional>
 
 using namespace quarrymark;
+using quarrymark::test::canonicalNumber;
 using quarrymark::test::done;
 using quarrymark::test::Fixture;
 using quarrymark::test::GlobalSetting;
@@ -19,24 +21,6 @@ using quarrymark::test::ScriptedUserInterface;
 using Shown = ScriptedUserInterface::Shown;
 
 namespace {
-
-// A number without what does not change it (sign of zero, leading zeros, zeros after the point), so that
-// "1.5" and "1.500" read the same. Exact: no floating point.
-QString canonicalNumber(QString text)
-{
-    bool negative = text.startsWith(u'-');
-    if (negative)
-        text.remove(0, 1);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    while (text.size() > 1 && text.startsWith(u'0') && text.at(1) != u'.')
-        text.remove(0, 1);
-    return (negative && text != u"0") ? u'-' + text : text;
-}
 
 // Each column's type as the server holds it: "BIGINT", "DECIMAL(5,3)", "DATE", "TEXT", ...
 QStringList columnTypes(Fixture& f, const QString& table)

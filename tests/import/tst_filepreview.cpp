@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TextFixtures.h"
 
 #include "folders/SampleFiles.h"
 #include "import/FilePreview.h"
@@ -11,20 +12,9 @@
 #include <QTest>
 
 using namespace quarrymark;
+using quarrymark::test::utf16File;
 
 namespace {
-
-QByteArray utf16(const QString& text, bool bigEndian)
-{
-    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
 
 // A record as one short text: "line: values [field count]", values joined by "|" (NULL for NULL), then
 // " differs" when its count is not the first record's and " sent" when the import sends it.
@@ -69,8 +59,8 @@ private slots:
         const QString text = QStringLiteral("Name;Town\r\nZo\u00eb;Penzance\r\n");
         QTest::newRow("utf-8") << text.toUtf8() << "UTF-8";
         QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8() << "UTF-8 with BOM";
-        QTest::newRow("utf-16 le") << utf16(text, false) << "UTF-16 LE";
-        QTest::newRow("utf-16 be") << utf16(text, true) << "UTF-16 BE";
+        QTest::newRow("utf-16 le") << utf16File(text, false) << "UTF-16 LE";
+        QTest::newRow("utf-16 be") << utf16File(text, true) << "UTF-16 BE";
         QTest::newRow("windows-1252") << text.toLatin1() << "Windows-1252";
     }
 

@@ -1,5 +1,6 @@
 #include "ReferenceImport.h"
 #include "TestRegistry.h"
+#include "TextFixtures.h"
 
 #include "import/ImportFileReader.h"
 #include "platform/TextDecoding.h"
@@ -12,26 +13,15 @@
 using namespace quarrymark;
 using quarrymark::test::ImportFileText;
 using quarrymark::test::ReadFileForImport;
+using quarrymark::test::utf16Units;
 
 namespace {
 
 const QList<qsizetype> kChunkSizes{1, 2, 3, 1 << 20};
 
-QByteArray utf16(const QString& text, bool bigEndian)
-{
-    QByteArray bytes;
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 QByteArray utf16le(const QString& text)
 {
-    return "\xFF\xFE" + utf16(text, false);
+    return "\xFF\xFE" + utf16Units(text, false);
 }
 
 // One record as a short text: its number, then its fields joined by "|", a quoted field between « »; an
@@ -83,7 +73,7 @@ private slots:
         const QString text = QStringLiteral("N\u00e4me\tSince\r\nZo\u00eb\t\U0001F600\r\n");
         const QStringList lines{QStringLiteral("N\u00e4me\tSince"), QStringLiteral("Zo\u00eb\t\U0001F600"), ""};
         QTest::newRow("little endian") << utf16le(text) << lines.at(0) << lines << "UTF-16 LE";
-        QTest::newRow("big endian") << "\xFE\xFF" + utf16(text, true) << lines.at(0) << lines << "UTF-16 BE";
+        QTest::newRow("big endian") << "\xFE\xFF" + utf16Units(text, true) << lines.at(0) << lines << "UTF-16 BE";
         // A byte 0x0A that is half of another character is no line feed, aligned or not.
         QTest::newRow("0A byte inside characters")
             << utf16le(QStringLiteral("\u010A\u0A41\u4100\nx")) << QStringLiteral("\u010A\u0A41\u4100")
@@ -134,7 +124,7 @@ private slots:
         QTest::newRow("utf-16 le, quoted")
             << utf16le(QStringLiteral("a\tb\r\n\u00e9\t\"x\ny\"\r\n")) << true << QByteArray("\n\0", 2);
         QTest::newRow("utf-16 be, quoted")
-            << "\xFE\xFF" + utf16(QStringLiteral("\"a\r\n\"\tb\n\"c"), true) << true << QByteArray("\0\n", 2);
+            << "\xFE\xFF" + utf16Units(QStringLiteral("\"a\r\n\"\tb\n\"c"), true) << true << QByteArray("\0\n", 2);
         QTest::newRow("windows-1252, quoted")
             << QByteArray("\"caf\xE9\r\n\",x\r\n\"open\r\ny\r\n") << true << QByteArray("\n");
     }

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "TextFixtures.h"
 #include "WindowFixture.h"
 
 #include "MainWindow.h"
@@ -21,21 +22,10 @@
 #include <QTreeView>
 
 using namespace quarrymark;
+using quarrymark::test::utf16File;
 using namespace quarrymark::test;
 
 namespace {
-
-QByteArray utf16(const QString& text, bool bigEndian)
-{
-    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (const QChar c : text) {
-        const char high = char(c.unicode() >> 8);
-        const char low = char(c.unicode() & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
 
 QString samplePath(const char* name)
 {
@@ -106,7 +96,7 @@ private slots:
         QTest::newRow("utf-8") << "" << text.toUtf8() << "UTF-8";
         QTest::newRow("utf-8 with bom") << ""
                                         << "\xEF\xBB\xBF" + text.toUtf8() << "UTF-8 with BOM";
-        QTest::newRow("utf-16 be") << "" << utf16(text, true) << "UTF-16 BE";
+        QTest::newRow("utf-16 be") << "" << utf16File(text, true) << "UTF-16 BE";
         // Windows-1252 has no Ł: the fixture has an L there.
         QTest::newRow("windows-1252") << "" << QString(text).replace(u'\u0141', u'L').toLatin1() << "Windows-1252";
         QTest::newRow("sample, utf-16 le") << "CrewRoster.txt" << QByteArray() << "UTF-16 LE";
