@@ -94,12 +94,14 @@ std::optional<QString> askWithoutEcho(const QString& prompt)
     termios before{};
     if (!standardInputIsTerminal() || tcgetattr(STDIN_FILENO, &before) != 0)
         return std::nullopt;
-    writeStandardError(prompt);
     g_terminalBeforeAsking = before;
     g_asking = 1;
     termios quiet = before;
     quiet.c_lflag &= ~tcflag_t(ECHO);
+    // Echo goes off (and what was typed before the question is dropped) before the prompt shows: an answer
+    // typed or pasted the moment the prompt appears must not be flushed with it.
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    writeStandardError(prompt);
 
     QByteArray line;
     char c = 0;
