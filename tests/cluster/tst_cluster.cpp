@@ -1,3 +1,4 @@
+#include "../cli/CommandUser.h"
 #include "Cluster.h"
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
@@ -448,6 +449,62 @@ private slots:
         // Back again, the node holds what the others hold.
         m_cluster.startNode(kWriter);
         QCOMPARE(lineNumberFacts(database.on(kWriter), table), survivor);
+    }
+
+    void commandLineThroughANode_data()
+    {
+        QTest::addColumn<QString>("appendTable");
+        QTest::newRow("create") << QString();
+        QTest::newRow("append") << "CREATE TABLE loads(Site VARCHAR(40) PRIMARY KEY, Tons INT) ENGINE=InnoDB";
+    }
+
+    // quarrymark-import against node 3: the rows read back on node 1, the one refused line reported, and the
+    // run report's counts.
+    void commandLineThroughANode()
+    {
+        QFETCH(QString, appendTable);
+        constexpr int kNode = 3;
+        constexpr int kLines = 3000;
+        constexpr int kBadLine = 1501; // its number in the file: the header is line 1
+        ClusterDatabase database(m_cluster);
+        QByteArray text = "Site,Tons\n";
+        Rows expected;
+        for (int n = 1; n <= kLines; ++n) {
+            if (n + 1 == kBadLine) {
+                // Too long for the column, TEXT or VARCHAR(40): the server refuses it.
+                text += QByteArray(70000, 'x') + ",1\n";
+                continue;
+            }
+            const QString site = QStringLiteral("Site %1").arg(n);
+            text += site.toUtf8() + ',' + QByteArray::number(n) + '\n';
+            expected.append({site, QString::number(n)});
+        }
+        quarrymark::test::CommandUser user;
+        user.file(QStringLiteral("loads.csv"), text);
+        const quarrymark::test::TestServer server = m_cluster.node(kNode);
+        QStringList arguments{"--server", server.host, "--port",   server.port, "--user", server.user,
+                              "--database", database.name(), "--password-stdin", "--comma", "--report", "-"};
+        if (appendTable.isEmpty()) {
+            arguments << "--create" << "loads";
+        } else {
+            database.on(1).execute(appendTable);
+            arguments << "--append" << "loads" << "--skip-first-line";
+        }
+        const auto outcome = user.run(arguments << "loads.csv", server.password.toUtf8() + '\n');
+
+        QVERIFY2(outcome.errors.contains(
+                     QStringLiteral("loads.csv:%1: Data too long for column 'Site' at row 1").arg(kBadLine).toUtf8()),
+                 outcome.errors.constData());
+        QCOMPARE(outcome.exitCode, 1);
+        const QJsonObject report = QJsonDocument::fromJson(outcome.output).object();
+        QCOMPARE(report.value("database").toString(), database.name());
+        const QJsonObject file = report.value("files").toArray().at(0).toObject();
+        QCOMPARE(file.value("outcome").toString(), QStringLiteral("imported"));
+        QCOMPARE(file.value("mode").toString(), appendTable.isEmpty() ? QStringLiteral("create") : "append");
+        const QJsonObject totals = report.value("totals").toObject();
+        QCOMPARE(totals.value("rows_stored").toInteger(), kLines - 1);
+        QCOMPARE(totals.value("lines_refused").toInteger(), 1);
+        QCOMPARE(database.on(1).rows(QStringLiteral("SELECT Site, Tons FROM loads ORDER BY Tons + 0")), expected);
     }
 
     void certificationConflictsLoseNoLine_data()
