@@ -217,7 +217,11 @@ void InsertSender::settle()
                     return;
                 }
                 // The server undid the whole statement; sending the lines one by one finds each refused line
-                // and its own message.
+                // and its own message. They start a new transaction: the batch's one held nothing else, and a
+                // Galera node was seen to replicate the undone statement's rows with the transaction that went
+                // on after it, which the other nodes could not apply (duplicate keys): they voted it out.
+                if (!rollBack(batch, 0))
+                    return;
                 sendSingly(batch, false);
                 return;
             }
