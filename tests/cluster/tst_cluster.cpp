@@ -482,13 +482,16 @@ private slots:
         quarrymark::test::CommandUser user;
         user.file(QStringLiteral("loads.csv"), text);
         const quarrymark::test::TestServer server = m_cluster.node(kNode);
-        QStringList arguments{"--server", server.host, "--port",   server.port, "--user", server.user,
-                              "--database", database.name(), "--password-stdin", "--comma", "--report", "-"};
+        QStringList arguments{"--server",   server.host,     "--port",           server.port, "--user",   server.user,
+                              "--database", database.name(), "--password-stdin", "--comma",   "--report", "-"};
         if (appendTable.isEmpty()) {
-            arguments << "--create" << "loads";
+            arguments << "--create"
+                      << "loads";
         } else {
             database.on(1).execute(appendTable);
-            arguments << "--append" << "loads" << "--skip-first-line";
+            arguments << "--append"
+                      << "loads"
+                      << "--skip-first-line";
         }
         const auto outcome = user.run(arguments << "loads.csv", server.password.toUtf8() + '\n');
 
