@@ -485,13 +485,10 @@ private slots:
         QStringList arguments{"--server",   server.host,     "--port",           server.port, "--user",   server.user,
                               "--database", database.name(), "--password-stdin", "--comma",   "--report", "-"};
         if (appendTable.isEmpty()) {
-            arguments << "--create"
-                      << "loads";
+            arguments += QStringList{"--create", "loads"};
         } else {
             database.on(1).execute(appendTable);
-            arguments << "--append"
-                      << "loads"
-                      << "--skip-first-line";
+            arguments += QStringList{"--append", "loads", "--skip-first-line"};
         }
         const auto outcome = user.run(arguments << "loads.csv", server.password.toUtf8() + '\n');
 
