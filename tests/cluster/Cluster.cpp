@@ -52,6 +52,11 @@ void Cluster::stopNode(int number) const
     runScript({QStringLiteral("stop-node"), QString::number(number)});
 }
 
+void Cluster::killNode(int number) const
+{
+    runScript({QStringLiteral("kill-node"), QString::number(number)});
+}
+
 void Cluster::startNode(int number) const
 {
     const QString port = runScript({QStringLiteral("start-node"), QString::number(number)}).trimmed();

@@ -28,9 +28,10 @@ public:
     TestServer node(int number) const;
 
     // Through the sandbox script: stop one node, either waiting for it or while the test goes on (finish()
-    // waits then); start it again (it joins the others) and wait until it is Synced; start whatever node
-    // does not run and wait until all three are Synced.
+    // waits then); end one at once, as a crash would; start it again (it joins the others) and wait until it
+    // is Synced; start whatever node does not run and wait until all three are Synced.
     void stopNode(int number) const;
+    void killNode(int number) const;
     std::unique_ptr<QProcess> beginStopNode(int number) const;
     static void finish(QProcess& script);
     void startNode(int number) const;

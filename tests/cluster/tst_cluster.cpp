@@ -1,3 +1,4 @@
+#include "../cli/CommandUser.h"
 #include "Cluster.h"
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
@@ -6,10 +7,15 @@
 #include "import/ImportRun.h"
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
+#include "platform/RunReport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,6 +189,35 @@ QVariantList lineNumberFacts(Connection& connection, const QString& table)
         .value(0);
 }
 
+// What lineNumberFacts gives for a table holding the lines of a file up to line `last`, line k holding the
+// number k - 1 (the first line is the header).
+QVariantList linesThrough(qint64 last)
+{
+    if (last < 2)
+        return {QStringLiteral("0"), QStringLiteral("0"), QVariant(), QVariant()};
+    const QString rows = QString::number(last - 1);
+    return {rows, rows, QStringLiteral("1"), rows};
+}
+
+// Rows of a table, 0 while it does not exist yet.
+int storedRows(Connection& connection, const QString& table)
+{
+    try {
+        return connection.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0).toInt();
+    } catch (const Failure&) {
+        return 0;
+    }
+}
+
+// The report.json a run wrote into its folder.
+QJsonObject reportJson(const RunReport& report)
+{
+    QFile file(QDir(report.folder).filePath(QStringLiteral("report.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("no report.json in %1").arg(report.folder));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 int clusterSize(Connection& connection)
 {
     return connection.rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_cluster_size'")).value(0).value(1).toInt();
@@ -203,6 +238,12 @@ private slots:
 
     // A test that failed half-way may have left a node stopped.
     void init() { m_cluster.startAll(); }
+    // Nor does the last test leave one stopped for whatever runs next on the cluster.
+    void cleanupTestCase()
+    {
+        if (m_cluster.isConfigured())
+            m_cluster.startAll();
+    }
 
     void rowsReadBackOnAnotherNode_data()
     {
@@ -306,6 +347,164 @@ private slots:
         m_cluster.startNode(2);
         QCOMPARE(lineNumberFacts(database.on(2), table), storedOnNode1);
         QCOMPARE(lineNumberFacts(database.on(3), table), storedOnNode1);
+    }
+
+    void writerNodeStoppedMidImport_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<QString>("how");
+        // Batched INSERTs into an existing table; the node shuts down as it is told to, the import waiting
+        // until it is gone.
+        QTest::newRow("append, node shut down") << true << "stop";
+        // The same while the import goes on sending: the node refuses and drops it on its way out.
+        QTest::newRow("append, node shut down while sending") << true << "stop while sending";
+        // A new table, its rows in bulk-load chunks; the node's process ends at once, as in a crash.
+        QTest::newRow("new table, node killed") << false << "kill";
+    }
+
+    // The node we write to leaves in the middle of a long import, once some batches are committed: one
+    // report says which lines are stored, which are in doubt and which are not; the run ends; the surviving
+    // nodes hold exactly the stored lines, and the lines in doubt all or none. The node then comes back.
+    void writerNodeStoppedMidImport()
+    {
+        QFETCH(bool, append);
+        QFETCH(QString, how);
+        constexpr int kWriter = 2;
+        constexpr int kSurvivor = 3;
+        constexpr int kLines = 200000;
+        ClusterDatabase database(m_cluster);
+        // Line k of the file holds n = k - 1: its first line is the header.
+        QByteArray text = "n,v\n";
+        for (int n = 1; n <= kLines; ++n)
+            text += QByteArray::number(n) + ",some text for line " + QByteArray::number(n + 1) + '\n';
+        QTemporaryDir folder;
+        const QString table = QStringLiteral("quarry");
+        const QString path = writeFile(folder, QStringLiteral("lines.txt"), text);
+        TestRunContext context = newTableImport(database.settings(kWriter), path, table);
+        if (append) {
+            database.on(kSurvivor).execute(QStringLiteral("CREATE TABLE quarry(n BIGINT, v TEXT) ENGINE=InnoDB"));
+            context = appendImport(database.settings(kWriter), path, table);
+        }
+        QTemporaryDir runs;
+        context.runs = runs.path();
+
+        // The node goes as soon as another node holds rows of the import.
+        ScriptedUserInterface ui;
+        int storedAtStop = -1;
+        std::unique_ptr<QProcess> stopping;
+        ui.onPump = [&] {
+            if (storedAtStop >= 0)
+                return;
+            const int stored = storedRows(database.on(kSurvivor), table);
+            if (stored == 0)
+                return;
+            storedAtStop = stored;
+            if (how == u"kill")
+                m_cluster.killNode(kWriter);
+            else if (how == u"stop")
+                m_cluster.stopNode(kWriter);
+            else
+                stopping = m_cluster.beginStopNode(kWriter);
+        };
+        RunImport(context, ui);
+        if (stopping)
+            Cluster::finish(*stopping);
+
+        QVERIFY(storedAtStop > 0);
+        QVERIFY(storedAtStop < kLines);
+        // One report, then the run's end.
+        QVERIFY2(ui.records.size() == 1 && ui.shown.size() == 2, qPrintable(seen(ui.shown)));
+        QCOMPARE(ui.shown.at(1), kDone);
+        const FailureRecord& record = ui.records.at(0);
+        QVERIFY2(record.lostConnection.has_value(), qPrintable(seen(ui.shown)));
+        const LostConnectionLines lost = *record.lostConnection;
+        const QVariantList survivor = lineNumberFacts(database.on(kSurvivor), table);
+        qInfo("node %d told to %s at %d of %d lines stored; reported: %s; node %d holds (rows, distinct, min, "
+              "max) %s; shown: %s",
+              kWriter, qPrintable(how), storedAtStop, kLines, qPrintable(record.detailText()), kSurvivor,
+              qPrintable(QVariant(survivor).toStringList().join(u',')), qPrintable(seen(ui.shown)));
+
+        // The three ranges follow each other: stored, in doubt, not stored to the end of the file.
+        QVERIFY(lost.notStoredFrom > 1);
+        QCOMPARE(lost.inDoubt ? lost.inDoubt->first : lost.notStoredFrom, lost.storedThrough + 1);
+        if (lost.inDoubt)
+            QCOMPARE(lost.inDoubt->last + 1, lost.notStoredFrom);
+        // Every line up to the stored ones' end is there once; none from the unstored ones on; the lines in
+        // doubt all or none.
+        const QVariantList storedOnly = linesThrough(lost.storedThrough);
+        const QVariantList withDoubtful = linesThrough(lost.notStoredFrom - 1);
+        QVERIFY2(survivor == storedOnly || survivor == withDoubtful,
+                 qPrintable(QVariant(survivor).toStringList().join(u',')));
+
+        // The run report says the same.
+        QCOMPARE(ui.reports.size(), 1);
+        const FileReport& file = ui.reports.at(0).files.at(0);
+        QCOMPARE(file.outcome, FileOutcome::ConnectionLost);
+        QCOMPARE(file.lostConnection, record.lostConnection);
+        QCOMPARE(file.rowsStored, std::max<qint64>(lost.storedThrough - 1, 0));
+        const QJsonObject written = reportJson(ui.reports.at(0)).value("files").toArray().at(0).toObject();
+        QCOMPARE(written.value("outcome").toString(), QStringLiteral("connection_lost"));
+        QCOMPARE(written.value("lost_connection").toObject().value("not_stored_from").toInteger(), lost.notStoredFrom);
+
+        // Back again, the node holds what the others hold.
+        m_cluster.startNode(kWriter);
+        QCOMPARE(lineNumberFacts(database.on(kWriter), table), survivor);
+    }
+
+    void commandLineThroughANode_data()
+    {
+        QTest::addColumn<QString>("appendTable");
+        QTest::newRow("create") << QString();
+        QTest::newRow("append") << "CREATE TABLE loads(Site VARCHAR(40) PRIMARY KEY, Tons INT) ENGINE=InnoDB";
+    }
+
+    // quarrymark-import against node 3: the rows read back on node 1, the one refused line reported, and the
+    // run report's counts.
+    void commandLineThroughANode()
+    {
+        QFETCH(QString, appendTable);
+        constexpr int kNode = 3;
+        constexpr int kLines = 3000;
+        constexpr int kBadLine = 1501; // its number in the file: the header is line 1
+        ClusterDatabase database(m_cluster);
+        QByteArray text = "Site,Tons\n";
+        Rows expected;
+        for (int n = 1; n <= kLines; ++n) {
+            if (n + 1 == kBadLine) {
+                // Too long for the column, TEXT or VARCHAR(40): the server refuses it.
+                text += QByteArray(70000, 'x') + ",1\n";
+                continue;
+            }
+            const QString site = QStringLiteral("Site %1").arg(n);
+            text += site.toUtf8() + ',' + QByteArray::number(n) + '\n';
+            expected.append({site, QString::number(n)});
+        }
+        quarrymark::test::CommandUser user;
+        user.file(QStringLiteral("loads.csv"), text);
+        const quarrymark::test::TestServer server = m_cluster.node(kNode);
+        QStringList arguments{"--server",   server.host,     "--port",           server.port, "--user",   server.user,
+                              "--database", database.name(), "--password-stdin", "--comma",   "--report", "-"};
+        if (appendTable.isEmpty()) {
+            arguments += QStringList{"--create", "loads"};
+        } else {
+            database.on(1).execute(appendTable);
+            arguments += QStringList{"--append", "loads", "--skip-first-line"};
+        }
+        const auto outcome = user.run(arguments << "loads.csv", server.password.toUtf8() + '\n');
+
+        QVERIFY2(outcome.errors.contains(
+                     QStringLiteral("loads.csv:%1: Data too long for column 'Site' at row 1").arg(kBadLine).toUtf8()),
+                 outcome.errors.constData());
+        QCOMPARE(outcome.exitCode, 1);
+        const QJsonObject report = QJsonDocument::fromJson(outcome.output).object();
+        QCOMPARE(report.value("database").toString(), database.name());
+        const QJsonObject file = report.value("files").toArray().at(0).toObject();
+        QCOMPARE(file.value("outcome").toString(), QStringLiteral("imported"));
+        QCOMPARE(file.value("mode").toString(), appendTable.isEmpty() ? QStringLiteral("create") : "append");
+        const QJsonObject totals = report.value("totals").toObject();
+        QCOMPARE(totals.value("rows_stored").toInteger(), kLines - 1);
+        QCOMPARE(totals.value("lines_refused").toInteger(), 1);
+        QCOMPARE(database.on(1).rows(QStringLiteral("SELECT Site, Tons FROM loads ORDER BY Tons + 0")), expected);
     }
 
     void certificationConflictsLoseNoLine_data()

@@ -3,6 +3,7 @@
 #include "InsertSender.h"
 #include "SqlText.h"
 #include "platform/Connection.h"
+#include "platform/Failure.h"
 
 #include <QRandomGenerator>
 
@@ -124,11 +125,24 @@ bool BulkLoader::rollBack()
 {
     m_connection.sendStatements(QByteArrayLiteral("ROLLBACK"));
     const StatementsOutcome outcome = m_connection.readStatementsOutcome();
-    if (outcome.connectionLost) {
-        m_connectionLost = true;
-        m_sender.reportLostConnection(outcome, m_sender.storedThrough() + 1, m_sender.storedThrough() + 1, false);
+    if (!outcome.refused)
+        return true;
+    // A node cut off from its cluster refuses even the ROLLBACK, and ends the transaction all the same.
+    if (!outcome.connectionLost && !inTransaction())
+        return true;
+    // Otherwise nothing more can be done on this connection: the lines not committed are said to be so.
+    m_connectionLost = true;
+    m_sender.reportLostConnection(outcome, m_sender.storedThrough() + 1, m_sender.storedThrough() + 1, false);
+    return false;
+}
+
+bool BulkLoader::inTransaction()
+{
+    try {
+        return m_connection.inTransaction();
+    } catch (const Failure&) {
+        return true; // not known: taken to be still open
     }
-    return !outcome.refused;
 }
 
 void BulkLoader::sendByInsert(std::vector<FileLine>& records)

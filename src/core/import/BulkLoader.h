@@ -48,6 +48,8 @@ private:
     // Hands the chunk's lines to the INSERT path, in order, and settles them there.
     void sendByInsert(std::vector<FileLine>& records);
     bool rollBack();
+    // Whether the connection still has a transaction open; when it cannot be asked, taken to have one.
+    bool inTransaction();
 
     Connection& m_connection;
     SendOutcomes& m_outcomes;

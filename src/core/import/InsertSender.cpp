@@ -26,6 +26,10 @@ constexpr unsigned int kPacketTooLarge = 1153;
 // of a conflict lets one side through, so a line that still loses after this many tries is reported.
 constexpr int kConflictRetries = 30;
 
+// A cluster node cut off from the cluster's majority (a partition, or on its way out while shutting down)
+// refuses every new write, and every COMMIT, until it belongs again; it is not the line's fault.
+constexpr unsigned int kNodeNotReady = 1047;
+
 bool isConflict(unsigned int errorCode)
 {
     constexpr unsigned int kDeadlock = 1213;
@@ -33,7 +37,15 @@ bool isConflict(unsigned int errorCode)
     // A cluster node aborting a statement while it loads the table's trigger reports the trigger's body as
     // broken ("Query was empty"); a trigger that is really broken is reported once the retries are spent.
     constexpr unsigned int kTriggerAbortedWhileLoading = 1711;
-    return errorCode == kDeadlock || errorCode == kErrorDuringCommit || errorCode == kTriggerAbortedWhileLoading;
+    return errorCode == kDeadlock || errorCode == kErrorDuringCommit || errorCode == kTriggerAbortedWhileLoading ||
+           errorCode == kNodeNotReady;
+}
+
+// A refusal of the node rather than of the lines: once it outlasts the tries, no line would fare better, so
+// the file ends there with one report, as when the connection goes.
+bool nodeRefusesWrites(unsigned int errorCode)
+{
+    return errorCode == kNodeNotReady;
 }
 
 std::vector<std::size_t> allOf(std::size_t count)
@@ -200,8 +212,16 @@ void InsertSender::settle()
         }
         if (outcome.refused) {
             if (!isConflict(outcome.errorCode) || ++attempts > kConflictRetries) {
+                if (nodeRefusesWrites(outcome.errorCode)) {
+                    reportLost(outcome, batch.lines.front().number, batch.lines.back().number, false);
+                    return;
+                }
                 // The server undid the whole statement; sending the lines one by one finds each refused line
-                // and its own message.
+                // and its own message. They start a new transaction: the batch's one held nothing else, and a
+                // Galera node was seen to replicate the undone statement's rows with the transaction that went
+                // on after it, which the other nodes could not apply (duplicate keys): they voted it out.
+                if (!rollBack(batch, 0))
+                    return;
                 sendSingly(batch, false);
                 return;
             }
@@ -257,6 +277,11 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                     rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
                     uncommitted.clear();
                     waitBeforeRetry(retries[refused]);
+                } else if (nodeRefusesWrites(outcome.errorCode)) {
+                    const std::size_t first = uncommitted.empty() ? refused : uncommitted.front();
+                    if (rollBack(batch, first))
+                        reportLost(outcome, batch.lines[first].number, batch.lines.back().number, false);
+                    return;
                 } else if (!reportRefusal(batch.lines[refused], outcome)) {
                     uncommitted.push_back(refused);
                 }
@@ -294,9 +319,14 @@ bool InsertSender::rollBack(const Batch& batch, std::size_t firstUncommitted)
 {
     m_connection.sendStatements(QByteArrayLiteral("ROLLBACK"));
     const StatementsOutcome outcome = m_connection.readStatementsOutcome();
-    if (outcome.connectionLost)
-        reportLost(outcome, batch.lines[firstUncommitted].number, batch.lines.back().number, false);
-    return !outcome.refused;
+    if (!outcome.refused)
+        return true;
+    // A node cut off from its cluster refuses even the ROLLBACK, and ends the transaction all the same.
+    if (!outcome.connectionLost && transactionUndone())
+        return true;
+    // Otherwise nothing more can be done on this connection: the lines not committed are said to be so.
+    reportLost(outcome, batch.lines[firstUncommitted].number, batch.lines.back().number, false);
+    return false;
 }
 
 void InsertSender::waitBeforeRetry(int attempt)
@@ -328,6 +358,12 @@ bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& 
         if (rolledBack && ++attempts <= kConflictRetries) {
             waitBeforeRetry(attempts);
             return false; // the caller sends the lines again
+        }
+        if (rolledBack && nodeRefusesWrites(outcome.errorCode)) {
+            const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
+            reportLost(outcome, batch.lines[first].number, batch.lines.back().number, false);
+            rolledBack = false;
+            return false;
         }
         FailureRecord record;
         record.description = outcome.error;
