@@ -12,7 +12,8 @@
 // with every column TEXT, once with the column types detected from the whole file first
 // (detect_types_vs_plain_ratio=, the plain import's time over the typed one's, the extra pass included).
 //
-//   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--line-by-line 1] [--quoted-lines N]
+//   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
+//                [--line-by-line 1] [--quoted-lines N]
 //                [--types-lines N] [--append 0] [--fallback 0] [--huge-first-line-mb N] [--galera 1]
 //
 // --galera 1 runs the first comparison alone and names its ratio galera_import_vs_load_data_ratio= (the
@@ -278,6 +279,8 @@ int main(int argc, char* argv[])
     tuning.maxLinesPerBatch = int(option("--batch-lines", tuning.maxLinesPerBatch));
     tuning.maxBatchBytes = option("--batch-bytes", tuning.maxBatchBytes);
     tuning.lineByLine = option("--line-by-line", 0) != 0;
+    tuning.bulkLoadChunkLines = int(option("--chunk-lines", tuning.bulkLoadChunkLines));
+    tuning.bulkLoadChunkBytes = option("--chunk-bytes", tuning.bulkLoadChunkBytes);
     // On a cluster node only the first comparison runs.
     const bool galera = option("--galera", 0) != 0;
     const int quotedLines = galera ? 0 : int(option("--quoted-lines", 1000000));
