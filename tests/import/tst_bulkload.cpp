@@ -154,14 +154,20 @@ private slots:
         QTest::addColumn<QString>("sqlMode");
         QTest::addColumn<bool>("quoted");
         QTest::addColumn<bool>("typed");
-        QTest::newRow("default mode") << QString() << false << false;
-        QTest::newRow("default mode, quoted fields") << QString() << true << false;
-        QTest::newRow("NO_BACKSLASH_ESCAPES") << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false << false;
-        QTest::newRow("not strict") << "NO_ENGINE_SUBSTITUTION" << false << false;
-        QTest::newRow("detected types") << QString() << false << true;
+        // Lines after the generated ones.
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("default mode") << QString() << false << false << QByteArray();
+        QTest::newRow("default mode, quoted fields") << QString() << true << false << QByteArray();
+        // Reported between the lines around it, while chunks are on their way.
+        QTest::newRow("quoted fields, a quote left open")
+            << QString() << true << false << QByteArray("61,\"never closed,x\r\n62,after,it\r\n63,and,more\r\n");
+        QTest::newRow("NO_BACKSLASH_ESCAPES")
+            << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false << false << QByteArray();
+        QTest::newRow("not strict") << "NO_ENGINE_SUBSTITUTION" << false << false << QByteArray();
+        QTest::newRow("detected types") << QString() << false << true << QByteArray();
         QTest::newRow("detected types, NO_BACKSLASH_ESCAPES")
-            << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false << true;
-        QTest::newRow("detected types, not strict") << "NO_ENGINE_SUBSTITUTION" << false << true;
+            << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false << true << QByteArray();
+        QTest::newRow("detected types, not strict") << "NO_ENGINE_SUBSTITUTION" << false << true << QByteArray();
     }
 
     // Whichever way a line goes, the table ends the same and the person sees the same; the bulk way must
@@ -171,10 +177,11 @@ private slots:
         QFETCH(QString, sqlMode);
         QFETCH(bool, quoted);
         QFETCH(bool, typed);
+        QFETCH(QByteArray, tail);
         std::optional<GlobalSetting> mode;
         if (!sqlMode.isEmpty())
             mode.emplace(QStringLiteral("sql_mode"), sqlMode);
-        const QByteArray bytes = typed ? typedLines() : mixedLines(quoted);
+        const QByteArray bytes = (typed ? typedLines() : mixedLines(quoted)) + tail;
         SendTuning smallChunks;
         smallChunks.bulkLoadChunkBytes = 200;
         const Outcome expected = importOnce(bytes, quoted, lineByLine(), typed);
