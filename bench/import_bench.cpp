@@ -1,5 +1,10 @@
 // Imports a generated 8-column file through the real import run and, in the same run, loads the same
-// file with LOAD DATA LOCAL INFILE into a twin table; prints the figures as name=value lines. Then imports
+// file with LOAD DATA LOCAL INFILE into a twin table; prints the figures as name=value lines. Then appends a
+// generated 9-field file (a unique id first) through the real run to a typed InnoDB table with an
+// auto-increment key and loads the same file into a twin of it (append_autoinc_vs_load_data_ratio=), and
+// imports the first file again into a new table with local_infile off on the server
+// (fallback_vs_load_data_ratio=, against the first LOAD DATA). Then imports a file whose first line is
+// --huge-first-line-mb MB (default 50; 0 leaves it out) of column names, for its peak memory. Then imports
 // a file of --quoted-lines lines (default 1,000,000; 0 leaves it out) twice: once with every field in
 // double quotes and quoted fields on, once as plain fields with them off (quoted_vs_plain_ratio=), each
 // also read and built into rows without a server (quoted_vs_plain_read_and_build_ratio=). Last, imports a
@@ -7,10 +12,13 @@
 // with every column TEXT, once with the column types detected from the whole file first
 // (detect_types_vs_plain_ratio=, the plain import's time over the typed one's, the extra pass included).
 //
-//   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--line-by-line 1] [--quoted-lines N]
-//                [--types-lines N]
+//   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
+//                [--line-by-line 1] [--quoted-lines N]
+//                [--types-lines N] [--append 0] [--fallback 0] [--huge-first-line-mb N] [--galera 1]
 //
-// The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD (scripts/bench starts one).
+// --galera 1 runs the first comparison alone and names its ratio galera_import_vs_load_data_ratio= (the
+// server is then a cluster node). The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD
+// (scripts/bench starts one).
 #include "import/ColumnTypes.h"
 #include "import/ImportFileReader.h"
 #include "import/ImportRun.h"
@@ -49,10 +57,16 @@ public:
             firstError = record.description;
         return ErrorReportAnswer::Seen;
     }
+    void showRunReport(const RunReport& runReport) override { report = runReport; }
+
+    // The first file's rows that went by the bulk load and by INSERT, as the run report counts them.
+    qint64 rowsByBulkLoad() const { return report.files.isEmpty() ? -1 : report.files.at(0).rowsByBulkLoad; }
+    qint64 rowsByInsert() const { return report.files.isEmpty() ? -1 : report.files.at(0).rowsByInsert; }
 
     int errors = 0;
     QString firstError;
     QString lastMessage;
+    RunReport report;
 
 protected:
     void processPendingEvents() override {}
@@ -65,13 +79,14 @@ public:
     QString filePath(int) const override { return path; }
     ImportOptions options() const override { return importOptions; }
     QStringList tableList() const override { return tables; }
-    QString selectedTable() const override { return {}; }
+    QString selectedTable() const override { return appendTable; }
     void addTableAtTop(const QString& name) override { tables.prepend(name); }
     ConnectionSettings connectionSettings() const override { return settings; }
 
     QString path;
     ImportOptions importOptions;
     QStringList tables;
+    QString appendTable;
     ConnectionSettings settings;
 };
 
@@ -99,6 +114,57 @@ void writeInputFile(const QString& path, int lines)
             << ',' << random.bounded(100, 1000000) / 100.0 << ',' << random.bounded(1, 50) << ','
             << kNote[random.bounded(7)] << "\r\n";
     }
+}
+
+// The table the append comparison fills (and its twin, the LOAD DATA reference): an auto-increment key and
+// eight typed columns.
+QString appendTableDefinition(const QString& name)
+{
+    return QStringLiteral("CREATE TABLE `%1`(id BIGINT AUTO_INCREMENT PRIMARY KEY, customer INT, amount "
+                          "DECIMAL(10,2), order_date DATE, first_name VARCHAR(40), last_name VARCHAR(40), city "
+                          "VARCHAR(40), quantity INT, note VARCHAR(100)) ENGINE=InnoDB")
+        .arg(name);
+}
+
+// Nine fields a line, no header: a unique id, then values for the typed columns above.
+void writeAppendFile(const QString& path, int lines)
+{
+    static const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
+    static const char* const kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
+    static const char* const kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
+    static const char* const kNote[] = {
+        "paid on delivery", "customer's second order", "gift wrap, no invoice", "back-ordered item",
+        "priority",         "returned once",           "call before shipping"};
+    QRandomGenerator random(11);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QTextStream out(&file);
+    for (int i = 1; i <= lines; ++i) {
+        out << i << ',' << random.bounded(1, 200000) << ','
+            << QString::number(random.bounded(100, 1000000) / 100.0, 'f', 2) << ','
+            << QStringLiteral("2026-%1-%2")
+                   .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
+                   .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0'))
+            << ',' << kFirst[random.bounded(8)] << ',' << kLast[random.bounded(7)] << ',' << kCity[random.bounded(7)]
+            << ',' << random.bounded(1, 50) << ',' << QString::fromUtf8(kNote[random.bounded(7)]).remove(u',') << '\n';
+    }
+}
+
+// One line of column names, megabytes long (about ten bytes a name), then a few data lines.
+void writeHugeFirstLineFile(const QString& path, qint64 firstLineBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray line;
+    line.reserve(firstLineBytes + 16);
+    for (qint64 n = 1; line.size() < firstLineBytes; ++n)
+        line += (n > 1 ? ",c" : "c") + QByteArray::number(n);
+    line += "\n";
+    file.write(line);
+    for (int n = 1; n <= 3; ++n)
+        file.write(QByteArray::number(n) + ",a,b\n");
 }
 
 // Rows whose values hold no separator, quote or line break, so that the same rows can be written with
@@ -159,7 +225,10 @@ void resetPeakMemory()
         clearRefs.write("5");
 }
 
-double loadDataSeconds(const ConnectionSettings& settings, const QString& path)
+// Loads the file with LOAD DATA LOCAL INFILE into a table made by the given statement, and says how long
+// the load took. loadClause follows "INTO TABLE name".
+double loadDataSeconds(const ConnectionSettings& settings, const QString& path, const QByteArray& create,
+                       const QByteArray& table, const QByteArray& loadClause)
 {
     MYSQL* mysql = mysql_init(nullptr);
     const my_bool enable = 1;
@@ -169,20 +238,29 @@ double loadDataSeconds(const ConnectionSettings& settings, const QString& path)
                             qPrintable(settings.password), qPrintable(settings.database), settings.port.toUInt(),
                             nullptr, 0))
         qFatal("LOAD DATA connection: %s", mysql_error(mysql));
-    const QByteArray create = "CREATE TABLE twin(OrderId TEXT, FirstName TEXT, LastName TEXT, City TEXT, "
-                              "OrderDate TEXT, Amount TEXT, Quantity TEXT, Note TEXT)";
     if (mysql_real_query(mysql, create.constData(), create.size()) != 0)
         qFatal("%s", mysql_error(mysql));
-    const QByteArray load = "LOAD DATA LOCAL INFILE '" + path.toUtf8() +
-                            "' INTO TABLE twin CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
-                            "LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES";
+    const QByteArray load =
+        "LOAD DATA LOCAL INFILE '" + path.toUtf8() + "' INTO TABLE " + table + " CHARACTER SET utf8mb4 " + loadClause;
     QElapsedTimer timer;
     timer.start();
     if (mysql_real_query(mysql, load.constData(), load.size()) != 0)
         qFatal("LOAD DATA: %s", mysql_error(mysql));
     const double seconds = timer.nsecsElapsed() / 1e9;
+    // Lines of the first file whose note holds a comma have a ninth field, which both ways drop; the append
+    // file has none, so a warning there means the reference did not store what the import stored.
+    if (table.startsWith("autoinc") && mysql_warning_count(mysql) != 0)
+        qFatal("LOAD DATA into %s left %u warnings", table.constData(), mysql_warning_count(mysql));
     mysql_close(mysql);
     return seconds;
+}
+
+double newTableLoadDataSeconds(const ConnectionSettings& settings, const QString& path)
+{
+    return loadDataSeconds(settings, path,
+                           "CREATE TABLE twin(OrderId TEXT, FirstName TEXT, LastName TEXT, City TEXT, "
+                           "OrderDate TEXT, Amount TEXT, Quantity TEXT, Note TEXT)",
+                           "twin", "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES");
 }
 
 } // namespace
@@ -201,8 +279,15 @@ int main(int argc, char* argv[])
     tuning.maxLinesPerBatch = int(option("--batch-lines", tuning.maxLinesPerBatch));
     tuning.maxBatchBytes = option("--batch-bytes", tuning.maxBatchBytes);
     tuning.lineByLine = option("--line-by-line", 0) != 0;
-    const int quotedLines = int(option("--quoted-lines", 1000000));
-    const int typesLines = int(option("--types-lines", 1000000));
+    tuning.bulkLoadChunkLines = int(option("--chunk-lines", tuning.bulkLoadChunkLines));
+    tuning.bulkLoadChunkBytes = option("--chunk-bytes", tuning.bulkLoadChunkBytes);
+    // On a cluster node only the first comparison runs.
+    const bool galera = option("--galera", 0) != 0;
+    const int quotedLines = galera ? 0 : int(option("--quoted-lines", 1000000));
+    const int typesLines = galera ? 0 : int(option("--types-lines", 1000000));
+    const bool appendRun = !galera && option("--append", 1) != 0;
+    const bool fallbackRun = !galera && option("--fallback", 1) != 0;
+    const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
 
     ConnectionSettings server{qEnvironmentVariable("QUARRYMARK_SANDBOX_HOST"),
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_USER"),
@@ -236,11 +321,105 @@ int main(int argc, char* argv[])
     const double importSeconds = timer.nsecsElapsed() / 1e9;
     const long peakKb = procStatusKb("VmHWM:");
 
-    const double loadSeconds = loadDataSeconds(server, path);
+    const double loadSeconds = newTableLoadDataSeconds(server, path);
     Connection check;
     check.open(BuildConnectionString(server));
-    const QString imported = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM imported")).value(0);
-    const QString loaded = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM twin")).value(0);
+    const auto count = [&](const QString& table) {
+        return check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+    };
+    const QString imported = count(QStringLiteral("imported"));
+    const QString loaded = count(QStringLiteral("twin"));
+
+    // The typed auto-increment table: the real run appends the file, LOAD DATA fills a twin of it.
+    struct AppendRun
+    {
+        double importSeconds = 0;
+        double loadSeconds = 0;
+        QString stored;
+        QString loaded;
+        int errors = 0;
+        QString firstError;
+        qint64 byInsert = 0;
+    };
+    AppendRun append;
+    if (appendRun) {
+        const QString appendPath = folder.filePath(QStringLiteral("append.csv"));
+        writeAppendFile(appendPath, lines);
+        admin.execute(QStringLiteral("USE `%1`").arg(database));
+        admin.execute(appendTableDefinition(QStringLiteral("autoinc")));
+        BenchContext appending;
+        appending.path = appendPath;
+        appending.importOptions.separatorChoice = SeparatorChoice::Comma;
+        appending.importOptions.createNewTable = false;
+        appending.tables = {QStringLiteral("autoinc")};
+        appending.appendTable = QStringLiteral("autoinc");
+        appending.settings = server;
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(appending, quiet, tuning);
+        append.importSeconds = clock.nsecsElapsed() / 1e9;
+        append.errors = quiet.errors;
+        append.firstError = quiet.firstError;
+        append.byInsert = quiet.rowsByInsert();
+        append.loadSeconds =
+            loadDataSeconds(server, appendPath, appendTableDefinition(QStringLiteral("autoinc_twin")).toUtf8(),
+                            "autoinc_twin", "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n'");
+        append.stored = count(QStringLiteral("autoinc"));
+        append.loaded = count(QStringLiteral("autoinc_twin"));
+        QFile::remove(appendPath);
+    }
+
+    // The first file again into a new table while the server takes no local data: every row by INSERT.
+    struct FallbackRun
+    {
+        double seconds = 0;
+        QString stored;
+        int errors = 0;
+        qint64 byBulkLoad = -1;
+    };
+    FallbackRun fallback;
+    if (fallbackRun) {
+        const QString wasOn = admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.local_infile")).value(0);
+        admin.execute(QStringLiteral("SET GLOBAL local_infile=0"));
+        BenchContext refused;
+        refused.path = path;
+        refused.importOptions.separatorChoice = SeparatorChoice::Comma;
+        refused.importOptions.tableNamePattern = QStringLiteral("fallback");
+        refused.settings = server;
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(refused, quiet, tuning);
+        fallback.seconds = clock.nsecsElapsed() / 1e9;
+        admin.execute(QStringLiteral("SET GLOBAL local_infile=%1").arg(wasOn == u"0" ? 0 : 1));
+        fallback.errors = quiet.errors;
+        fallback.byBulkLoad = quiet.rowsByBulkLoad();
+        fallback.stored = count(QStringLiteral("fallback"));
+    }
+
+    // A first line of many megabytes of column names (more columns than a table holds): its peak memory.
+    double hugeFirstLinePeakMb = 0;
+    double hugeFirstLineOverIdleMb = 0;
+    int hugeFirstLineReports = 0;
+    if (hugeFirstLineMb > 0) {
+        const QString hugePath = folder.filePath(QStringLiteral("huge-header.csv"));
+        writeHugeFirstLineFile(hugePath, hugeFirstLineMb << 20);
+        BenchContext huge;
+        huge.path = hugePath;
+        huge.importOptions.separatorChoice = SeparatorChoice::Comma;
+        huge.importOptions.tableNamePattern = QStringLiteral("huge_header");
+        huge.settings = server;
+        SilentUserInterface quiet;
+        const long idle = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        RunImport(huge, quiet, tuning);
+        const long peak = procStatusKb("VmHWM:");
+        hugeFirstLinePeakMb = peak / 1024.0;
+        hugeFirstLineOverIdleMb = (peak - idle) / 1024.0;
+        hugeFirstLineReports = quiet.errors;
+        QFile::remove(hugePath);
+    }
 
     // The same rows with every field quoted (quoted fields on) and with none (off), each into a table of
     // its own.
@@ -366,6 +545,7 @@ int main(int argc, char* argv[])
     out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << imported
         << "\nload_data_rows_stored=" << loaded << "\nimport_error_reports=" << ui.errors
         << "\nimport_end_message=" << ui.lastMessage << "\nimport_seconds=" << importSeconds
+        << "\nimport_rows_by_bulk_load=" << ui.rowsByBulkLoad() << "\nimport_rows_by_insert=" << ui.rowsByInsert()
         << "\nimport_rows_per_second=" << qRound64(importRate) << "\nload_data_seconds=" << loadSeconds
         << "\nload_data_rows_per_second=" << qRound64(loadRate) << "\nidle_rss_mb=" << idleKb / 1024.0
         << "\nimport_peak_rss_over_idle_mb=" << (peakKb - idleKb) / 1024.0;
@@ -391,7 +571,28 @@ int main(int argc, char* argv[])
             << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
             << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
     }
-    out << "\nimport_vs_load_data_ratio=" << importRate / loadRate << "\n";
+    if (appendRun) {
+        out << "\nappend_rows_stored=" << append.stored << "\nappend_load_data_rows_stored=" << append.loaded
+            << "\nappend_error_reports=" << append.errors << "\nappend_rows_by_insert=" << append.byInsert
+            << "\nappend_import_seconds=" << append.importSeconds
+            << "\nappend_load_data_seconds=" << append.loadSeconds;
+        if (append.errors > 0)
+            out << "\nappend_first_error=" << append.firstError;
+        out << "\nappend_autoinc_vs_load_data_ratio=" << append.loadSeconds / append.importSeconds;
+    }
+    if (fallbackRun) {
+        out << "\nfallback_rows_stored=" << fallback.stored << "\nfallback_error_reports=" << fallback.errors
+            << "\nfallback_rows_by_bulk_load=" << fallback.byBulkLoad
+            << "\nfallback_import_seconds=" << fallback.seconds
+            << "\nfallback_vs_load_data_ratio=" << loadSeconds / fallback.seconds;
+    }
+    if (hugeFirstLineMb > 0) {
+        out << "\nhuge_first_line_mb=" << hugeFirstLineMb << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
+            << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
+            << "\nhuge_first_line_peak_rss_mb=" << hugeFirstLinePeakMb;
+    }
+    out << (galera ? "\ngalera_import_vs_load_data_ratio=" : "\nimport_vs_load_data_ratio=") << importRate / loadRate
+        << "\n";
     if (ui.errors > 0)
         out << "first_error=" << ui.firstError << "\n";
     return 0;

@@ -171,6 +171,71 @@ private slots:
         QCOMPARE(clean.insertStatements < 24, multiRow);
     }
 
+    // Appending to an auto-increment table in multi-row statements: refused lines inside batches (a duplicate
+    // id, a value too long for its VARCHAR) leave the same values and reports as sending each line alone, and
+    // the ids the server makes (for an empty or 0 id) still rise in file order. Only those ids may differ: a
+    // batch undone and sent again may leave a gap.
+    void autoIncrementAppendMatchesLineByLine()
+    {
+        // line, id, v: ids left empty (NULL) or 0 for the server to make; explicit ids fall from 997, below every
+        // id the server makes after the first of them, so no made id can collide with a later explicit one.
+        QByteArray text = "line,id,v\r\n";
+        QList<int> madeHere;
+        for (int n = 1; n <= 60; ++n) {
+            QByteArray id;
+            if (n == 17 || n == 23) {
+                id = "997"; // the id of line 3 again
+            } else if (n % 3 == 0) {
+                id = QByteArray::number(1000 - n);
+            } else {
+                id = n % 3 == 1 ? "" : "0";
+                madeHere.append(n);
+            }
+            const QByteArray v =
+                (n == 4 || n == 9 || n == 13 || n == 28) ? "far too long" : "v" + QByteArray::number(n);
+            text += QByteArray::number(n) + ',' + id + ',' + v + "\r\n";
+        }
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, text);
+        const QString table =
+            QStringLiteral("CREATE TABLE batch(line INT, id BIGINT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(6)) "
+                           "ENGINE=InnoDB");
+        const GlobalSetting mode(QStringLiteral("sql_mode"), QStringLiteral("STRICT_TRANS_TABLES"));
+        SendTuning lineByLine;
+        lineByLine.lineByLine = true;
+        SendTuning batched;
+        batched.maxLinesPerBatch = 5;
+        const Outcome expected = import(path, table, lineByLine);
+        const Outcome actual = import(path, table, batched);
+        QCOMPARE(actual.shown, expected.shown);
+        // Four values too long, two duplicate ids.
+        QCOMPARE(expected.shown.size(), 7);
+        // The refusals are in the first six batches of five; the six clean batches after them go as one
+        // statement each (a refused batch costs one statement more than its lines).
+        QVERIFY2(actual.insertStatements < expected.insertStatements,
+                 qPrintable(QStringLiteral("%1 statements").arg(actual.insertStatements)));
+
+        // The ids the server made, in file order, and the rows with those ids left out.
+        const auto split = [&](const Rows& rows, QList<qlonglong>& made) {
+            Rows rest;
+            for (QVariantList row : rows) {
+                if (madeHere.contains(row.at(0).toInt())) {
+                    made.append(row.at(1).toLongLong());
+                    row[1] = QVariant();
+                }
+                rest.append(row);
+            }
+            return rest;
+        };
+        QList<qlonglong> expectedIds;
+        QList<qlonglong> actualIds;
+        QCOMPARE(split(actual.rows, actualIds), split(expected.rows, expectedIds));
+        QCOMPARE(actual.rows.size(), 54);
+        QCOMPARE(actualIds.size(), 35);
+        for (qsizetype i = 1; i < actualIds.size(); ++i)
+            QVERIFY2(actualIds.at(i) > actualIds.at(i - 1), qPrintable(QString::number(actualIds.at(i))));
+    }
+
     // Outcomes that depend on how a statement travels must still match sending each line alone.
     void refusalsMatchLineByLine_data()
     {

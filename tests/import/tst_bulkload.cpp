@@ -29,6 +29,7 @@ struct Outcome
     Rows rows;
     qint64 byBulkLoad = 0;
     qint64 byInsert = 0;
+    QStringList columnTypes;
 };
 
 // Lines of every kind a new table meets: plain ones, too few and too many fields, a value longer than TEXT
@@ -77,10 +78,46 @@ QByteArray mixedLines(bool quoted)
     return text;
 }
 
-Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tuning)
+// Lines whose columns get types other than TEXT when types are detected (whole numbers, decimals, dates,
+// date-times) among lines of too few and too many fields, NULLs, and a text column of awkward values.
+QByteArray typedLines()
+{
+    QByteArray text = "id,amount,day,stamp,note\r\n";
+    for (int n = 1; n <= 60; ++n) {
+        QByteArray line = QByteArray::number(n) + ',';
+        switch (n % 10) {
+        case 0:
+            line += "12.5";
+            break;
+        case 1:
+            line += "3.25,2026-01-31,2026-01-31 23:59:59,x,extra,fields";
+            break;
+        case 2:
+            line += ",,,";
+            break;
+        case 3:
+            line += "-99999.125,1000-01-01,9999-12-31 00:00:00,-";
+            break;
+        case 4: {
+            static const char kAwkward[] =
+                "0.0,2024-02-29,2024-02-29 12:00:00,tab\there back\\slash nul\0end caf\xC3\xA9";
+            line += QByteArray(kAwkward, sizeof kAwkward - 1);
+            break;
+        }
+        default:
+            line += QByteArray::number(n) + ".75,2026-03-" + QByteArray::number(10 + n % 19) +
+                    ",2026-03-01 08:" + QByteArray::number(10 + n % 50) + ":00,note " + QByteArray::number(n);
+        }
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tuning, bool detectTypes = false)
 {
     Fixture f;
     f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    f.context.importOptions.detectTypes = detectTypes;
     f.context.importOptions.quotedFields = quoted;
     f.context.importOptions.tableNamePattern = QStringLiteral("t");
     f.addFile(QStringLiteral("mixed.txt"), bytes);
@@ -88,6 +125,9 @@ Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tunin
     Outcome outcome;
     outcome.shown = f.ui.shown;
     outcome.rows = f.rows(QStringLiteral("t"));
+    outcome.columnTypes = f.database.connection().firstColumn(
+        QStringLiteral("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "TABLE_NAME = 't' ORDER BY ORDINAL_POSITION"));
     if (!f.ui.reports.isEmpty()) {
         outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
         outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
@@ -113,10 +153,21 @@ private slots:
     {
         QTest::addColumn<QString>("sqlMode");
         QTest::addColumn<bool>("quoted");
-        QTest::newRow("default mode") << QString() << false;
-        QTest::newRow("default mode, quoted fields") << QString() << true;
-        QTest::newRow("NO_BACKSLASH_ESCAPES") << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false;
-        QTest::newRow("not strict") << "NO_ENGINE_SUBSTITUTION" << false;
+        QTest::addColumn<bool>("typed");
+        // Lines after the generated ones.
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("default mode") << QString() << false << false << QByteArray();
+        QTest::newRow("default mode, quoted fields") << QString() << true << false << QByteArray();
+        // Reported between the lines around it, while chunks are on their way.
+        QTest::newRow("quoted fields, a quote left open")
+            << QString() << true << false << QByteArray("61,\"never closed,x\r\n62,after,it\r\n63,and,more\r\n");
+        QTest::newRow("NO_BACKSLASH_ESCAPES")
+            << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false << false << QByteArray();
+        QTest::newRow("not strict") << "NO_ENGINE_SUBSTITUTION" << false << false << QByteArray();
+        QTest::newRow("detected types") << QString() << false << true << QByteArray();
+        QTest::newRow("detected types, NO_BACKSLASH_ESCAPES")
+            << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << false << true << QByteArray();
+        QTest::newRow("detected types, not strict") << "NO_ENGINE_SUBSTITUTION" << false << true << QByteArray();
     }
 
     // Whichever way a line goes, the table ends the same and the person sees the same; the bulk way must
@@ -125,16 +176,22 @@ private slots:
     {
         QFETCH(QString, sqlMode);
         QFETCH(bool, quoted);
+        QFETCH(bool, typed);
+        QFETCH(QByteArray, tail);
         std::optional<GlobalSetting> mode;
         if (!sqlMode.isEmpty())
             mode.emplace(QStringLiteral("sql_mode"), sqlMode);
-        const QByteArray bytes = mixedLines(quoted);
+        const QByteArray bytes = (typed ? typedLines() : mixedLines(quoted)) + tail;
         SendTuning smallChunks;
         smallChunks.bulkLoadChunkBytes = 200;
-        const Outcome expected = importOnce(bytes, quoted, lineByLine());
-        const Outcome actual = importOnce(bytes, quoted, smallChunks);
+        const Outcome expected = importOnce(bytes, quoted, lineByLine(), typed);
+        const Outcome actual = importOnce(bytes, quoted, smallChunks, typed);
         QCOMPARE(actual.shown, expected.shown);
         QCOMPARE(actual.rows, expected.rows);
+        QCOMPARE(actual.columnTypes, expected.columnTypes);
+        if (typed) {
+            QCOMPARE(actual.columnTypes, QStringList({"bigint", "decimal", "date", "datetime", "text"}));
+        }
         QVERIFY2(actual.byBulkLoad >= 30, qPrintable(QString::number(actual.byBulkLoad)));
         QCOMPARE(expected.byBulkLoad, 0);
         QVERIFY(expected.rows.size() >= 50);

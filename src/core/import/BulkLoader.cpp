@@ -58,28 +58,67 @@ void BulkLoader::add(FileLine record)
 {
     appendLoadRow(m_chunk, record, m_separator, m_valueCount);
     m_records.push_back(std::move(record));
-    if (m_chunk.size() >= m_chunkBytes || qsizetype(m_records.size()) >= m_chunkLines)
-        flush();
+    if (m_chunk.size() >= m_chunkBytes || qsizetype(m_records.size()) >= m_chunkLines) {
+        settle();
+        send();
+        return;
+    }
+    // The chunk on its way is fed to the server as fast as it reads, a few lines at a time.
+    constexpr int kLinesPerAdvance = 64;
+    if (m_inFlight && ++m_sinceAdvance >= kLinesPerAdvance) {
+        m_sinceAdvance = 0;
+        m_connection.advanceLocalData();
+    }
 }
 
 void BulkLoader::abandon()
 {
+    settle();
     m_records.clear();
     m_chunk.clear();
 }
 
 void BulkLoader::flush()
 {
+    settle();
+    send();
+    settle();
+}
+
+void BulkLoader::send()
+{
     if (m_records.empty())
         return;
     std::vector<FileLine> records = std::move(m_records);
-    const QByteArray chunk = std::move(m_chunk);
     m_records = {};
+    QByteArray chunk = std::move(m_chunk);
     m_chunk = {};
+    if (m_connectionLost || m_sender.connectionLost())
+        return;
+    if (m_refused) {
+        // The server said no to an earlier chunk: the lines built since go the usual way.
+        sendByInsert(records);
+        return;
+    }
+    m_sentRecords = std::move(records);
+    m_sentChunk = std::move(chunk);
+    m_inFlight = true;
+    m_sinceAdvance = 0;
+    m_connection.startLocalData(m_statement, m_fileName, m_sentChunk);
+}
+
+void BulkLoader::settle()
+{
+    if (!m_inFlight)
+        return;
+    m_inFlight = false;
+    const StatementsOutcome outcome = m_connection.finishLocalData();
+    std::vector<FileLine> records = std::move(m_sentRecords);
+    m_sentRecords = {};
+    m_sentChunk = {};
 
     const qint64 first = records.front().number;
     const qint64 last = records.back().number;
-    const StatementsOutcome outcome = m_connection.loadLocalData(m_statement, m_fileName, chunk);
     if (outcome.connectionLost) {
         // The server undoes a transaction whose connection went: nothing of the chunk is stored.
         m_connectionLost = true;

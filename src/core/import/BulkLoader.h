@@ -19,7 +19,8 @@ struct StatementsOutcome;
 // Sends the rows of a new table that the server is sure to take - every value fits its column - as LOAD DATA
 // LOCAL INFILE statements fed from memory, a chunk at a time, each chunk a transaction. The proof is checked
 // after every chunk: no warning and one row per line, or the chunk is rolled back and its lines go by INSERT
-// after all, so the rows and reports never depend on which way a line travelled.
+// after all, so the rows and reports never depend on which way a line travelled. A full chunk goes while the
+// next one is being built; it is settled before anything else is sent on the connection.
 class BulkLoader
 {
 public:
@@ -31,20 +32,24 @@ public:
     // Whether every value of the record fits its column as it stands, so that the server must store it, and
     // its INSERT would not be refused for its size either (a bulk load has no such limit; the INSERT has).
     bool takes(const FileLine& record) const;
-    // Adds a record the loader takes; a full chunk goes at once.
+    // Adds a record the loader takes; a full chunk goes at once, after the one before it is settled.
     void add(FileLine record);
-    // Sends the chunk being built and settles it.
+    // Sends the chunk being built and settles every chunk sent.
     void flush();
-    // Drops the lines not yet sent.
+    // Settles the chunk on its way and drops the lines not yet sent.
     void abandon();
 
-    bool hasLines() const { return !m_records.empty(); }
+    bool hasLines() const { return !m_records.empty() || m_inFlight; }
     // The server will not run LOAD DATA LOCAL (switched off on its side or on ours): the loader takes nothing
     // more, and nothing was lost by asking.
     bool refused() const { return m_refused; }
     bool connectionLost() const { return m_connectionLost; }
 
 private:
+    // Starts the chunk being built on its way (the one before it must be settled).
+    void send();
+    // Waits for the chunk on its way and keeps it (COMMIT) or sends its lines by INSERT after all.
+    void settle();
     // Hands the chunk's lines to the INSERT path, in order, and settles them there.
     void sendByInsert(std::vector<FileLine>& records);
     bool rollBack();
@@ -65,6 +70,11 @@ private:
     qsizetype m_chunkBytes;
     std::vector<FileLine> m_records;
     QByteArray m_chunk;
+    // The chunk on its way: its lines and its data, which the connection reads until it is settled.
+    std::vector<FileLine> m_sentRecords;
+    QByteArray m_sentChunk;
+    bool m_inFlight = false;
+    int m_sinceAdvance = 0;
     bool m_refused = false;
     bool m_connectionLost = false;
 };

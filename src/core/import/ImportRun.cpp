@@ -534,6 +534,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                 break;
         } catch (const Failure& failure) {
             // The lines read so far are sent and reported first, as they come before the failed read.
+            if (loader)
+                loader->flush();
             sender.finish();
             m_guard.report(kReadWholeFile, failure);
             return;
@@ -542,7 +544,10 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         if (!line.raw.isEmpty())
             file.linesRead = line.number;
         if (line.unclosedQuoteLine > 0) {
-            // Reported in line order: after the outcome of every line before it.
+            // Reported in line order: after the outcome of every line before it; and nothing else may use the
+            // connection while a chunk is on its way.
+            if (loader)
+                loader->flush();
             sender.flush();
             if (sender.connectionLost())
                 break;

@@ -296,7 +296,13 @@ int Connection::nextResult()
 
 StatementsOutcome Connection::readStatementsOutcome()
 {
-    MYSQL* mysql = requireOpen();
+    requireOpen();
+    return outcomeAfterRead(!m_sendFailed && readQueryResult());
+}
+
+StatementsOutcome Connection::outcomeAfterRead(bool read)
+{
+    MYSQL* mysql = m_mysql;
     StatementsOutcome outcome;
     const auto refuse = [&] {
         outcome.refused = true;
@@ -304,7 +310,7 @@ StatementsOutcome Connection::readStatementsOutcome()
         outcome.errorCode = mysql_errno(mysql);
         outcome.connectionLost = lostConnection();
     };
-    if (m_sendFailed || !readQueryResult()) {
+    if (!read) {
         m_sendFailed = false;
         refuse();
         return outcome;
@@ -330,9 +336,66 @@ StatementsOutcome Connection::loadLocalData(const QByteArray& statement, const Q
     requireOpen();
     if (!m_localInfile)
         throw Failure(QStringLiteral("This connection does not send local data."));
+    startLocalData(statement, fileName, data);
+    return finishLocalData();
+}
+
+void Connection::startLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data)
+{
+    MYSQL* mysql = requireOpen();
+    if (!m_localInfile)
+        throw Failure(QStringLiteral("This connection does not send local data."));
     *m_localInfile = LocalInfileSource{fileName, data};
+    m_localDataPending = true;
+    m_localDataStatus = 0;
+    m_localDataFailed = 0;
     sendStatements(statement);
-    StatementsOutcome outcome = readStatementsOutcome();
+    if (m_sendFailed)
+        return;
+    if (m_nonBlocking)
+        m_localDataStatus = mysql_read_query_result_start(&m_localDataFailed, mysql);
+    else
+        m_localDataFailed = mysql_read_query_result(mysql);
+}
+
+void Connection::advanceLocalData()
+{
+    // Only as far as the socket lets it go now: never a wait.
+    while (m_localDataPending && m_localDataStatus != 0) {
+        pollfd socket{};
+        socket.fd = mysql_get_socket(m_mysql);
+        if (m_localDataStatus & MYSQL_WAIT_READ)
+            socket.events |= POLLIN;
+        if (m_localDataStatus & MYSQL_WAIT_WRITE)
+            socket.events |= POLLOUT;
+        if (::poll(&socket, 1, 0) <= 0)
+            return;
+        int ready = 0;
+        if (socket.revents & POLLIN)
+            ready |= MYSQL_WAIT_READ;
+        if (socket.revents & POLLOUT)
+            ready |= MYSQL_WAIT_WRITE;
+        // A socket in error is handed back as ready: the library reads the failure from it.
+        if (socket.revents & (POLLERR | POLLHUP | POLLNVAL))
+            ready |= m_localDataStatus & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        if (ready == 0)
+            return;
+        m_localDataStatus = mysql_read_query_result_cont(&m_localDataFailed, m_mysql, ready);
+    }
+}
+
+StatementsOutcome Connection::finishLocalData()
+{
+    MYSQL* mysql = requireOpen();
+    if (!m_localDataPending)
+        throw Failure(QStringLiteral("No local data is on its way."));
+    if (!m_sendFailed && m_localDataStatus != 0) {
+        waitFor([&] { return m_localDataStatus; },
+                [&](int ready) { return mysql_read_query_result_cont(&m_localDataFailed, mysql, ready); });
+        m_localDataStatus = 0;
+    }
+    m_localDataPending = false;
+    StatementsOutcome outcome = outcomeAfterRead(!m_sendFailed && m_localDataFailed == 0);
     // Nothing of this statement's is served again: a later request finds no name that matches.
     *m_localInfile = LocalInfileSource{};
     return outcome;

@@ -81,6 +81,13 @@ public:
     // Runs one LOAD DATA LOCAL INFILE statement whose file is fileName, serving data as that file. Needs
     // SessionSetup::localInfile; the rows, warnings and refusal come back as from readStatementsOutcome.
     StatementsOutcome loadLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data);
+    // The same in three steps, so that the next rows can be prepared while the server reads these: start sends
+    // the statement and returns as soon as it would wait; advance moves it on as far as it goes without
+    // waiting; finish waits for its outcome. data must stay as it is until finish, and nothing else may be sent
+    // on the connection before it. Without SessionSetup::nonBlocking, start runs the statement to its end.
+    void startLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data);
+    void advanceLocalData();
+    StatementsOutcome finishLocalData();
 
     // Whether the last failure was the connection going away (every later statement would fail alike).
     bool lostConnection() const;
@@ -100,6 +107,8 @@ private:
     void query(const QString& sql);
     bool readQueryResult();
     int nextResult();
+    // The outcome of the statements whose first result has been read (read: without a failure).
+    StatementsOutcome outcomeAfterRead(bool read);
 
     // Runs a call of the client library's non-blocking form to its end, calling the wait hook while it
     // waits; the blocking form when there is no hook. Gives the call's status.
@@ -110,6 +119,11 @@ private:
     bool m_nonBlocking = false;
     // What a LOAD DATA LOCAL INFILE of this connection may read: nothing outside loadLocalData.
     std::unique_ptr<LocalInfileSource> m_localInfile;
+    // A LOAD DATA LOCAL between startLocalData and finishLocalData: the library's status of its unfinished
+    // read (0: finished) and whether the read failed.
+    bool m_localDataPending = false;
+    int m_localDataStatus = 0;
+    char m_localDataFailed = 0; // the library's my_bool
     std::function<void()> m_waitHook;
 };
 
