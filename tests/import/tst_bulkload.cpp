@@ -135,6 +135,67 @@ Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tunin
     return outcome;
 }
 
+// Lines for an existing typed table with a key: most fit, and among them every kind an INSERT would trip over
+// where a bulk load would only warn or skip (a duplicate key, a value not of the column's type, a NULL for a
+// NOT NULL column, a number out of its column's range, a text too long for its column, a value count that
+// differs).
+QByteArray appendLines()
+{
+    QByteArray text = "id,qty,price,day,name\r\n";
+    for (int n = 1; n <= 80; ++n) {
+        QByteArray line = QByteArray::number(n) + ',';
+        switch (n) {
+        case 11:
+            line += "3,1.50,2026-01-02,name 7"; // the name of line 7 again
+            break;
+        case 23:
+            line += "1.5,2.00,2026-01-02,half";
+            break;
+        case 37:
+            line += ",2.00,2026-01-02,no qty";
+            break;
+        case 41:
+            line += "4,123456.00,2026-02-03,too dear";
+            break;
+        case 58:
+            line += "4,2.00,2026-02-03,far too long a name";
+            break;
+        case 66:
+            line += "4,2.00";
+            break;
+        default:
+            line += QByteArray::number(n % 9) + ',' + QByteArray::number(n % 7) + '.' +
+                    QByteArray::number(n % 100).rightJustified(2, '0') + ",2026-03-" + QByteArray::number(10 + n % 19) +
+                    ",name " + QByteArray::number(n);
+        }
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+Outcome appendOnce(const QString& definition, const QString& trigger, const SendTuning& tuning)
+{
+    Fixture f;
+    f.database.connection().execute(definition);
+    if (!trigger.isEmpty())
+        f.database.connection().execute(trigger);
+    f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    f.context.importOptions.createNewTable = false;
+    f.context.importOptions.skipFirstLine = 1;
+    f.context.tables = {QStringLiteral("t")};
+    f.context.selected = 0;
+    f.addFile(QStringLiteral("append.txt"), appendLines());
+    f.run(tuning);
+    Outcome outcome;
+    outcome.shown = f.ui.shown;
+    outcome.rows = f.rows(QStringLiteral("t"));
+    if (!f.ui.reports.isEmpty()) {
+        outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
+        outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
+    }
+    return outcome;
+}
+
 SendTuning lineByLine()
 {
     SendTuning tuning;
@@ -195,6 +256,44 @@ private slots:
         QVERIFY2(actual.byBulkLoad >= 30, qPrintable(QString::number(actual.byBulkLoad)));
         QCOMPARE(expected.byBulkLoad, 0);
         QVERIFY(expected.rows.size() >= 50);
+    }
+
+    void appendsMatchLineByLine_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("bulk");
+        QTest::newRow("typed table with keys") << QString() << true;
+        // A trigger could act where the proof does not look: such a table gets INSERTs only.
+        QTest::newRow("with a trigger") << "CREATE TRIGGER t_seen BEFORE INSERT ON t FOR EACH ROW SET NEW.qty = "
+                                           "NEW.qty + 1"
+                                        << false;
+    }
+
+    // Appending to an existing table: the rows proven to fit go by bulk load, and a chunk holding a line that
+    // an INSERT would refuse is undone and sent the INSERT way, so the table and the reports are those of
+    // sending each line alone.
+    void appendsMatchLineByLine()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, bulk);
+        const GlobalSetting mode(QStringLiteral("sql_mode"), QStringLiteral("STRICT_TRANS_TABLES"));
+        const QString definition =
+            QStringLiteral("CREATE TABLE t(id BIGINT AUTO_INCREMENT PRIMARY KEY, qty INT NOT NULL, "
+                           "price DECIMAL(6,2), day DATE, name VARCHAR(12) UNIQUE) ENGINE=InnoDB");
+        SendTuning smallChunks;
+        smallChunks.bulkLoadChunkBytes = 200;
+        const Outcome expected = appendOnce(definition, trigger, lineByLine());
+        const Outcome actual = appendOnce(definition, trigger, smallChunks);
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        // Four refused lines (the key, the NULL, the range, the length); "1.5" is rounded into the INT and the
+        // short line stored with NULLs, by the INSERT as by the bulk load.
+        QCOMPARE(expected.rows.size(), 76);
+        QCOMPARE(expected.byBulkLoad, 0);
+        if (bulk)
+            QVERIFY2(actual.byBulkLoad >= 40, qPrintable(QString::number(actual.byBulkLoad)));
+        else
+            QCOMPARE(actual.byBulkLoad, 0);
     }
 
     // A server that takes no local data: the same outcome, every row by INSERT, and nothing reported for it.

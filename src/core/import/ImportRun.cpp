@@ -474,11 +474,15 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
     const TableTraits traits = readTableTraits(connection, table.tableName);
     tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts;
     tuning.transactional = traits.transactional;
-    // Bulk loading is proven per chunk and undone when the proof fails, which needs transactions; and only a
-    // table this run made is known to have no key, trigger or default that could see the difference. The
-    // INSERT drops double quotes from the table's name: such a name goes elsewhere, the INSERT way.
-    tuning.bulkLoad = m_tuning.bulkLoad && !m_bulkLoadRefused && tableMadeHere && traits.transactional &&
-                      valueCount > 0 && !table.tableName.contains(u'"');
+    // Bulk loading is proven per chunk and undone when the proof fails, which needs transactions. A table
+    // this run made has no key, trigger or default that could see the difference. An existing table may have
+    // them: a key, a type, a NOT NULL or a check that an INSERT would trip over leaves a warning or a missing
+    // row in a bulk load, so the proof sends such a chunk the INSERT way; only a trigger could act unseen, so
+    // a table with one gets INSERTs (as it gets one statement per line). The INSERT drops double quotes from
+    // the table's name: such a name goes elsewhere, the INSERT way.
+    tuning.bulkLoad = m_tuning.bulkLoad && !m_bulkLoadRefused && traits.transactional &&
+                      (tableMadeHere || traits.takesMultiRowInserts) && valueCount > 0 &&
+                      !table.tableName.contains(u'"');
     return tuning;
 }
 
