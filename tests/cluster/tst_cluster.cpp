@@ -5,6 +5,8 @@
 #include "TestRunContext.h"
 
 #include "import/ImportRun.h"
+#include "platform/Connection.h"
+#include "platform/ConnectionString.h"
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
 #include "platform/RunReport.h"
@@ -553,6 +555,8 @@ private slots:
             database.emplace(m_cluster);
             for (const QString& statement : setUp)
                 database->on(1).execute(statement);
+            if (!sharedKeys)
+                openTableInstancesAhead(*database, table);
             TestRunContext contextA = appendImport(database->settings(1), pathA, table);
             TestRunContext contextB = appendImport(database->settings(2), pathB, table);
             uiA = {};
@@ -586,6 +590,25 @@ private slots:
     }
 
 private:
+    // A node keeps the table objects it opened for the next statements, each with the table's triggers read
+    // when it was made. A replicated transaction that aborts a statement while a new one reads a trigger leaves
+    // that object with an "unparseable" trigger that the node keeps refusing with 1711 until it is dropped
+    // from its cache (a server defect; the import retries 1711 as a conflict, which cannot outlast it). Here
+    // the objects both imports and the appliers need are made before the race, on the nodes written to.
+    static void openTableInstancesAhead(ClusterDatabase& database, const QString& table)
+    {
+        constexpr int kInstances = 4;
+        for (int node : {1, 2}) {
+            std::vector<Connection> holders(kInstances);
+            for (Connection& holder : holders) {
+                holder.open(BuildConnectionString(database.settings(node)));
+                holder.execute(QStringLiteral("LOCK TABLES `%1` READ").arg(table));
+            }
+            for (Connection& holder : holders)
+                holder.execute(QStringLiteral("UNLOCK TABLES"));
+        }
+    }
+
     const Cluster m_cluster = Cluster::fromEnvironment();
 };
 
