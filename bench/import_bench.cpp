@@ -90,29 +90,54 @@ public:
     ConnectionSettings settings;
 };
 
+// Realistic values for the generated files, drawn from a generator seeded by the caller so that every run
+// writes the same file.
+class SampleValues
+{
+public:
+    explicit SampleValues(quint32 seed) : m_random(seed) {}
+
+    QString firstName() { return pick(kFirst); }
+    QString lastName() { return pick(kLast); }
+    QString city() { return pick(kCity); }
+    // One note in seven holds ", ".
+    QString note() { return pick(kNote); }
+    QString date()
+    {
+        return QStringLiteral("2026-%1-%2")
+            .arg(m_random.bounded(1, 13), 2, 10, QLatin1Char('0'))
+            .arg(m_random.bounded(1, 29), 2, 10, QLatin1Char('0'));
+    }
+    int between(int low, int high) { return m_random.bounded(low, high); }
+
+private:
+    template <std::size_t N> QString pick(const char* const (&words)[N])
+    {
+        return QString::fromUtf8(words[m_random.bounded(int(N))]);
+    }
+
+    static constexpr const char* kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
+    static constexpr const char* kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
+    static constexpr const char* kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
+    static constexpr const char* kNote[] = {
+        "paid on delivery", "customer's second order", "gift wrap, no invoice", "back-ordered item",
+        "priority",         "returned once",           "call before shipping"};
+    QRandomGenerator m_random;
+};
+
 // Realistic rows: ids, names, places, dates, amounts, free text with the odd apostrophe.
 void writeInputFile(const QString& path, int lines)
 {
-    static const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
-    static const char* const kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
-    static const char* const kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
-    static const char* const kNote[] = {
-        "paid on delivery", "customer's second order", "gift wrap, no invoice", "back-ordered item",
-        "priority",         "returned once",           "call before shipping"};
-    QRandomGenerator random(42);
+    SampleValues values(42);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     QTextStream out(&file);
     out << "OrderId,FirstName,LastName,City,OrderDate,Amount,Quantity,Note\r\n";
     for (int i = 1; i <= lines; ++i) {
-        out << i << ',' << kFirst[random.bounded(8)] << ',' << kLast[random.bounded(7)] << ','
-            << kCity[random.bounded(7)] << ','
-            << QStringLiteral("2026-%1-%2")
-                   .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
-                   .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0'))
-            << ',' << random.bounded(100, 1000000) / 100.0 << ',' << random.bounded(1, 50) << ','
-            << kNote[random.bounded(7)] << "\r\n";
+        out << i << ',' << values.firstName() << ',' << values.lastName() << ',' << values.city() << ','
+            << values.date() << ',' << values.between(100, 1000000) / 100.0 << ',' << values.between(1, 50) << ','
+            << values.note() << "\r\n";
     }
 }
 
@@ -129,25 +154,16 @@ QString appendTableDefinition(const QString& name)
 // Nine fields a line, no header: a unique id, then values for the typed columns above.
 void writeAppendFile(const QString& path, int lines)
 {
-    static const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
-    static const char* const kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
-    static const char* const kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
-    static const char* const kNote[] = {
-        "paid on delivery", "customer's second order", "gift wrap, no invoice", "back-ordered item",
-        "priority",         "returned once",           "call before shipping"};
-    QRandomGenerator random(11);
+    SampleValues values(11);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     QTextStream out(&file);
     for (int i = 1; i <= lines; ++i) {
-        out << i << ',' << random.bounded(1, 200000) << ','
-            << QString::number(random.bounded(100, 1000000) / 100.0, 'f', 2) << ','
-            << QStringLiteral("2026-%1-%2")
-                   .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
-                   .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0'))
-            << ',' << kFirst[random.bounded(8)] << ',' << kLast[random.bounded(7)] << ',' << kCity[random.bounded(7)]
-            << ',' << random.bounded(1, 50) << ',' << QString::fromUtf8(kNote[random.bounded(7)]).remove(u',') << '\n';
+        out << i << ',' << values.between(1, 200000) << ','
+            << QString::number(values.between(100, 1000000) / 100.0, 'f', 2) << ',' << values.date() << ','
+            << values.firstName() << ',' << values.lastName() << ',' << values.city() << ',' << values.between(1, 50)
+            << ',' << values.note().remove(u',') << '\n';
     }
 }
 
@@ -171,13 +187,7 @@ void writeHugeFirstLineFile(const QString& path, qint64 firstLineBytes)
 // every field quoted or with none.
 void writeQuotableFile(const QString& path, int lines, bool quoted)
 {
-    static const char* const kFirst[] = {"Ada", "Bruno", "Chiara", "Dmitri", "Eun-ji", "Farah", "Gustav", "Hana"};
-    static const char* const kLast[] = {"O'Neill", "Schmidt", "Rossi", "Nakamura", "Dubois", "Kowalski", "Silva"};
-    static const char* const kCity[] = {"Lisbon", "Tromsø", "Osaka", "Quebec", "Nairobi", "Porto Alegre", "Graz"};
-    static const char* const kNote[] = {
-        "paid on delivery", "customer's second order", "gift wrap and no invoice", "back-ordered item",
-        "priority",         "returned once",           "call before shipping"};
-    QRandomGenerator random(7);
+    SampleValues values(7);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
@@ -192,16 +202,14 @@ void writeQuotableFile(const QString& path, int lines, bool quoted)
     field(QStringLiteral("Note"), true);
     for (int i = 1; i <= lines; ++i) {
         field(QString::number(i), false);
-        field(QString::fromUtf8(kFirst[random.bounded(8)]), false);
-        field(QString::fromUtf8(kLast[random.bounded(7)]), false);
-        field(QString::fromUtf8(kCity[random.bounded(7)]), false);
-        field(QStringLiteral("2026-%1-%2")
-                  .arg(random.bounded(1, 13), 2, 10, QLatin1Char('0'))
-                  .arg(random.bounded(1, 29), 2, 10, QLatin1Char('0')),
-              false);
-        field(QString::number(random.bounded(100, 1000000) / 100.0), false);
-        field(QString::number(random.bounded(1, 50)), false);
-        field(QString::fromUtf8(kNote[random.bounded(7)]), true);
+        field(values.firstName(), false);
+        field(values.lastName(), false);
+        field(values.city(), false);
+        field(values.date(), false);
+        field(QString::number(values.between(100, 1000000) / 100.0), false);
+        field(QString::number(values.between(1, 50)), false);
+        // No separator inside a value: the same rows must read alike quoted and plain.
+        field(values.note().replace(QStringLiteral(", "), QStringLiteral(" and ")), true);
     }
 }
 

@@ -113,6 +113,19 @@ QByteArray typedLines()
     return text;
 }
 
+// What the person saw after a run into table t, what t holds, and which way its rows went.
+Outcome outcomeOf(Fixture& f)
+{
+    Outcome outcome;
+    outcome.shown = f.ui.shown;
+    outcome.rows = f.rows(QStringLiteral("t"));
+    if (!f.ui.reports.isEmpty()) {
+        outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
+        outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
+    }
+    return outcome;
+}
+
 Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tuning, bool detectTypes = false)
 {
     Fixture f;
@@ -122,16 +135,10 @@ Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tunin
     f.context.importOptions.tableNamePattern = QStringLiteral("t");
     f.addFile(QStringLiteral("mixed.txt"), bytes);
     f.run(tuning);
-    Outcome outcome;
-    outcome.shown = f.ui.shown;
-    outcome.rows = f.rows(QStringLiteral("t"));
+    Outcome outcome = outcomeOf(f);
     outcome.columnTypes = f.database.connection().firstColumn(
         QStringLiteral("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
                        "TABLE_NAME = 't' ORDER BY ORDINAL_POSITION"));
-    if (!f.ui.reports.isEmpty()) {
-        outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
-        outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
-    }
     return outcome;
 }
 
@@ -186,14 +193,7 @@ Outcome appendOnce(const QString& definition, const QString& trigger, const Send
     f.context.selected = 0;
     f.addFile(QStringLiteral("append.txt"), appendLines());
     f.run(tuning);
-    Outcome outcome;
-    outcome.shown = f.ui.shown;
-    outcome.rows = f.rows(QStringLiteral("t"));
-    if (!f.ui.reports.isEmpty()) {
-        outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
-        outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
-    }
-    return outcome;
+    return outcomeOf(f);
 }
 
 SendTuning lineByLine()
