@@ -62,6 +62,7 @@ public:
     // The first file's rows that went by the bulk load and by INSERT, as the run report counts them.
     qint64 rowsByBulkLoad() const { return report.files.isEmpty() ? -1 : report.files.at(0).rowsByBulkLoad; }
     qint64 rowsByInsert() const { return report.files.isEmpty() ? -1 : report.files.at(0).rowsByInsert; }
+    qint64 rowsByBoundInsert() const { return report.files.isEmpty() ? -1 : report.files.at(0).rowsByBoundInsert; }
 
     int errors = 0;
     QString firstError;
@@ -378,13 +379,15 @@ int main(int argc, char* argv[])
         QFile::remove(appendPath);
     }
 
-    // The first file again into a new table while the server takes no local data: every row by INSERT.
+    // The first file again into a new table while the server takes no local data: the rows go bound to a
+    // prepared INSERT (or by INSERT text where the server has no such thing).
     struct FallbackRun
     {
         double seconds = 0;
         QString stored;
         int errors = 0;
         qint64 byBulkLoad = -1;
+        qint64 byBoundInsert = -1;
     };
     FallbackRun fallback;
     if (fallbackRun) {
@@ -403,6 +406,7 @@ int main(int argc, char* argv[])
         admin.execute(QStringLiteral("SET GLOBAL local_infile=%1").arg(wasOn == u"0" ? 0 : 1));
         fallback.errors = quiet.errors;
         fallback.byBulkLoad = quiet.rowsByBulkLoad();
+        fallback.byBoundInsert = quiet.rowsByBoundInsert();
         fallback.stored = count(QStringLiteral("fallback"));
     }
 
@@ -591,6 +595,7 @@ int main(int argc, char* argv[])
     if (fallbackRun) {
         out << "\nfallback_rows_stored=" << fallback.stored << "\nfallback_error_reports=" << fallback.errors
             << "\nfallback_rows_by_bulk_load=" << fallback.byBulkLoad
+            << "\nfallback_rows_by_bound_insert=" << fallback.byBoundInsert
             << "\nfallback_import_seconds=" << fallback.seconds
             << "\nfallback_vs_load_data_ratio=" << loadSeconds / fallback.seconds;
     }

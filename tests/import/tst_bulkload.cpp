@@ -29,6 +29,7 @@ struct Outcome
     Rows rows;
     qint64 byBulkLoad = 0;
     qint64 byInsert = 0;
+    qint64 byBoundInsert = 0;
     QStringList columnTypes;
 };
 
@@ -122,6 +123,7 @@ Outcome outcomeOf(Fixture& f)
     if (!f.ui.reports.isEmpty()) {
         outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
         outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
+        outcome.byBoundInsert = f.ui.reports.at(0).files.at(0).rowsByBoundInsert;
     }
     return outcome;
 }
@@ -307,6 +309,71 @@ private slots:
         QCOMPARE(actual.rows, expected.rows);
         QCOMPARE(actual.byBulkLoad, 0);
         QCOMPARE(actual.byInsert, qint64(actual.rows.size()));
+    }
+
+    void withoutLocalDataRowsGoBoundToOneInsert_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sqlMode");
+        QTest::addColumn<QString>("packetLimit");
+        QTest::newRow("default mode") << "mixed" << QString() << QString();
+        QTest::newRow("quoted fields") << "quoted" << QString() << QString();
+        QTest::newRow("NO_BACKSLASH_ESCAPES") << "mixed"
+                                              << "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES" << QString();
+        QTest::newRow("not strict") << "mixed"
+                                    << "NO_ENGINE_SUBSTITUTION" << QString();
+        QTest::newRow("detected types") << "typed" << QString() << QString();
+        QTest::newRow("detected types, not strict") << "typed"
+                                                    << "NO_ENGINE_SUBSTITUTION" << QString();
+        QTest::newRow("typed table with keys") << "append"
+                                               << "STRICT_TRANS_TABLES" << QString();
+        // The server's least packet limit: a line whose values would not fit in one request goes alone, by
+        // INSERT, and the chunks are cut to fit, well before their size in bytes.
+        QTest::newRow("packet limit below a line") << "mixed" << QString() << "1024";
+    }
+
+    // Where the server takes no local data, the rows the proof lets through go to one prepared INSERT run
+    // over a chunk's rows: the table and the reports are still those of sending each line alone.
+    void withoutLocalDataRowsGoBoundToOneInsert()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sqlMode);
+        QFETCH(QString, packetLimit);
+        const GlobalSetting localInfile(QStringLiteral("local_infile"), QStringLiteral("OFF"));
+        std::optional<GlobalSetting> mode;
+        if (!sqlMode.isEmpty())
+            mode.emplace(QStringLiteral("sql_mode"), sqlMode);
+        std::optional<GlobalSetting> packet;
+        if (!packetLimit.isEmpty())
+            packet.emplace(QStringLiteral("max_allowed_packet"), packetLimit);
+        SendTuning smallChunks;
+        if (packetLimit.isEmpty())
+            smallChunks.bulkLoadChunkBytes = kind == u"append" ? 200 : 2000;
+        const auto once = [&](const SendTuning& tuning) {
+            if (kind == u"append") {
+                return appendOnce(QStringLiteral("CREATE TABLE t(id BIGINT AUTO_INCREMENT PRIMARY KEY, qty INT NOT "
+                                                 "NULL, price DECIMAL(6,2), day DATE, name VARCHAR(12) UNIQUE) "
+                                                 "ENGINE=InnoDB"),
+                                  QString(), tuning);
+            }
+            const bool quoted = kind == u"quoted";
+            const bool typed = kind == u"typed";
+            QByteArray bytes = typed ? typedLines() : mixedLines(quoted);
+            // Enough short lines that a chunk of them would be far over the packet limit.
+            for (int n = 61; !packetLimit.isEmpty() && n <= 3000; ++n)
+                bytes += QByteArray::number(n) + ",value " + QByteArray::number(n) + ",other\r\n";
+            return importOnce(bytes, quoted, tuning, typed);
+        };
+        const Outcome expected = once(lineByLine());
+        const Outcome actual = once(smallChunks);
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        QCOMPARE(actual.columnTypes, expected.columnTypes);
+        QCOMPARE(actual.byBulkLoad, 0);
+        QCOMPARE(actual.byInsert, qint64(actual.rows.size()));
+        QVERIFY2(actual.byBoundInsert >= 30, qPrintable(QString::number(actual.byBoundInsert)));
+        QCOMPARE(expected.byBoundInsert, 0);
+        QVERIFY(expected.rows.size() >= 50);
     }
 
     // The rows are served under one name only: asked for any other file, the callbacks give nothing.

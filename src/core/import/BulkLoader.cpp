@@ -19,22 +19,85 @@ bool refusesLocalData(unsigned int errorCode)
            errorCode == kClientLocalFilesDisabled || errorCode == kLocalInfileRejected;
 }
 
+bool refusesBoundRows(unsigned int errorCode)
+{
+    constexpr unsigned int kUnknownCommand = 1047; // a server without the bulk command
+    constexpr unsigned int kNotInPreparedStatements = 1295;
+    constexpr unsigned int kNotImplemented = 2054; // the client library's own refusals
+    constexpr unsigned int kFunctionNotSupported = 5003;
+    return errorCode == kUnknownCommand || errorCode == kNotInPreparedStatements || errorCode == kNotImplemented ||
+           errorCode == kFunctionNotSupported;
+}
+
+namespace {
+
+// What the request of a prepared INSERT run over many rows adds to each value at most: a mark for NULL and
+// the value's length, which takes up to nine bytes.
+constexpr qsizetype kBoundValueOverhead = 10;
+// And to the request as a whole: the command, the statement's number, flags, and two bytes per column type.
+constexpr qsizetype kBoundRequestOverhead = 16;
+
+} // namespace
+
 BulkLoader::BulkLoader(Connection& connection, SendOutcomes& outcomes, InsertSender& sender,
                        const InsertStatementBuilder& builder, const QString& tableName, const QString& separator,
                        int valueCount, QList<qint64> columnLimits, qsizetype maxStatementBytes, int chunkLines,
-                       qsizetype chunkBytes)
+                       qsizetype chunkBytes, BulkCarrier carrier)
     : m_connection(connection), m_outcomes(outcomes), m_sender(sender), m_builder(builder),
       // A name nobody else would choose: the callbacks serve the rows under this name only.
       m_fileName("quarrymark-rows-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)),
       m_separator(separator.toUtf8()), m_valueCount(valueCount), m_columnLimits(std::move(columnLimits)),
-      m_maxStatementBytes(maxStatementBytes), m_chunkLines(chunkLines), m_chunkBytes(chunkBytes)
+      m_maxStatementBytes(maxStatementBytes), m_chunkLines(chunkLines), m_chunkBytes(chunkBytes),
+      m_boundRoom(maxStatementBytes - kBoundRequestOverhead - 2 * qsizetype(valueCount)),
+      m_carrier(carrier == BulkCarrier::BoundRows ? carrierAfterLocalData() : carrier), m_chunkCarrier(m_carrier)
 {
     m_statement = buildLoadData(tableName, m_fileName);
+    m_boundStatement = buildBoundInsert(tableName, valueCount);
+    m_boundRows.columns = valueCount;
+}
+
+BulkLoader::~BulkLoader()
+{
+    // The prepared INSERT is the table's own; a chunk still on its way would be read as its answer.
+    if (!m_inFlight)
+        m_connection.releaseBoundStatement();
+}
+
+BulkCarrier BulkLoader::carrierAfterLocalData() const
+{
+    try {
+        return m_connection.takesBoundRows() ? BulkCarrier::BoundRows : BulkCarrier::None;
+    } catch (const Failure&) {
+        return BulkCarrier::None; // Not a guard: without an open connection nothing goes this way.
+    }
+}
+
+qsizetype BulkLoader::boundRowBytes(const FileLine& record) const
+{
+    // The values are pieces of the record's text (or of its fields), double quotes dropped or not.
+    const qsizetype bytes = record.fieldsRead ? record.values.size() : record.text.size();
+    return bytes + kBoundValueOverhead * m_valueCount;
+}
+
+qsizetype BulkLoader::chunkSize() const
+{
+    return m_chunkCarrier == BulkCarrier::BoundRows ? m_boundBytes : m_chunk.size();
+}
+
+void BulkLoader::encode(const FileLine& record, BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const
+{
+    if (carrier == BulkCarrier::BoundRows)
+        appendBoundRow(rows, record, m_separator, m_valueCount);
+    else
+        appendLoadRow(chunk, record, m_separator, m_valueCount);
 }
 
 bool BulkLoader::takes(const FileLine& record) const
 {
-    if (m_refused || m_connectionLost)
+    if (m_carrier == BulkCarrier::None || m_connectionLost)
+        return false;
+    // The request of a prepared INSERT is one packet, held to the server's limit like a statement.
+    if (m_carrier == BulkCarrier::BoundRows && boundRowBytes(record) > m_boundRoom)
         return false;
     bool fits = true;
     // The most bytes the line's INSERT can have: every byte of a value escaped, apostrophes and commas.
@@ -56,9 +119,20 @@ bool BulkLoader::takes(const FileLine& record) const
 
 void BulkLoader::add(FileLine record)
 {
-    appendLoadRow(m_chunk, record, m_separator, m_valueCount);
+    if (m_records.empty())
+        m_chunkCarrier = m_carrier;
+    if (m_chunkCarrier == BulkCarrier::BoundRows) {
+        const qsizetype bytes = boundRowBytes(record);
+        if (!m_records.empty() && m_boundBytes + bytes > m_boundRoom) {
+            settle();
+            send();
+            m_chunkCarrier = m_carrier;
+        }
+        m_boundBytes += bytes;
+    }
+    encode(record, m_chunkCarrier, m_chunk, m_boundRows);
     m_records.push_back(std::move(record));
-    if (m_chunk.size() >= m_chunkBytes || qsizetype(m_records.size()) >= m_chunkLines) {
+    if (chunkSize() >= m_chunkBytes || qsizetype(m_records.size()) >= m_chunkLines) {
         settle();
         send();
         return;
@@ -67,7 +141,7 @@ void BulkLoader::add(FileLine record)
     constexpr int kLinesPerAdvance = 64;
     if (m_inFlight && ++m_sinceAdvance >= kLinesPerAdvance) {
         m_sinceAdvance = 0;
-        m_connection.advanceLocalData();
+        m_connection.advance();
     }
 }
 
@@ -76,6 +150,8 @@ void BulkLoader::abandon()
     settle();
     m_records.clear();
     m_chunk.clear();
+    m_boundRows = BoundRows{m_valueCount, {}, {}, {}};
+    m_boundBytes = 0;
 }
 
 void BulkLoader::flush()
@@ -93,18 +169,86 @@ void BulkLoader::send()
     m_records = {};
     QByteArray chunk = std::move(m_chunk);
     m_chunk = {};
-    if (m_connectionLost || m_sender.connectionLost())
-        return;
-    if (m_refused) {
-        // The server said no to an earlier chunk: the lines built since go the usual way.
-        sendByInsert(records);
+    BoundRows rows = std::move(m_boundRows);
+    m_boundRows = BoundRows{m_valueCount, {}, {}, {}};
+    m_boundBytes = 0;
+    if (m_chunkCarrier != m_carrier || m_carrier == BulkCarrier::None) {
+        // The server refused the carrier this chunk was built for while it was being built.
+        sendLines(records);
         return;
     }
+    if (m_connectionLost || m_sender.connectionLost())
+        return;
+    start(std::move(records), std::move(chunk), std::move(rows), m_carrier);
+}
+
+void BulkLoader::start(std::vector<FileLine> records, QByteArray chunk, BoundRows rows, BulkCarrier carrier)
+{
     m_sentRecords = std::move(records);
     m_sentChunk = std::move(chunk);
+    m_sentBoundRows = std::move(rows);
+    m_sentCarrier = carrier;
     m_inFlight = true;
     m_sinceAdvance = 0;
-    m_connection.startLocalData(m_statement, m_fileName, m_sentChunk);
+    if (carrier == BulkCarrier::BoundRows)
+        m_connection.startBoundRows(m_boundStatement, m_sentBoundRows);
+    else
+        m_connection.startLocalData(m_statement, m_fileName, m_sentChunk);
+}
+
+void BulkLoader::sendLines(std::vector<FileLine>& records)
+{
+    if (m_connectionLost || m_sender.connectionLost())
+        return;
+    if (m_carrier == BulkCarrier::None)
+        sendByInsert(records);
+    else
+        sendAgain(records);
+}
+
+void BulkLoader::sendAgain(std::vector<FileLine>& records)
+{
+    const BulkCarrier carrier = m_carrier;
+    const qsizetype limit = carrier == BulkCarrier::BoundRows ? std::min(m_chunkBytes, m_boundRoom) : m_chunkBytes;
+    std::vector<FileLine> piece;
+    QByteArray chunk;
+    BoundRows rows{m_valueCount, {}, {}, {}};
+    qsizetype size = 0;
+    const auto go = [&] {
+        if (!piece.empty()) {
+            start(std::move(piece), std::move(chunk), std::move(rows), carrier);
+            settle();
+        }
+        piece = {};
+        chunk = {};
+        rows = BoundRows{m_valueCount, {}, {}, {}};
+        size = 0;
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (m_carrier != carrier || m_connectionLost || m_sender.connectionLost()) {
+            // Refused on the way too: the rest go as the server now allows.
+            std::vector<FileLine> rest(std::make_move_iterator(records.begin() + qsizetype(i)),
+                                       std::make_move_iterator(records.end()));
+            sendLines(rest);
+            return;
+        }
+        FileLine& record = records[i];
+        const qsizetype bytes = carrier == BulkCarrier::BoundRows ? boundRowBytes(record) : 0;
+        if (bytes > m_boundRoom) {
+            go();
+            std::vector<FileLine> alone;
+            alone.push_back(std::move(record));
+            sendByInsert(alone);
+            continue;
+        }
+        if (!piece.empty() && (size + bytes > limit || qsizetype(piece.size()) >= m_chunkLines))
+            go();
+        const qsizetype before = chunk.size();
+        encode(record, carrier, chunk, rows);
+        size += carrier == BulkCarrier::BoundRows ? bytes : chunk.size() - before;
+        piece.push_back(std::move(record));
+    }
+    go();
 }
 
 void BulkLoader::settle()
@@ -112,10 +256,13 @@ void BulkLoader::settle()
     if (!m_inFlight)
         return;
     m_inFlight = false;
-    const StatementsOutcome outcome = m_connection.finishLocalData();
+    const BulkCarrier carrier = m_sentCarrier;
+    const StatementsOutcome outcome =
+        carrier == BulkCarrier::BoundRows ? m_connection.finishBoundRows() : m_connection.finishLocalData();
     std::vector<FileLine> records = std::move(m_sentRecords);
     m_sentRecords = {};
     m_sentChunk = {};
+    m_sentBoundRows = {};
 
     const qint64 first = records.front().number;
     const qint64 last = records.back().number;
@@ -126,11 +273,18 @@ void BulkLoader::settle()
         return;
     }
     if (outcome.refused) {
-        m_refused = m_refused || refusesLocalData(outcome.errorCode);
-        // Nothing of a refused statement stays; the lines go the usual way.
+        const bool carrierRefused = carrier == BulkCarrier::BoundRows ? refusesBoundRows(outcome.errorCode)
+                                                                      : refusesLocalData(outcome.errorCode);
+        if (carrierRefused && m_carrier == carrier)
+            m_carrier = carrier == BulkCarrier::LocalData ? carrierAfterLocalData() : BulkCarrier::None;
+        // Nothing of a refused statement stays; the lines go again, by the carrier the server takes or by
+        // INSERT, whose refusals are the server's own reports.
         if (!rollBack())
             return;
-        sendByInsert(records);
+        if (carrierRefused)
+            sendLines(records);
+        else
+            sendByInsert(records);
         return;
     }
     // The proof: a line the server changed, cut or refused leaves a warning, a line it skipped a row missing.
@@ -156,7 +310,8 @@ void BulkLoader::settle()
         return;
     }
     for (const FileLine& record : records)
-        m_outcomes.lineStored(PendingLine{record.number, {}, record.text, record.raw}, StoredBy::BulkLoad);
+        m_outcomes.lineStored(PendingLine{record.number, {}, record.text, record.raw},
+                              carrier == BulkCarrier::BoundRows ? StoredBy::BoundInsert : StoredBy::BulkLoad);
     m_sender.noteStoredThrough(last);
 }
 

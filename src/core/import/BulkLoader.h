@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileLine.h"
+#include "platform/Connection.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,14 +11,19 @@
 
 namespace quarrymark {
 
-class Connection;
 class InsertSender;
 class InsertStatementBuilder;
 class SendOutcomes;
 struct StatementsOutcome;
 
+// How a bulk loader's chunks travel: as LOAD DATA LOCAL INFILE fed from memory; where the server takes no
+// local data, as one prepared INSERT run over all the chunk's rows in one exchange; or not at all, once the
+// server takes neither (every line then goes by INSERT).
+enum class BulkCarrier { LocalData, BoundRows, None };
+
 // Sends the rows of a new table that the server is sure to take - every value fits its column - as LOAD DATA
-// LOCAL INFILE statements fed from memory, a chunk at a time, each chunk a transaction. The proof is checked
+// LOCAL INFILE statements fed from memory (or the carrier that replaces it), a chunk at a time, each chunk a
+// transaction. The proof is checked
 // after every chunk: no warning and one row per line, or the chunk is rolled back and its lines go by INSERT
 // after all, so the rows and reports never depend on which way a line travelled. A full chunk goes while the
 // next one is being built; it is settled before anything else is sent on the connection.
@@ -27,7 +33,10 @@ public:
     BulkLoader(Connection& connection, SendOutcomes& outcomes, InsertSender& sender,
                const InsertStatementBuilder& builder, const QString& tableName, const QString& separator,
                int valueCount, QList<qint64> columnLimits, qsizetype maxStatementBytes, int chunkLines,
-               qsizetype chunkBytes);
+               qsizetype chunkBytes, BulkCarrier carrier = BulkCarrier::LocalData);
+    ~BulkLoader();
+    BulkLoader(const BulkLoader&) = delete;
+    BulkLoader& operator=(const BulkLoader&) = delete;
 
     // Whether every value of the record fits its column as it stands, so that the server must store it, and
     // its INSERT would not be refused for its size either (a bulk load has no such limit; the INSERT has).
@@ -40,14 +49,23 @@ public:
     void abandon();
 
     bool hasLines() const { return !m_records.empty() || m_inFlight; }
-    // The server will not run LOAD DATA LOCAL (switched off on its side or on ours): the loader takes nothing
-    // more, and nothing was lost by asking.
-    bool refused() const { return m_refused; }
+    // How the chunks go now: the server that will not run LOAD DATA LOCAL (switched off on its side or on
+    // ours) gets the rows bound to a prepared INSERT, and a server that takes neither gets nothing more from
+    // the loader; nothing was lost by asking.
+    BulkCarrier carrier() const { return m_carrier; }
     bool connectionLost() const { return m_connectionLost; }
 
 private:
     // Starts the chunk being built on its way (the one before it must be settled).
     void send();
+    // Starts a chunk on its way by the given carrier.
+    void start(std::vector<FileLine> records, QByteArray chunk, BoundRows rows, BulkCarrier carrier);
+    // Sends lines in chunks of the carrier now in use, each settled before the next (lines of a chunk built for
+    // a carrier the server has since refused, say).
+    void sendLines(std::vector<FileLine>& records);
+    void sendAgain(std::vector<FileLine>& records);
+    // Adds a record to a chunk in the carrier's form.
+    void encode(const FileLine& record, BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const;
     // Waits for the chunk on its way and keeps it (COMMIT) or sends its lines by INSERT after all.
     void settle();
     // Hands the chunk's lines to the INSERT path, in order, and settles them there.
@@ -55,12 +73,20 @@ private:
     bool rollBack();
     // Whether the connection still has a transaction open; when it cannot be asked, taken to have one.
     bool inTransaction();
+    // Where the server takes no local data: the carrier to use instead, if the server has one.
+    BulkCarrier carrierAfterLocalData() const;
+    // The most bytes a record's values take in the request of the prepared INSERT, its own bytes and the
+    // length and NULL marks the request adds to every value.
+    qsizetype boundRowBytes(const FileLine& record) const;
+    // The size the chunk being built has in its carrier's terms.
+    qsizetype chunkSize() const;
 
     Connection& m_connection;
     SendOutcomes& m_outcomes;
     InsertSender& m_sender;
     const InsertStatementBuilder& m_builder;
     QByteArray m_statement;
+    QByteArray m_boundStatement;
     QByteArray m_fileName;
     QByteArray m_separator;
     int m_valueCount;
@@ -68,18 +94,28 @@ private:
     qsizetype m_maxStatementBytes;
     int m_chunkLines;
     qsizetype m_chunkBytes;
+    // The most bytes a prepared INSERT's request may carry: the server takes no packet over its limit.
+    qsizetype m_boundRoom;
+    BulkCarrier m_carrier;
     std::vector<FileLine> m_records;
+    // The chunk being built, in its carrier's form.
     QByteArray m_chunk;
+    BoundRows m_boundRows;
+    qsizetype m_boundBytes = 0;
+    BulkCarrier m_chunkCarrier;
     // The chunk on its way: its lines and its data, which the connection reads until it is settled.
     std::vector<FileLine> m_sentRecords;
     QByteArray m_sentChunk;
+    BoundRows m_sentBoundRows;
+    BulkCarrier m_sentCarrier = BulkCarrier::None;
     bool m_inFlight = false;
     int m_sinceAdvance = 0;
-    bool m_refused = false;
     bool m_connectionLost = false;
 };
 
 // Whether the server's answer to LOAD DATA LOCAL says it does not take local data at all.
 bool refusesLocalData(unsigned int errorCode);
+// Whether the answer to a prepared INSERT run over many rows says the server does not run such a thing.
+bool refusesBoundRows(unsigned int errorCode);
 
 } // namespace quarrymark

@@ -217,14 +217,17 @@ private:
     const ImportFileReader* m_reader = nullptr;
     bool m_hideRefusals = false;
     bool m_stopped = false;
-    // The server would not take LOAD DATA LOCAL: the rest of the run goes by INSERT.
-    bool m_bulkLoadRefused = false;
+    // How bulk loads go: once the server has refused LOAD DATA LOCAL, the rest of the run binds rows to a
+    // prepared INSERT, or goes by INSERT alone where the server takes neither.
+    BulkCarrier m_bulkCarrier = BulkCarrier::LocalData;
 };
 
 void FileOutcomes::lineStored(const PendingLine& line, StoredBy by)
 {
     ++m_file.rowsStored;
     ++(by == StoredBy::BulkLoad ? m_file.rowsByBulkLoad : m_file.rowsByInsert);
+    if (by == StoredBy::BoundInsert)
+        ++m_file.rowsByBoundInsert;
     ++m_run.m_rowsStored;
     if (m_file.firstStoredLine == 0 || line.number < m_file.firstStoredLine)
         m_file.firstStoredLine = line.number;
@@ -480,7 +483,7 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
     // row in a bulk load, so the proof sends such a chunk the INSERT way; only a trigger could act unseen, so
     // a table with one gets INSERTs (as it gets one statement per line). The INSERT drops double quotes from
     // the table's name: such a name goes elsewhere, the INSERT way.
-    tuning.bulkLoad = m_tuning.bulkLoad && !m_bulkLoadRefused && traits.transactional &&
+    tuning.bulkLoad = m_tuning.bulkLoad && m_bulkCarrier != BulkCarrier::None && traits.transactional &&
                       (tableMadeHere || traits.takesMultiRowInserts) && valueCount > 0 &&
                       !table.tableName.contains(u'"');
     return tuning;
@@ -507,7 +510,7 @@ std::optional<BulkLoader> ImportRun::bulkLoaderFor(Connection& connection, const
         return std::nullopt;
     return std::optional<BulkLoader>(std::in_place, connection, outcomes, sender, builder, table.tableName, m_separator,
                                      valueCount, limits, longestStatement(maxAllowedPacket), tuning.bulkLoadChunkLines,
-                                     tuning.bulkLoadChunkBytes);
+                                     tuning.bulkLoadChunkBytes, m_bulkCarrier);
 }
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
@@ -593,7 +596,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     }
     if (loader) {
         loader->flush();
-        m_bulkLoadRefused = m_bulkLoadRefused || loader->refused();
+        m_bulkCarrier = loader->carrier();
     }
     sender.finish();
     showProgress(RunProgress::Phase::Importing, true);

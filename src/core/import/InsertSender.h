@@ -42,7 +42,7 @@ struct PendingLine
 };
 
 // Which way a stored line travelled.
-enum class StoredBy { Insert, BulkLoad };
+enum class StoredBy { Insert, BoundInsert, BulkLoad };
 
 // What the sender learns about the lines of a file, as it learns it: which are stored (committed), which
 // the server refused, and the failures that are not about one line.

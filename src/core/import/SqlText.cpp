@@ -1,6 +1,7 @@
 #include "SqlText.h"
 
 #include "TextRules.h"
+#include "platform/Connection.h"
 #include "platform/TextDecoding.h"
 
 namespace quarrymark {
@@ -239,6 +240,31 @@ void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separ
         out.append(data + runStart, size - runStart);
     });
     out += '\n';
+}
+
+QByteArray buildBoundInsert(const QString& tableName, int valueCount)
+{
+    QByteArray statement = insertPrefix(tableName) + '(';
+    for (int m = 0; m < valueCount; ++m)
+        statement += m == 0 ? "?" : ",?";
+    return statement + ')';
+}
+
+void appendBoundRow(BoundRows& rows, const FileLine& record, QByteArrayView separator, int valueCount)
+{
+    forEachSentValue(record, separator, valueCount, [&](int, const SentValue& value) {
+        if (value.null) {
+            rows.appendNull();
+            return;
+        }
+        if (!value.dropDoubleQuotes || !value.text.contains('"')) {
+            rows.appendValue(value.text);
+            return;
+        }
+        QByteArray text = value.text.toByteArray();
+        text.replace('"', QByteArrayView());
+        rows.appendValue(text);
+    });
 }
 
 QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode)

@@ -8,6 +8,8 @@
 
 namespace quarrymark {
 
+struct BoundRows;
+
 // How the server reads a backslash inside a string literal (the SQL mode NO_BACKSLASH_ESCAPES turns
 // escaping off). Values are escaped to match, so every field arrives exactly as it stands.
 enum class BackslashMode { Escapes, Literal };
@@ -133,6 +135,14 @@ QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName);
 // each value's tab, line feed, carriage return, backslash and NUL escaped, double quotes dropped where the
 // INSERT drops them, NULL as \N, the values separated by tabs, a line feed at the end.
 void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separator, int valueCount);
+
+// The INSERT of one row with a placeholder per value, run over many rows at once (see appendBoundRow):
+// INSERT INTO `name` VALUES(?,?,...).
+QByteArray buildBoundInsert(const QString& tableName, int valueCount);
+
+// Appends the values of a record to rows, exactly the values its INSERT carries: double quotes dropped where
+// the INSERT drops them, NULL where it writes NULL.
+void appendBoundRow(BoundRows& rows, const FileLine& record, QByteArrayView separator, int valueCount);
 
 // The query whose one row per column, in the table's order, gives the most bytes a value of that column
 // holds (NULL for a column whose values are not text).

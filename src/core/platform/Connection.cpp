@@ -51,6 +51,11 @@ QString errorText(MYSQL* mysql)
     return utf8ToText(mysql_error(mysql));
 }
 
+bool isLostConnection(unsigned int code)
+{
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+}
+
 struct ResultDeleter
 {
     void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
@@ -113,6 +118,8 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
 
 void Connection::close()
 {
+    // The library keeps a list of the connection's statements: the one kept goes first.
+    releaseBoundStatement();
     if (m_mysql) {
         mysql_close(m_mysql);
         m_mysql = nullptr;
@@ -346,27 +353,34 @@ void Connection::startLocalData(const QByteArray& statement, const QByteArray& f
     if (!m_localInfile)
         throw Failure(QStringLiteral("This connection does not send local data."));
     *m_localInfile = LocalInfileSource{fileName, data};
-    m_localDataPending = true;
-    m_localDataStatus = 0;
+    m_pending = Pending::LocalData;
+    m_pendingStatus = 0;
     m_localDataFailed = 0;
     sendStatements(statement);
     if (m_sendFailed)
         return;
     if (m_nonBlocking)
-        m_localDataStatus = mysql_read_query_result_start(&m_localDataFailed, mysql);
+        m_pendingStatus = mysql_read_query_result_start(&m_localDataFailed, mysql);
     else
         m_localDataFailed = mysql_read_query_result(mysql);
 }
 
-void Connection::advanceLocalData()
+int Connection::continuePending(int ready)
+{
+    if (m_pending == Pending::LocalData)
+        return mysql_read_query_result_cont(&m_localDataFailed, m_mysql, ready);
+    return mysql_stmt_execute_cont(&m_boundRowsFailed, m_boundStatement, ready);
+}
+
+void Connection::advance()
 {
     // Only as far as the socket lets it go now: never a wait.
-    while (m_localDataPending && m_localDataStatus != 0) {
+    while (m_pending != Pending::None && m_pendingStatus != 0) {
         pollfd socket{};
         socket.fd = mysql_get_socket(m_mysql);
-        if (m_localDataStatus & MYSQL_WAIT_READ)
+        if (m_pendingStatus & MYSQL_WAIT_READ)
             socket.events |= POLLIN;
-        if (m_localDataStatus & MYSQL_WAIT_WRITE)
+        if (m_pendingStatus & MYSQL_WAIT_WRITE)
             socket.events |= POLLOUT;
         if (::poll(&socket, 1, 0) <= 0)
             return;
@@ -377,36 +391,163 @@ void Connection::advanceLocalData()
             ready |= MYSQL_WAIT_WRITE;
         // A socket in error is handed back as ready: the library reads the failure from it.
         if (socket.revents & (POLLERR | POLLHUP | POLLNVAL))
-            ready |= m_localDataStatus & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+            ready |= m_pendingStatus & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
         if (ready == 0)
             return;
-        m_localDataStatus = mysql_read_query_result_cont(&m_localDataFailed, m_mysql, ready);
+        m_pendingStatus = continuePending(ready);
     }
+}
+
+void Connection::finishPending()
+{
+    if (m_pendingStatus != 0) {
+        waitFor([&] { return m_pendingStatus; }, [&](int ready) { return continuePending(ready); });
+        m_pendingStatus = 0;
+    }
+    m_pending = Pending::None;
 }
 
 StatementsOutcome Connection::finishLocalData()
 {
-    MYSQL* mysql = requireOpen();
-    if (!m_localDataPending)
+    requireOpen();
+    if (m_pending != Pending::LocalData)
         throw Failure(QStringLiteral("No local data is on its way."));
-    if (!m_sendFailed && m_localDataStatus != 0) {
-        waitFor([&] { return m_localDataStatus; },
-                [&](int ready) { return mysql_read_query_result_cont(&m_localDataFailed, mysql, ready); });
-        m_localDataStatus = 0;
-    }
-    m_localDataPending = false;
+    if (m_sendFailed)
+        m_pendingStatus = 0;
+    finishPending();
     StatementsOutcome outcome = outcomeAfterRead(!m_sendFailed && m_localDataFailed == 0);
     // Nothing of this statement's is served again: a later request finds no name that matches.
     *m_localInfile = LocalInfileSource{};
     return outcome;
 }
 
+bool Connection::takesBoundRows() const
+{
+    MYSQL* mysql = requireOpen();
+    unsigned long capabilities = 0;
+    unsigned long long extended = 0;
+    mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+    mariadb_get_infov(mysql, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
+    // A MySQL server says so by CLIENT_MYSQL; a MariaDB server names the bulk operations among its own.
+    return (capabilities & CLIENT_MYSQL) == 0 && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+}
+
+void Connection::startBoundRows(const QByteArray& statement, const BoundRows& rows)
+{
+    MYSQL* mysql = requireOpen();
+    m_pending = Pending::BoundRows;
+    m_pendingStatus = 0;
+    m_boundRowsFailed = 0;
+    if (!m_boundStatement || m_boundStatementText != statement) {
+        releaseBoundStatement();
+        m_boundStatement = mysql_stmt_init(mysql);
+        if (!m_boundStatement) {
+            m_boundRowsFailed = 1;
+            return;
+        }
+        int failed = 0;
+        if (m_nonBlocking) {
+            waitFor(
+                [&] {
+                    return mysql_stmt_prepare_start(&failed, m_boundStatement, statement.constData(),
+                                                    static_cast<unsigned long>(statement.size()));
+                },
+                [&](int ready) { return mysql_stmt_prepare_cont(&failed, m_boundStatement, ready); });
+        } else {
+            failed = mysql_stmt_prepare(m_boundStatement, statement.constData(),
+                                        static_cast<unsigned long>(statement.size()));
+        }
+        if (failed != 0) {
+            // Kept until the outcome is read: its error is the refusal.
+            m_boundRowsFailed = 1;
+            return;
+        }
+        m_boundStatementText = statement;
+    }
+
+    // The library reads the values a column at a time: for each, where every row's bytes start, how many
+    // there are, and whether the value is NULL.
+    const qsizetype rowCount = rows.rowCount();
+    const int columns = rows.columns;
+    const qsizetype cells = rowCount * columns;
+    m_boundValues.resize(size_t(cells));
+    m_boundLengths.resize(size_t(cells));
+    m_boundIndicators.resize(size_t(cells));
+    for (qsizetype row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const qsizetype value = row * columns + column;
+            const qsizetype begin = value == 0 ? 0 : rows.ends[size_t(value - 1)];
+            const size_t cell = size_t(column * rowCount + row);
+            m_boundValues[cell] = rows.data.constData() + begin;
+            m_boundLengths[cell] = static_cast<unsigned long>(rows.ends[size_t(value)] - begin);
+            m_boundIndicators[cell] = rows.nulls[size_t(value)] ? STMT_INDICATOR_NULL : STMT_INDICATOR_NONE;
+        }
+    }
+    std::vector<MYSQL_BIND> binds(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+        MYSQL_BIND& bind = binds[size_t(column)];
+        bind = MYSQL_BIND{};
+        bind.buffer_type = MYSQL_TYPE_STRING;
+        bind.buffer = &m_boundValues[size_t(column * rowCount)];
+        bind.length = &m_boundLengths[size_t(column * rowCount)];
+        bind.u.indicator = &m_boundIndicators[size_t(column * rowCount)];
+    }
+    unsigned int arraySize = static_cast<unsigned int>(rowCount);
+    if (mysql_stmt_attr_set(m_boundStatement, STMT_ATTR_ARRAY_SIZE, &arraySize) != 0 ||
+        mysql_stmt_bind_param(m_boundStatement, binds.data()) != 0) {
+        m_boundRowsFailed = 1;
+        return;
+    }
+    if (m_nonBlocking)
+        m_pendingStatus = mysql_stmt_execute_start(&m_boundRowsFailed, m_boundStatement);
+    else
+        m_boundRowsFailed = mysql_stmt_execute(m_boundStatement);
+}
+
+StatementsOutcome Connection::finishBoundRows()
+{
+    requireOpen();
+    if (m_pending != Pending::BoundRows)
+        throw Failure(QStringLiteral("No rows are on their way."));
+    finishPending();
+    if (m_boundRowsFailed != 0)
+        return boundRowsRefusal();
+    StatementsOutcome outcome;
+    outcome.succeeded = 1;
+    outcome.affectedRows = mysql_stmt_affected_rows(m_boundStatement);
+    outcome.warnings = static_cast<unsigned int>(mysql_stmt_warning_count(m_boundStatement));
+    return outcome;
+}
+
+StatementsOutcome Connection::boundRowsRefusal()
+{
+    StatementsOutcome outcome;
+    outcome.refused = true;
+    if (!m_boundStatement) {
+        outcome.error = errorText(m_mysql);
+        outcome.errorCode = mysql_errno(m_mysql);
+    } else {
+        outcome.error = utf8ToText(mysql_stmt_error(m_boundStatement));
+        outcome.errorCode = mysql_stmt_errno(m_boundStatement);
+        // A statement the server would not prepare is not kept.
+        if (m_boundStatementText.isEmpty())
+            releaseBoundStatement();
+    }
+    outcome.connectionLost = isLostConnection(outcome.errorCode) || lostConnection();
+    return outcome;
+}
+
+void Connection::releaseBoundStatement()
+{
+    if (m_boundStatement)
+        mysql_stmt_close(m_boundStatement);
+    m_boundStatement = nullptr;
+    m_boundStatementText.clear();
+}
+
 bool Connection::lostConnection() const
 {
-    if (!m_mysql)
-        return false;
-    const unsigned int code = mysql_errno(m_mysql);
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+    return m_mysql && isLostConnection(mysql_errno(m_mysql));
 }
 
 bool Connection::inTransaction()

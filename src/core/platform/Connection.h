@@ -8,8 +8,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct st_mysql;
+struct st_mysql_stmt;
 
 namespace quarrymark {
 
@@ -41,6 +43,30 @@ struct StatementsOutcome
     unsigned int warnings = 0;
 
     bool operator==(const StatementsOutcome&) const = default;
+};
+
+// The values of many rows for one run of a prepared statement that has a placeholder per column: the bytes
+// of every value one after another, and per value (row after row) where its bytes end and whether it is SQL
+// NULL instead.
+struct BoundRows
+{
+    int columns = 0;
+    QByteArray data;
+    std::vector<qsizetype> ends;
+    std::vector<char> nulls;
+
+    qsizetype rowCount() const { return columns > 0 ? qsizetype(ends.size()) / columns : 0; }
+    void appendValue(QByteArrayView bytes)
+    {
+        data.append(bytes);
+        ends.push_back(data.size());
+        nulls.push_back(0);
+    }
+    void appendNull()
+    {
+        ends.push_back(data.size());
+        nulls.push_back(1);
+    }
 };
 
 // One connection to a MySQL or MariaDB server. SQL text is sent unchanged; every failure is thrown as a
@@ -86,8 +112,21 @@ public:
     // waiting; finish waits for its outcome. data must stay as it is until finish, and nothing else may be sent
     // on the connection before it. Without SessionSetup::nonBlocking, start runs the statement to its end.
     void startLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data);
-    void advanceLocalData();
     StatementsOutcome finishLocalData();
+
+    // Whether the server runs a prepared statement over many rows in one exchange (MariaDB 10.2 and later).
+    bool takesBoundRows() const;
+    // Runs the statement, which has one placeholder per column of rows, once for every row, all in one
+    // exchange; prepared once and kept for the next rows of the same statement. In three steps like
+    // startLocalData: rows must stay as they are until finishBoundRows, and nothing else may be sent on the
+    // connection before it. A refusal to prepare comes back from finishBoundRows like any other.
+    void startBoundRows(const QByteArray& statement, const BoundRows& rows);
+    StatementsOutcome finishBoundRows();
+    // Lets the server drop the prepared statement kept by startBoundRows.
+    void releaseBoundStatement();
+
+    // Moves the statement started by startLocalData or startBoundRows on as far as it goes without waiting.
+    void advance();
 
     // Whether the last failure was the connection going away (every later statement would fail alike).
     bool lostConnection() const;
@@ -110,6 +149,12 @@ private:
     // The outcome of the statements whose first result has been read (read: without a failure).
     StatementsOutcome outcomeAfterRead(bool read);
 
+    // Waits for the statement of startLocalData or startBoundRows to finish.
+    void finishPending();
+    // Continues the statement of startLocalData or startBoundRows with the socket's readiness.
+    int continuePending(int ready);
+    StatementsOutcome boundRowsRefusal();
+
     // Runs a call of the client library's non-blocking form to its end, calling the wait hook while it
     // waits; the blocking form when there is no hook. Gives the call's status.
     template <typename Start, typename Continue> void waitFor(Start start, Continue proceed);
@@ -119,11 +164,19 @@ private:
     bool m_nonBlocking = false;
     // What a LOAD DATA LOCAL INFILE of this connection may read: nothing outside loadLocalData.
     std::unique_ptr<LocalInfileSource> m_localInfile;
-    // A LOAD DATA LOCAL between startLocalData and finishLocalData: the library's status of its unfinished
-    // read (0: finished) and whether the read failed.
-    bool m_localDataPending = false;
-    int m_localDataStatus = 0;
+    // A statement between startLocalData or startBoundRows and its finish: the library's status of its
+    // unfinished call (0: finished) and whether the call failed.
+    enum class Pending { None, LocalData, BoundRows };
+    Pending m_pending = Pending::None;
+    int m_pendingStatus = 0;
     char m_localDataFailed = 0; // the library's my_bool
+    int m_boundRowsFailed = 0;
+    // The prepared statement of startBoundRows, its text, and the arrays the library reads its rows from.
+    st_mysql_stmt* m_boundStatement = nullptr;
+    QByteArray m_boundStatementText;
+    std::vector<const char*> m_boundValues;
+    std::vector<unsigned long> m_boundLengths;
+    std::vector<char> m_boundIndicators;
     std::function<void()> m_waitHook;
 };
 

@@ -46,6 +46,8 @@ struct FileReport
     // How the stored rows travelled.
     qint64 rowsByInsert = 0;
     qint64 rowsByBulkLoad = 0;
+    // Of the rows by INSERT, those that went many to one prepared INSERT (where the server took no local data).
+    qint64 rowsByBoundInsert = 0;
     // Beside the report, in the run's folder: the refused lines exactly as read, and why each was refused.
     QString refusedLinesFile;
     QString refusedLogFile;
