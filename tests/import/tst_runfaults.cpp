@@ -45,12 +45,13 @@ QString count(Fixture& f, const QString& table)
     return f.database.connection().firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
 }
 
-// Kills, from another thread, the first connection of the user that the server shows running an INSERT.
+// Kills, from another thread, the first connection of the user that the server shows running an INSERT or a
+// bulk load for a second or more (or a statement whose text starts with the given one).
 class InsertKiller
 {
 public:
-    explicit InsertKiller(const QString& connectionString)
-        : m_thread([this, connectionString] { killWhenSeen(connectionString); })
+    explicit InsertKiller(const QString& connectionString, const QString& start = QString())
+        : m_thread([this, connectionString, start] { killWhenSeen(connectionString, start); })
     {
     }
     ~InsertKiller() { join(); }
@@ -63,14 +64,18 @@ public:
     bool killed() const { return m_killed; }
 
 private:
-    void killWhenSeen(const QString& connectionString)
+    void killWhenSeen(const QString& connectionString, const QString& start)
     {
         Connection admin;
         admin.open(connectionString);
         while (!m_stop) {
+            const QString running = start.isEmpty()
+                                        ? QStringLiteral("(INFO LIKE 'INSERT INTO%' OR INFO LIKE 'LOAD DATA%')")
+                                        : QStringLiteral("LEFT(INFO, %1) = '%2'").arg(start.size()).arg(start);
             const QStringList ids = admin.firstColumn(
-                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO%' "
-                               "AND ID <> CONNECTION_ID() AND TIME >= 1"));
+                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE %1 AND ID <> CONNECTION_ID() "
+                               "AND TIME >= 1")
+                    .arg(running));
             if (!ids.isEmpty()) {
                 admin.execute(QStringLiteral("KILL CONNECTION %1").arg(ids.first()));
                 m_killed = true;
@@ -206,6 +211,45 @@ private slots:
         QVERIFY2(record.detailText().contains(QStringLiteral("Not stored: line %1").arg(notStoredFrom)),
                  qPrintable(record.detailText()));
         QCOMPARE(count(f, QStringLiteral("held")), QString::number(storedThrough));
+    }
+
+    // Where the server takes no local data the rows go bound to one prepared INSERT; the connection killed
+    // while it waits on the lock is reported the same way: nothing of the file is stored.
+    void lostConnectionWhileRowsAreBound()
+    {
+        const GlobalSetting localInfile(QStringLiteral("local_infile"), QStringLiteral("OFF"));
+        const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("60"));
+        Fixture f;
+        Connection& admin = f.database.connection();
+        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.createNewTable = false;
+        f.context.tables = {QStringLiteral("held")};
+        f.context.selected = 0;
+        QByteArray text;
+        for (int n = 1; n <= 8; ++n)
+            text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
+        f.addFile(QStringLiteral("held.txt"), text);
+
+        Connection holder;
+        holder.open(f.database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k5', 'held')"));
+        {
+            InsertKiller killer(f.database.connectionString(), QStringLiteral("INSERT INTO `held` VALUES(?,?)"));
+            f.run();
+            killer.join();
+            QVERIFY(killer.killed());
+        }
+        holder.execute(QStringLiteral("ROLLBACK"));
+
+        QCOMPARE(labelsOf(f.ui.shown), QList<int>({430, 0}));
+        const FailureRecord& record = f.ui.records.at(0);
+        QVERIFY(record.lostConnection.has_value());
+        QCOMPARE(record.lostConnection->storedThrough, 0);
+        QVERIFY(!record.lostConnection->inDoubt.has_value());
+        QCOMPARE(record.lostConnection->notStoredFrom, 1);
+        QCOMPARE(count(f, QStringLiteral("held")), QStringLiteral("0"));
     }
 
     // The name check needs no server, so a taken name is still said at the end when no connection opens.
