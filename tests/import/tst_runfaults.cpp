@@ -90,6 +90,33 @@ private:
     std::thread m_thread;
 };
 
+// Appends lines k1 to k8 to held(k PRIMARY KEY, v) while another session holds k5 in an open transaction,
+// and kills the import's connection once its statement has waited a second (a statement starting with
+// killText, when given). Says whether the connection was killed.
+bool appendWhileKeyIsHeld(Fixture& f, const SendTuning& tuning, const QString& killText = QString())
+{
+    f.database.connection().execute(
+        QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+    f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    f.context.importOptions.createNewTable = false;
+    f.context.tables = {QStringLiteral("held")};
+    f.context.selected = 0;
+    QByteArray text;
+    for (int n = 1; n <= 8; ++n)
+        text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
+    f.addFile(QStringLiteral("held.txt"), text);
+
+    Connection holder;
+    holder.open(f.database.connectionString());
+    holder.execute(QStringLiteral("START TRANSACTION"));
+    holder.execute(QStringLiteral("INSERT INTO held VALUES('k5', 'held')"));
+    InsertKiller killer(f.database.connectionString(), killText);
+    f.run(tuning);
+    killer.join();
+    holder.execute(QStringLiteral("ROLLBACK"));
+    return killer.killed();
+}
+
 } // namespace
 
 class RunFaultsTest : public QObject
@@ -177,28 +204,7 @@ private slots:
         QFETCH(qint64, notStoredFrom);
         const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("60"));
         Fixture f;
-        Connection& admin = f.database.connection();
-        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
-        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
-        f.context.importOptions.createNewTable = false;
-        f.context.tables = {QStringLiteral("held")};
-        f.context.selected = 0;
-        QByteArray text;
-        for (int n = 1; n <= 8; ++n)
-            text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
-        f.addFile(QStringLiteral("held.txt"), text);
-
-        Connection holder;
-        holder.open(f.database.connectionString());
-        holder.execute(QStringLiteral("START TRANSACTION"));
-        holder.execute(QStringLiteral("INSERT INTO held VALUES('k5', 'held')"));
-        {
-            InsertKiller killer(f.database.connectionString());
-            f.run(batched ? SendTuning{} : lineByLine());
-            killer.join();
-            QVERIFY(killer.killed());
-        }
-        holder.execute(QStringLiteral("ROLLBACK"));
+        QVERIFY(appendWhileKeyIsHeld(f, batched ? SendTuning{} : lineByLine()));
 
         QCOMPARE(labelsOf(f.ui.shown), QList<int>({430, 0}));
         const FailureRecord& record = f.ui.records.at(0);
@@ -220,28 +226,7 @@ private slots:
         const GlobalSetting localInfile(QStringLiteral("local_infile"), QStringLiteral("OFF"));
         const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("60"));
         Fixture f;
-        Connection& admin = f.database.connection();
-        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
-        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
-        f.context.importOptions.createNewTable = false;
-        f.context.tables = {QStringLiteral("held")};
-        f.context.selected = 0;
-        QByteArray text;
-        for (int n = 1; n <= 8; ++n)
-            text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
-        f.addFile(QStringLiteral("held.txt"), text);
-
-        Connection holder;
-        holder.open(f.database.connectionString());
-        holder.execute(QStringLiteral("START TRANSACTION"));
-        holder.execute(QStringLiteral("INSERT INTO held VALUES('k5', 'held')"));
-        {
-            InsertKiller killer(f.database.connectionString(), QStringLiteral("INSERT INTO `held` VALUES(?,?)"));
-            f.run();
-            killer.join();
-            QVERIFY(killer.killed());
-        }
-        holder.execute(QStringLiteral("ROLLBACK"));
+        QVERIFY(appendWhileKeyIsHeld(f, {}, QStringLiteral("INSERT INTO `held` VALUES(?,?)")));
 
         QCOMPARE(labelsOf(f.ui.shown), QList<int>({430, 0}));
         const FailureRecord& record = f.ui.records.at(0);
