@@ -150,7 +150,7 @@ void BulkLoader::abandon()
     settle();
     m_records.clear();
     m_chunk.clear();
-    m_boundRows = BoundRows{m_valueCount, {}, {}, {}};
+    m_boundRows.clear();
     m_boundBytes = 0;
 }
 
@@ -170,7 +170,7 @@ void BulkLoader::send()
     QByteArray chunk = std::move(m_chunk);
     m_chunk = {};
     BoundRows rows = std::move(m_boundRows);
-    m_boundRows = BoundRows{m_valueCount, {}, {}, {}};
+    m_boundRows.clear();
     m_boundBytes = 0;
     if (m_chunkCarrier != m_carrier || m_carrier == BulkCarrier::None) {
         // The server refused the carrier this chunk was built for while it was being built.
@@ -221,7 +221,7 @@ void BulkLoader::sendAgain(std::vector<FileLine>& records)
         }
         piece = {};
         chunk = {};
-        rows = BoundRows{m_valueCount, {}, {}, {}};
+        rows.clear();
         size = 0;
     };
     for (size_t i = 0; i < records.size(); ++i) {
@@ -234,7 +234,7 @@ void BulkLoader::sendAgain(std::vector<FileLine>& records)
         }
         FileLine& record = records[i];
         const qsizetype bytes = carrier == BulkCarrier::BoundRows ? boundRowBytes(record) : 0;
-        if (bytes > m_boundRoom) {
+        if (carrier == BulkCarrier::BoundRows && bytes > m_boundRoom) {
             go();
             std::vector<FileLine> alone;
             alone.push_back(std::move(record));

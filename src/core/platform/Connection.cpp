@@ -56,6 +56,36 @@ bool isLostConnection(unsigned int code)
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
 }
 
+// The socket to watch for what the client library waits for (its MYSQL_WAIT_* status).
+pollfd socketToWatch(MYSQL* mysql, int status)
+{
+    pollfd socket{};
+    socket.fd = mysql_get_socket(mysql);
+    if (status & MYSQL_WAIT_READ)
+        socket.events |= POLLIN;
+    if (status & MYSQL_WAIT_WRITE)
+        socket.events |= POLLOUT;
+    if (status & MYSQL_WAIT_EXCEPT)
+        socket.events |= POLLPRI;
+    return socket;
+}
+
+// What a watched socket is ready for, in the library's terms. A socket in error is handed back as ready:
+// the library reads the failure from it.
+int readiness(const pollfd& socket, int status)
+{
+    int ready = 0;
+    if (socket.revents & POLLIN)
+        ready |= MYSQL_WAIT_READ;
+    if (socket.revents & POLLOUT)
+        ready |= MYSQL_WAIT_WRITE;
+    if (socket.revents & POLLPRI)
+        ready |= MYSQL_WAIT_EXCEPT;
+    if (socket.revents & (POLLERR | POLLHUP | POLLNVAL))
+        ready |= status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+    return ready;
+}
+
 struct ResultDeleter
 {
     void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
@@ -145,14 +175,7 @@ template <typename Start, typename Continue> void Connection::waitFor(Start star
     constexpr int kSliceMs = 10;
     int status = start();
     while (status != 0) {
-        pollfd socket{};
-        socket.fd = mysql_get_socket(m_mysql);
-        if (status & MYSQL_WAIT_READ)
-            socket.events |= POLLIN;
-        if (status & MYSQL_WAIT_WRITE)
-            socket.events |= POLLOUT;
-        if (status & MYSQL_WAIT_EXCEPT)
-            socket.events |= POLLPRI;
+        pollfd socket = socketToWatch(m_mysql, status);
         const qint64 limitMs = (status & MYSQL_WAIT_TIMEOUT) ? qint64(mysql_get_timeout_value_ms(m_mysql)) : -1;
         QElapsedTimer waited;
         waited.start();
@@ -162,15 +185,7 @@ template <typename Start, typename Continue> void Connection::waitFor(Start star
                 limitMs < 0 ? kSliceMs : int(std::clamp(limitMs - waited.elapsed(), 0LL, qint64(kSliceMs)));
             const int events = ::poll(&socket, 1, slice);
             if (events > 0) {
-                if (socket.revents & POLLIN)
-                    ready |= MYSQL_WAIT_READ;
-                if (socket.revents & POLLOUT)
-                    ready |= MYSQL_WAIT_WRITE;
-                if (socket.revents & POLLPRI)
-                    ready |= MYSQL_WAIT_EXCEPT;
-                // A socket in error is handed back as ready: the library reads the failure from it.
-                if (socket.revents & (POLLERR | POLLHUP | POLLNVAL))
-                    ready |= status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+                ready = readiness(socket, status);
                 break;
             }
             if (events < 0 && errno != EINTR) {
@@ -376,22 +391,10 @@ void Connection::advance()
 {
     // Only as far as the socket lets it go now: never a wait.
     while (m_pending != Pending::None && m_pendingStatus != 0) {
-        pollfd socket{};
-        socket.fd = mysql_get_socket(m_mysql);
-        if (m_pendingStatus & MYSQL_WAIT_READ)
-            socket.events |= POLLIN;
-        if (m_pendingStatus & MYSQL_WAIT_WRITE)
-            socket.events |= POLLOUT;
+        pollfd socket = socketToWatch(m_mysql, m_pendingStatus);
         if (::poll(&socket, 1, 0) <= 0)
             return;
-        int ready = 0;
-        if (socket.revents & POLLIN)
-            ready |= MYSQL_WAIT_READ;
-        if (socket.revents & POLLOUT)
-            ready |= MYSQL_WAIT_WRITE;
-        // A socket in error is handed back as ready: the library reads the failure from it.
-        if (socket.revents & (POLLERR | POLLHUP | POLLNVAL))
-            ready |= m_pendingStatus & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        const int ready = readiness(socket, m_pendingStatus);
         if (ready == 0)
             return;
         m_pendingStatus = continuePending(ready);

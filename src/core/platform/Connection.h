@@ -67,6 +67,13 @@ struct BoundRows
         ends.push_back(data.size());
         nulls.push_back(1);
     }
+    // No rows; the column count stays.
+    void clear()
+    {
+        data.clear();
+        ends.clear();
+        nulls.clear();
+    }
 };
 
 // One connection to a MySQL or MariaDB server. SQL text is sent unchanged; every failure is thrown as a
