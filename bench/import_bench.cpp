@@ -76,6 +76,15 @@ protected:
 class BenchContext : public ImportRunContext
 {
 public:
+    BenchContext() = default;
+    // The comma-separated file at path, into a new table named table.
+    BenchContext(QString filePath, const ConnectionSettings& server, const QString& table)
+        : path(std::move(filePath)), settings(server)
+    {
+        importOptions.separatorChoice = SeparatorChoice::Comma;
+        importOptions.tableNamePattern = table;
+    }
+
     int fileCount() const override { return 1; }
     QString filePath(int) const override { return path; }
     ImportOptions options() const override { return importOptions; }
@@ -315,11 +324,7 @@ int main(int argc, char* argv[])
     const QString path = folder.filePath(QStringLiteral("orders.csv"));
     writeInputFile(path, lines);
 
-    BenchContext context;
-    context.path = path;
-    context.importOptions.separatorChoice = SeparatorChoice::Comma;
-    context.importOptions.tableNamePattern = QStringLiteral("imported");
-    context.settings = server;
+    BenchContext context(path, server, QStringLiteral("imported"));
     SilentUserInterface ui;
 
     const long idleKb = procStatusKb("VmRSS:");
@@ -393,11 +398,7 @@ int main(int argc, char* argv[])
     if (fallbackRun) {
         const QString wasOn = admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.local_infile")).value(0);
         admin.execute(QStringLiteral("SET GLOBAL local_infile=0"));
-        BenchContext refused;
-        refused.path = path;
-        refused.importOptions.separatorChoice = SeparatorChoice::Comma;
-        refused.importOptions.tableNamePattern = QStringLiteral("fallback");
-        refused.settings = server;
+        BenchContext refused(path, server, QStringLiteral("fallback"));
         SilentUserInterface quiet;
         QElapsedTimer clock;
         clock.start();
@@ -417,11 +418,7 @@ int main(int argc, char* argv[])
     if (hugeFirstLineMb > 0) {
         const QString hugePath = folder.filePath(QStringLiteral("huge-header.csv"));
         writeHugeFirstLineFile(hugePath, hugeFirstLineMb << 20);
-        BenchContext huge;
-        huge.path = hugePath;
-        huge.importOptions.separatorChoice = SeparatorChoice::Comma;
-        huge.importOptions.tableNamePattern = QStringLiteral("huge_header");
-        huge.settings = server;
+        BenchContext huge(hugePath, server, QStringLiteral("huge_header"));
         SilentUserInterface quiet;
         const long idle = procStatusKb("VmRSS:");
         resetPeakMemory();
@@ -447,12 +444,9 @@ int main(int argc, char* argv[])
         const QString quotablePath =
             folder.filePath(quoted ? QStringLiteral("quoted.csv") : QStringLiteral("plain.csv"));
         writeQuotableFile(quotablePath, quotedLines, quoted);
-        BenchContext quotable;
-        quotable.path = quotablePath;
-        quotable.importOptions.separatorChoice = SeparatorChoice::Comma;
+        BenchContext quotable(quotablePath, server,
+                              quoted ? QStringLiteral("quoted_rows") : QStringLiteral("plain_rows"));
         quotable.importOptions.quotedFields = quoted;
-        quotable.importOptions.tableNamePattern = quoted ? QStringLiteral("quoted_rows") : QStringLiteral("plain_rows");
-        quotable.settings = server;
         // The client's own share: reading the records and building their rows, with no server.
         QElapsedTimer clock;
         clock.start();
@@ -504,12 +498,8 @@ int main(int argc, char* argv[])
     double typesPassSeconds = 0;
     const QString typesPath = folder.filePath(QStringLiteral("typed.csv"));
     const auto importForTypes = [&](bool detect) {
-        BenchContext typed;
-        typed.path = typesPath;
-        typed.importOptions.separatorChoice = SeparatorChoice::Comma;
+        BenchContext typed(typesPath, server, detect ? QStringLiteral("typed_rows") : QStringLiteral("text_rows"));
         typed.importOptions.detectTypes = detect;
-        typed.importOptions.tableNamePattern = detect ? QStringLiteral("typed_rows") : QStringLiteral("text_rows");
-        typed.settings = server;
         SilentUserInterface quiet;
         QElapsedTimer clock;
         clock.start();
