@@ -13,9 +13,13 @@
 // (detect_types_vs_plain_ratio=, the plain import's time over the typed one's, the extra pass included).
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
-//                [--line-by-line 1] [--quoted-lines N]
-//                [--types-lines N] [--append 0] [--fallback 0] [--huge-first-line-mb N] [--galera 1]
+//                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--append 0] [--fallback 0]
+//                [--huge-first-line-mb N] [--rounds N] [--galera 1]
 //
+// --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
+// round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
+// and _all= beside it; their seconds are the medians, their row counts the last round's, and round_failures=
+// counts the rounds whose rows differ from their reference or that reported an error. The rest runs once.
 // --galera 1 runs the first comparison alone and names its ratio galera_import_vs_load_data_ratio= (the
 // server is then a cluster node). The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD
 // (scripts/bench starts one).
@@ -36,7 +40,11 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
 
 using namespace quarrymark;
 
@@ -281,6 +289,237 @@ double newTableLoadDataSeconds(const ConnectionSettings& settings, const QString
                            "twin", "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES");
 }
 
+// One new-table import of the first file and its reference: the same file by LOAD DATA into a twin table.
+struct NewTableRun
+{
+    double importSeconds = 0;
+    double loadSeconds = 0;
+    long idleKb = 0;
+    long peakKb = 0;
+    QString stored;
+    QString loaded;
+    int errors = 0;
+    QString firstError;
+    QString endMessage;
+    qint64 byBulkLoad = -1;
+    qint64 byInsert = -1;
+};
+
+// The append to the typed auto-increment table and its reference, LOAD DATA into a twin of that table.
+struct AppendRun
+{
+    double importSeconds = 0;
+    double loadSeconds = 0;
+    QString stored;
+    QString loaded;
+    int errors = 0;
+    QString firstError;
+    qint64 byInsert = 0;
+};
+
+// The first file again into a new table while the server takes no local data; its reference is the round's
+// new-table LOAD DATA.
+struct FallbackRun
+{
+    double seconds = 0;
+    QString stored;
+    int errors = 0;
+    qint64 byBulkLoad = -1;
+    qint64 byBoundInsert = -1;
+};
+
+// One round's figures of the comparisons with LOAD DATA.
+struct Round
+{
+    NewTableRun newTable;
+    AppendRun append;
+    FallbackRun fallback;
+};
+
+// The comparisons with the server's own LOAD DATA LOCAL INFILE, run in rounds in one server and one process
+// against the same files, so that a few percent stand out of this shared machine's noise.
+class LoadDataRounds
+{
+public:
+    // An empty appendPath leaves out the append comparison.
+    LoadDataRounds(const ConnectionSettings& server, const SendTuning& tuning, Connection& admin, Connection& check,
+                   QString path, QString appendPath, bool fallback)
+        : m_server(server), m_tuning(tuning), m_admin(admin), m_check(check), m_path(std::move(path)),
+          m_appendPath(std::move(appendPath)), m_fallback(fallback)
+    {
+    }
+
+    // Round 1 runs the steps in the order the bench always had; every even round runs them backwards, so each
+    // import and its reference trade places (and places in the round) and what one leaves behind in the server
+    // or the page cache weighs on both alike. (The import without local data, whose reference is the first
+    // load, thus follows it in odd rounds and goes before it in even ones.) The round's tables go at its end,
+    // so every round starts alike.
+    Round run(int round)
+    {
+        Round figures;
+        std::vector<std::function<void()>> steps;
+        steps.push_back([&] { importNewTable(figures.newTable); });
+        steps.push_back([&] { loadNewTableTwin(figures.newTable); });
+        if (!m_appendPath.isEmpty()) {
+            steps.push_back([&] { appendToAutoIncrement(figures.append); });
+            steps.push_back([&] { loadAutoIncrementTwin(figures.append); });
+        }
+        if (m_fallback)
+            steps.push_back([&] { importWithoutLocalData(figures.fallback); });
+        if (round % 2 == 0)
+            std::reverse(steps.begin(), steps.end());
+        for (const auto& step : steps)
+            step();
+        countRows(figures);
+        m_check.execute(QStringLiteral("DROP TABLE IF EXISTS imported, twin, autoinc, autoinc_twin, fallback"));
+        return figures;
+    }
+
+private:
+    void importNewTable(NewTableRun& run)
+    {
+        BenchContext context(m_path, m_server, QStringLiteral("imported"));
+        SilentUserInterface ui;
+        run.idleKb = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        RunImport(context, ui, m_tuning);
+        run.importSeconds = timer.nsecsElapsed() / 1e9;
+        run.peakKb = procStatusKb("VmHWM:");
+        run.errors = ui.errors;
+        run.firstError = ui.firstError;
+        run.endMessage = ui.lastMessage;
+        run.byBulkLoad = ui.rowsByBulkLoad();
+        run.byInsert = ui.rowsByInsert();
+    }
+
+    void loadNewTableTwin(NewTableRun& run) { run.loadSeconds = newTableLoadDataSeconds(m_server, m_path); }
+
+    void appendToAutoIncrement(AppendRun& run)
+    {
+        m_check.execute(appendTableDefinition(QStringLiteral("autoinc")));
+        BenchContext appending;
+        appending.path = m_appendPath;
+        appending.importOptions.separatorChoice = SeparatorChoice::Comma;
+        appending.importOptions.createNewTable = false;
+        appending.tables = {QStringLiteral("autoinc")};
+        appending.appendTable = QStringLiteral("autoinc");
+        appending.settings = m_server;
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(appending, quiet, m_tuning);
+        run.importSeconds = clock.nsecsElapsed() / 1e9;
+        run.errors = quiet.errors;
+        run.firstError = quiet.firstError;
+        run.byInsert = quiet.rowsByInsert();
+    }
+
+    void loadAutoIncrementTwin(AppendRun& run)
+    {
+        run.loadSeconds =
+            loadDataSeconds(m_server, m_appendPath, appendTableDefinition(QStringLiteral("autoinc_twin")).toUtf8(),
+                            "autoinc_twin", "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n'");
+    }
+
+    // The rows go bound to a prepared INSERT (or by INSERT text where the server has no such thing).
+    // local_infile is off for this import alone: the LOAD DATA references need it.
+    void importWithoutLocalData(FallbackRun& run)
+    {
+        const QString wasOn = m_admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.local_infile")).value(0);
+        m_admin.execute(QStringLiteral("SET GLOBAL local_infile=0"));
+        BenchContext refused(m_path, m_server, QStringLiteral("fallback"));
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(refused, quiet, m_tuning);
+        run.seconds = clock.nsecsElapsed() / 1e9;
+        m_admin.execute(QStringLiteral("SET GLOBAL local_infile=%1").arg(wasOn == u"0" ? 0 : 1));
+        run.errors = quiet.errors;
+        run.byBulkLoad = quiet.rowsByBulkLoad();
+        run.byBoundInsert = quiet.rowsByBoundInsert();
+    }
+
+    void countRows(Round& figures)
+    {
+        const auto count = [&](const QString& table) {
+            return m_check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+        };
+        figures.newTable.stored = count(QStringLiteral("imported"));
+        figures.newTable.loaded = count(QStringLiteral("twin"));
+        if (!m_appendPath.isEmpty()) {
+            figures.append.stored = count(QStringLiteral("autoinc"));
+            figures.append.loaded = count(QStringLiteral("autoinc_twin"));
+        }
+        if (m_fallback)
+            figures.fallback.stored = count(QStringLiteral("fallback"));
+    }
+
+    ConnectionSettings m_server;
+    SendTuning m_tuning;
+    Connection& m_admin;
+    Connection& m_check;
+    QString m_path;
+    // Empty when the append comparison is left out.
+    QString m_appendPath;
+    bool m_fallback;
+};
+
+// Whether a round stored fewer or more rows than its references, or reported an error: its figures then
+// measure something else than the others'.
+bool roundFailed(const Round& round, bool appendRun, bool fallbackRun)
+{
+    const NewTableRun& newTable = round.newTable;
+    if (newTable.errors > 0 || newTable.stored != newTable.loaded)
+        return true;
+    if (appendRun && (round.append.errors > 0 || round.append.stored != round.append.loaded))
+        return true;
+    return fallbackRun && (round.fallback.errors > 0 || round.fallback.stored != newTable.loaded);
+}
+
+// The first error any round reported, so that a round that went wrong before a clean last one still says why.
+template <typename Run> std::optional<QString> firstErrorOf(const QList<Round>& rounds, Run run)
+{
+    for (const Round& round : rounds) {
+        if (run(round).errors > 0)
+            return run(round).firstError;
+    }
+    return std::nullopt;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+}
+
+// One figure of every round, in round order.
+template <typename Figure> QList<double> perRound(const QList<Round>& rounds, Figure figure)
+{
+    QList<double> values;
+    for (const Round& round : rounds)
+        values.append(figure(round));
+    return values;
+}
+
+// One round's ratio alone, as the bench always printed it; of several rounds the median (one noisy round
+// moves it little), with the spread and every round's value beside it.
+void printRatio(QTextStream& out, const QString& key, const QList<double>& ratios)
+{
+    out << "\n" << key << "=" << median(ratios);
+    if (ratios.size() == 1)
+        return;
+    QStringList all;
+    for (double ratio : ratios)
+        all.append(QString::number(ratio, 'f', 3));
+    out << "\n"
+        << key << "_min=" << *std::min_element(ratios.begin(), ratios.end()) << "\n"
+        << key << "_max=" << *std::max_element(ratios.begin(), ratios.end()) << "\n"
+        << key << "_all=" << all.join(u',');
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -306,6 +545,8 @@ int main(int argc, char* argv[])
     const bool appendRun = !galera && option("--append", 1) != 0;
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
+    // Rounds of the comparisons with LOAD DATA; the cluster's runs once.
+    const int roundCount = galera ? 1 : std::max(1, int(option("--rounds", 1)));
 
     ConnectionSettings server{qEnvironmentVariable("QUARRYMARK_SANDBOX_HOST"),
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_USER"),
@@ -324,92 +565,17 @@ int main(int argc, char* argv[])
     const QString path = folder.filePath(QStringLiteral("orders.csv"));
     writeInputFile(path, lines);
 
-    BenchContext context(path, server, QStringLiteral("imported"));
-    SilentUserInterface ui;
-
-    const long idleKb = procStatusKb("VmRSS:");
-    resetPeakMemory();
-    QElapsedTimer timer;
-    timer.start();
-    RunImport(context, ui, tuning);
-    const double importSeconds = timer.nsecsElapsed() / 1e9;
-    const long peakKb = procStatusKb("VmHWM:");
-
-    const double loadSeconds = newTableLoadDataSeconds(server, path);
     Connection check;
     check.open(BuildConnectionString(server));
-    const auto count = [&](const QString& table) {
-        return check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
-    };
-    const QString imported = count(QStringLiteral("imported"));
-    const QString loaded = count(QStringLiteral("twin"));
-
-    // The typed auto-increment table: the real run appends the file, LOAD DATA fills a twin of it.
-    struct AppendRun
-    {
-        double importSeconds = 0;
-        double loadSeconds = 0;
-        QString stored;
-        QString loaded;
-        int errors = 0;
-        QString firstError;
-        qint64 byInsert = 0;
-    };
-    AppendRun append;
-    if (appendRun) {
-        const QString appendPath = folder.filePath(QStringLiteral("append.csv"));
+    const QString appendPath = appendRun ? folder.filePath(QStringLiteral("append.csv")) : QString();
+    if (appendRun)
         writeAppendFile(appendPath, lines);
-        admin.execute(QStringLiteral("USE `%1`").arg(database));
-        admin.execute(appendTableDefinition(QStringLiteral("autoinc")));
-        BenchContext appending;
-        appending.path = appendPath;
-        appending.importOptions.separatorChoice = SeparatorChoice::Comma;
-        appending.importOptions.createNewTable = false;
-        appending.tables = {QStringLiteral("autoinc")};
-        appending.appendTable = QStringLiteral("autoinc");
-        appending.settings = server;
-        SilentUserInterface quiet;
-        QElapsedTimer clock;
-        clock.start();
-        RunImport(appending, quiet, tuning);
-        append.importSeconds = clock.nsecsElapsed() / 1e9;
-        append.errors = quiet.errors;
-        append.firstError = quiet.firstError;
-        append.byInsert = quiet.rowsByInsert();
-        append.loadSeconds =
-            loadDataSeconds(server, appendPath, appendTableDefinition(QStringLiteral("autoinc_twin")).toUtf8(),
-                            "autoinc_twin", "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n'");
-        append.stored = count(QStringLiteral("autoinc"));
-        append.loaded = count(QStringLiteral("autoinc_twin"));
+    LoadDataRounds comparisons(server, tuning, admin, check, path, appendPath, fallbackRun);
+    QList<Round> rounds;
+    for (int round = 1; round <= roundCount; ++round)
+        rounds.append(comparisons.run(round));
+    if (appendRun)
         QFile::remove(appendPath);
-    }
-
-    // The first file again into a new table while the server takes no local data: the rows go bound to a
-    // prepared INSERT (or by INSERT text where the server has no such thing).
-    struct FallbackRun
-    {
-        double seconds = 0;
-        QString stored;
-        int errors = 0;
-        qint64 byBulkLoad = -1;
-        qint64 byBoundInsert = -1;
-    };
-    FallbackRun fallback;
-    if (fallbackRun) {
-        const QString wasOn = admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.local_infile")).value(0);
-        admin.execute(QStringLiteral("SET GLOBAL local_infile=0"));
-        BenchContext refused(path, server, QStringLiteral("fallback"));
-        SilentUserInterface quiet;
-        QElapsedTimer clock;
-        clock.start();
-        RunImport(refused, quiet, tuning);
-        fallback.seconds = clock.nsecsElapsed() / 1e9;
-        admin.execute(QStringLiteral("SET GLOBAL local_infile=%1").arg(wasOn == u"0" ? 0 : 1));
-        fallback.errors = quiet.errors;
-        fallback.byBulkLoad = quiet.rowsByBulkLoad();
-        fallback.byBoundInsert = quiet.rowsByBoundInsert();
-        fallback.stored = count(QStringLiteral("fallback"));
-    }
 
     // A first line of many megabytes of column names (more columns than a table holds): its peak memory.
     double hugeFirstLinePeakMb = 0;
@@ -541,16 +707,22 @@ int main(int argc, char* argv[])
     }
     admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
 
-    const double importRate = lines / importSeconds;
-    const double loadRate = lines / loadSeconds;
+    // Counts and messages are the last round's; a round that differs shows in round_failures=.
+    const Round& last = rounds.last();
+    const NewTableRun& first = rounds.first().newTable;
+    const double importSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.importSeconds; }));
+    const double loadSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds; }));
+    const double peakOverIdleMb = std::ranges::max(
+        perRound(rounds, [](const Round& r) { return (r.newTable.peakKb - r.newTable.idleKb) / 1024.0; }));
     QTextStream out(stdout);
-    out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << imported
-        << "\nload_data_rows_stored=" << loaded << "\nimport_error_reports=" << ui.errors
-        << "\nimport_end_message=" << ui.lastMessage << "\nimport_seconds=" << importSeconds
-        << "\nimport_rows_by_bulk_load=" << ui.rowsByBulkLoad() << "\nimport_rows_by_insert=" << ui.rowsByInsert()
-        << "\nimport_rows_per_second=" << qRound64(importRate) << "\nload_data_seconds=" << loadSeconds
-        << "\nload_data_rows_per_second=" << qRound64(loadRate) << "\nidle_rss_mb=" << idleKb / 1024.0
-        << "\nimport_peak_rss_over_idle_mb=" << (peakKb - idleKb) / 1024.0;
+    out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << last.newTable.stored
+        << "\nload_data_rows_stored=" << last.newTable.loaded << "\nimport_error_reports=" << last.newTable.errors
+        << "\nimport_end_message=" << last.newTable.endMessage << "\nimport_seconds=" << importSeconds
+        << "\nimport_rows_by_bulk_load=" << last.newTable.byBulkLoad
+        << "\nimport_rows_by_insert=" << last.newTable.byInsert
+        << "\nimport_rows_per_second=" << qRound64(lines / importSeconds) << "\nload_data_seconds=" << loadSeconds
+        << "\nload_data_rows_per_second=" << qRound64(lines / loadSeconds) << "\nidle_rss_mb=" << first.idleKb / 1024.0
+        << "\nimport_peak_rss_over_idle_mb=" << peakOverIdleMb;
     if (quotedLines > 0) {
         out << "\nquoted_lines=" << quotedLines << "\nplain_rows_stored=" << plain.stored
             << "\nquoted_rows_stored=" << quoted.stored
@@ -574,29 +746,38 @@ int main(int argc, char* argv[])
             << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
     }
     if (appendRun) {
-        out << "\nappend_rows_stored=" << append.stored << "\nappend_load_data_rows_stored=" << append.loaded
-            << "\nappend_error_reports=" << append.errors << "\nappend_rows_by_insert=" << append.byInsert
-            << "\nappend_import_seconds=" << append.importSeconds
-            << "\nappend_load_data_seconds=" << append.loadSeconds;
-        if (append.errors > 0)
-            out << "\nappend_first_error=" << append.firstError;
-        out << "\nappend_autoinc_vs_load_data_ratio=" << append.loadSeconds / append.importSeconds;
+        out << "\nappend_rows_stored=" << last.append.stored << "\nappend_load_data_rows_stored=" << last.append.loaded
+            << "\nappend_error_reports=" << last.append.errors << "\nappend_rows_by_insert=" << last.append.byInsert
+            << "\nappend_import_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.append.importSeconds; }))
+            << "\nappend_load_data_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.append.loadSeconds; }));
+        if (const auto error = firstErrorOf(rounds, [](const Round& r) -> const AppendRun& { return r.append; }))
+            out << "\nappend_first_error=" << *error;
+        printRatio(out, QStringLiteral("append_autoinc_vs_load_data_ratio"),
+                   perRound(rounds, [](const Round& r) { return r.append.loadSeconds / r.append.importSeconds; }));
     }
     if (fallbackRun) {
-        out << "\nfallback_rows_stored=" << fallback.stored << "\nfallback_error_reports=" << fallback.errors
-            << "\nfallback_rows_by_bulk_load=" << fallback.byBulkLoad
-            << "\nfallback_rows_by_bound_insert=" << fallback.byBoundInsert
-            << "\nfallback_import_seconds=" << fallback.seconds
-            << "\nfallback_vs_load_data_ratio=" << loadSeconds / fallback.seconds;
+        out << "\nfallback_rows_stored=" << last.fallback.stored << "\nfallback_error_reports=" << last.fallback.errors
+            << "\nfallback_rows_by_bulk_load=" << last.fallback.byBulkLoad
+            << "\nfallback_rows_by_bound_insert=" << last.fallback.byBoundInsert << "\nfallback_import_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.fallback.seconds; }));
+        printRatio(out, QStringLiteral("fallback_vs_load_data_ratio"),
+                   perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.fallback.seconds; }));
     }
     if (hugeFirstLineMb > 0) {
         out << "\nhuge_first_line_mb=" << hugeFirstLineMb << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
             << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
             << "\nhuge_first_line_peak_rss_mb=" << hugeFirstLinePeakMb;
     }
-    out << (galera ? "\ngalera_import_vs_load_data_ratio=" : "\nimport_vs_load_data_ratio=") << importRate / loadRate
-        << "\n";
-    if (ui.errors > 0)
-        out << "first_error=" << ui.firstError << "\n";
+    printRatio(
+        out, galera ? QStringLiteral("galera_import_vs_load_data_ratio") : QStringLiteral("import_vs_load_data_ratio"),
+        perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.newTable.importSeconds; }));
+    if (roundCount > 1)
+        out << "\nround_failures="
+            << std::ranges::count_if(rounds, [&](const Round& r) { return roundFailed(r, appendRun, fallbackRun); });
+    out << "\n";
+    if (const auto error = firstErrorOf(rounds, [](const Round& r) -> const NewTableRun& { return r.newTable; }))
+        out << "first_error=" << *error << "\n";
     return 0;
 }
