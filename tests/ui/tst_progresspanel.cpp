@@ -321,8 +321,9 @@ private slots:
             if (const ProgressPanel* panel = run.main->progressPanel(); panel && panel->runShown())
                 samples.append({figure(panel->rowsStoredLabel()), panel->fileBar()->value(), panel->queueBar()->value(),
                                 panel->statusLabel()->text()});
-            // A slow window: the run lasts long enough for the figures to be shown several times.
-            QThread::msleep(5);
+            // A slow window (each look at it takes 15 ms): the run lasts long enough for the figures to be shown
+            // several times, however quickly the rows themselves go.
+            QThread::msleep(15);
         });
         sampler.start();
         run.main->startImportButton()->click();

@@ -84,31 +84,27 @@ qsizetype BulkLoader::chunkSize() const
     return m_chunkCarrier == BulkCarrier::BoundRows ? m_boundBytes : m_chunk.size();
 }
 
-void BulkLoader::encode(const FileLine& record, BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const
+void BulkLoader::encode(BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const
 {
     if (carrier == BulkCarrier::BoundRows)
-        appendBoundRow(rows, record, m_separator, m_valueCount);
+        appendBoundRow(rows, m_values);
     else
-        appendLoadRow(chunk, record, m_separator, m_valueCount);
+        appendLoadRow(chunk, m_values);
 }
 
-bool BulkLoader::takes(const FileLine& record) const
+bool BulkLoader::fits(const FileLine& record) const
 {
-    if (m_carrier == BulkCarrier::None || m_connectionLost)
-        return false;
-    // The request of a prepared INSERT is one packet, held to the server's limit like a statement.
-    if (m_carrier == BulkCarrier::BoundRows && boundRowBytes(record) > m_boundRoom)
-        return false;
     bool fits = true;
     // The most bytes the line's INSERT can have: every byte of a value escaped, apostrophes and commas.
     qsizetype statementBound = m_builder.prefix().size() + 3;
-    forEachSentValue(record, m_separator, m_valueCount, [&](int m, const SentValue& value) {
-        const qint64 limit = m_columnLimits.value(m, -1);
+    for (std::size_t m = 0; m < m_values.size(); ++m) {
+        const SentValue& value = m_values[m];
+        const qint64 limit = m_columnLimits.value(qsizetype(m), -1);
         // Double quotes that the INSERT drops make a value shorter, never longer.
         if (!value.null && limit >= 0 && value.text.size() > limit)
             fits = false;
         statementBound += value.null ? 5 : 2 * value.text.size() + 3;
-    });
+    }
     if (fits && statementBound > m_maxStatementBytes) {
         QByteArray row = m_builder.prefix();
         m_builder.appendRow(record, row);
@@ -117,25 +113,44 @@ bool BulkLoader::takes(const FileLine& record) const
     return fits;
 }
 
-void BulkLoader::add(FileLine record)
+bool BulkLoader::add(FileLine& record)
 {
-    if (m_records.empty())
+    if (m_carrier == BulkCarrier::None || m_connectionLost)
+        return false;
+    // The request of a prepared INSERT is one packet, held to the server's limit like a statement.
+    if (m_carrier == BulkCarrier::BoundRows && boundRowBytes(record) > m_boundRoom)
+        return false;
+    gatherSentValues(record, m_separator, m_valueCount, m_values);
+    if (!fits(record))
+        return false;
+    if (m_records.empty()) {
+        // The lines that went by INSERT before this one are settled first, so that lines keep their order.
+        if (!m_inFlight)
+            m_sender.flush();
         m_chunkCarrier = m_carrier;
+        // The chunk grows to about its limit: room made once spares copying it as it grows.
+        constexpr qsizetype kMostReserved = 64 << 20;
+        constexpr qsizetype kSlack = 64 << 10;
+        if (m_chunkCarrier == BulkCarrier::LocalData)
+            m_chunk.reserve(std::min(m_chunkBytes, kMostReserved) + kSlack);
+    }
     if (m_chunkCarrier == BulkCarrier::BoundRows) {
         const qsizetype bytes = boundRowBytes(record);
         if (!m_records.empty() && m_boundBytes + bytes > m_boundRoom) {
             settle();
             send();
             m_chunkCarrier = m_carrier;
+            // Settling may have sent other lines again, gathering their values in place of this one's.
+            gatherSentValues(record, m_separator, m_valueCount, m_values);
         }
         m_boundBytes += bytes;
     }
-    encode(record, m_chunkCarrier, m_chunk, m_boundRows);
+    encode(m_chunkCarrier, m_chunk, m_boundRows);
     m_records.push_back(std::move(record));
     if (chunkSize() >= m_chunkBytes || qsizetype(m_records.size()) >= m_chunkLines) {
         settle();
         send();
-        return;
+        return true;
     }
     // The chunk on its way is fed to the server as fast as it reads, a few lines at a time.
     constexpr int kLinesPerAdvance = 64;
@@ -143,6 +158,7 @@ void BulkLoader::add(FileLine record)
         m_sinceAdvance = 0;
         m_connection.advance();
     }
+    return true;
 }
 
 void BulkLoader::abandon()
@@ -244,7 +260,8 @@ void BulkLoader::sendAgain(std::vector<FileLine>& records)
         if (!piece.empty() && (size + bytes > limit || qsizetype(piece.size()) >= m_chunkLines))
             go();
         const qsizetype before = chunk.size();
-        encode(record, carrier, chunk, rows);
+        gatherSentValues(record, m_separator, m_valueCount, m_values);
+        encode(carrier, chunk, rows);
         size += carrier == BulkCarrier::BoundRows ? bytes : chunk.size() - before;
         piece.push_back(std::move(record));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileLine.h"
+#include "SqlText.h"
 #include "platform/Connection.h"
 
 #include <QByteArray>
@@ -38,11 +39,12 @@ public:
     BulkLoader(const BulkLoader&) = delete;
     BulkLoader& operator=(const BulkLoader&) = delete;
 
-    // Whether every value of the record fits its column as it stands, so that the server must store it, and
-    // its INSERT would not be refused for its size either (a bulk load has no such limit; the INSERT has).
-    bool takes(const FileLine& record) const;
-    // Adds a record the loader takes; a full chunk goes at once, after the one before it is settled.
-    void add(FileLine record);
+    // Takes the record when every value fits its column as it stands, so that the server must store it, and
+    // its INSERT would not be refused for its size either (a bulk load has no such limit; the INSERT has). A
+    // full chunk goes at once, after the one before it is settled. Lines the sender holds were read before
+    // this one: they are settled before the loader sends anything. False: the record is left as it was, to
+    // go the INSERT way.
+    bool add(FileLine& record);
     // Sends the chunk being built and settles every chunk sent.
     void flush();
     // Settles the chunk on its way and drops the lines not yet sent.
@@ -64,8 +66,10 @@ private:
     // a carrier the server has since refused, say).
     void sendLines(std::vector<FileLine>& records);
     void sendAgain(std::vector<FileLine>& records);
-    // Adds a record to a chunk in the carrier's form.
-    void encode(const FileLine& record, BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const;
+    // Whether the record, its values gathered in m_values, is one the loader takes (see add).
+    bool fits(const FileLine& record) const;
+    // Adds a record, its values gathered in m_values, to a chunk in the carrier's form.
+    void encode(BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const;
     // Waits for the chunk on its way and keeps it (COMMIT) or sends its lines by INSERT after all.
     void settle();
     // Hands the chunk's lines to the INSERT path, in order, and settles them there.
@@ -98,6 +102,8 @@ private:
     qsizetype m_boundRoom;
     BulkCarrier m_carrier;
     std::vector<FileLine> m_records;
+    // The values of the record at hand, gathered once for the check and the chunk.
+    SentValues m_values;
     // The chunk being built, in its carrier's form.
     QByteArray m_chunk;
     BoundRows m_boundRows;

@@ -82,6 +82,8 @@ TableTraits readTableTraits(Connection& connection, const QString& table)
 
 // The progress panel is told at most this often.
 constexpr qint64 kProgressIntervalMs = 250;
+// The window is looked after once in this many data lines (and while the server works).
+constexpr int kLinesPerLook = 16;
 
 qint64 fileSize(const QString& path)
 {
@@ -531,8 +533,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                         tuning);
     std::optional<BulkLoader> loader =
         bulkLoaderFor(connection, table, valueCount, tuning, maxAllowedPacket, outcomes, sender, builder);
-    // Lines keep their order whichever way they go: one way's lines are settled before the other's go.
-    bool lastWentByInsert = true;
+    // The first line looks after the window at once.
+    int linesSinceLook = kLinesPerLook - 1;
 
     FileLine line;
     for (int index = 0; !sender.connectionLost(); ++index) {
@@ -567,7 +569,13 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                 ++file.linesSkipped;
             continue;
         }
-        m_ui.pumpEvents();
+        // The window and the progress panel are looked after every few lines: reading the clock for each of
+        // millions of lines would cost a good share of the time their rows take to build.
+        if (++linesSinceLook >= kLinesPerLook) {
+            linesSinceLook = 0;
+            m_ui.pumpEvents();
+            showProgress();
+        }
         if (stopping()) {
             // The batch in flight is settled; nothing more is sent.
             showProgress(RunProgress::Phase::Stopping, true);
@@ -579,17 +587,11 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             m_stopped = true;
             return;
         }
-        showProgress();
-        if (loader && loader->takes(line)) {
-            if (lastWentByInsert)
-                sender.flush();
-            lastWentByInsert = false;
-            loader->add(line);
+        // Lines keep their order whichever way they go: one way's lines are settled before the other's go.
+        if (loader && loader->add(line))
             continue;
-        }
         if (loader && loader->hasLines())
             loader->flush();
-        lastWentByInsert = true;
         PendingLine pending{line.number, {}, line.text, line.raw};
         builder.appendRow(line, pending.row);
         sender.add(std::move(pending));

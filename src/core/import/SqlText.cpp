@@ -4,8 +4,28 @@
 #include "platform/Connection.h"
 #include "platform/TextDecoding.h"
 
+#include <array>
+#include <cstring>
+
 namespace quarrymark {
 namespace {
+
+// What a bulk-load row does with each byte of a value: 0 keeps it, a letter escapes it (a backslash and the
+// letter), kDoubleQuote drops it where the INSERT drops double quotes. None of these bytes occurs inside a
+// multi-byte UTF-8 sequence.
+constexpr char kDoubleQuote = 1;
+constexpr std::array<char, 256> loadByteKinds()
+{
+    std::array<char, 256> kinds{};
+    kinds['\t'] = 't';
+    kinds['\n'] = 'n';
+    kinds['\r'] = 'r';
+    kinds['\\'] = '\\';
+    kinds[0] = '0';
+    kinds['"'] = kDoubleQuote;
+    return kinds;
+}
+constexpr std::array<char, 256> kLoadByteKinds = loadByteKinds();
 
 QString withoutDoubleQuotes(const QString& text)
 {
@@ -197,49 +217,60 @@ QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName)
            "LINES STARTING BY '' TERMINATED BY X'0A'";
 }
 
+void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, SentValues& values)
+{
+    values.clear();
+    forEachSentValue(record, separator, valueCount, [&](int, const SentValue& value) { values.push_back(value); });
+}
+
 void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separator, int valueCount)
 {
-    forEachSentValue(record, separator, valueCount, [&](int m, const SentValue& value) {
+    SentValues values;
+    gatherSentValues(record, separator, valueCount, values);
+    appendLoadRow(out, values);
+}
+
+void appendLoadRow(QByteArray& out, const SentValues& values)
+{
+    // Every row of a bulk load passes here, so it is written in place: room for the worst case (every byte
+    // escaped, a tab or \N per value) is made first and cut back to what was written.
+    qsizetype room = 1;
+    for (const SentValue& value : values)
+        room += 2 * value.text.size() + 3;
+    const qsizetype start = out.size();
+    out.resize(start + room);
+    char* to = out.data() + start;
+    const auto copy = [&](const char* from, const char* end) {
+        std::memcpy(to, from, size_t(end - from));
+        to += end - from;
+    };
+    for (std::size_t m = 0; m < values.size(); ++m) {
+        const SentValue& value = values[m];
         if (m > 0)
-            out += '\t';
+            *to++ = '\t';
         if (value.null) {
-            out += "\\N";
-            return;
+            *to++ = '\\';
+            *to++ = 'N';
+            continue;
         }
-        const char* data = value.text.data();
-        const qsizetype size = value.text.size();
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            const char c = data[i];
-            const bool special =
-                c == '\t' || c == '\n' || c == '\r' || c == '\\' || c == '\0' || (c == '"' && value.dropDoubleQuotes);
-            if (!special)
+        const char* from = value.text.data();
+        const char* const end = from + value.text.size();
+        const char* run = from;
+        for (; from < end; ++from) {
+            const char kind = kLoadByteKinds[static_cast<unsigned char>(*from)];
+            if (kind == 0 || (kind == kDoubleQuote && !value.dropDoubleQuotes))
                 continue;
-            out.append(data + runStart, i - runStart);
-            runStart = i + 1;
-            switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                break; // a double quote is dropped
+            copy(run, from);
+            run = from + 1;
+            if (kind != kDoubleQuote) {
+                *to++ = '\\';
+                *to++ = kind;
             }
         }
-        out.append(data + runStart, size - runStart);
-    });
-    out += '\n';
+        copy(run, end);
+    }
+    *to++ = '\n';
+    out.truncate(to - out.constData());
 }
 
 QByteArray buildBoundInsert(const QString& tableName, int valueCount)
@@ -252,19 +283,26 @@ QByteArray buildBoundInsert(const QString& tableName, int valueCount)
 
 void appendBoundRow(BoundRows& rows, const FileLine& record, QByteArrayView separator, int valueCount)
 {
-    forEachSentValue(record, separator, valueCount, [&](int, const SentValue& value) {
+    SentValues values;
+    gatherSentValues(record, separator, valueCount, values);
+    appendBoundRow(rows, values);
+}
+
+void appendBoundRow(BoundRows& rows, const SentValues& values)
+{
+    for (const SentValue& value : values) {
         if (value.null) {
             rows.appendNull();
-            return;
+            continue;
         }
         if (!value.dropDoubleQuotes || !value.text.contains('"')) {
             rows.appendValue(value.text);
-            return;
+            continue;
         }
         QByteArray text = value.text.toByteArray();
         text.replace('"', QByteArrayView());
         rows.appendValue(text);
-    });
+    }
 }
 
 QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode)
@@ -276,14 +314,19 @@ QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode)
 
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
 {
+    // The triggers are asked for by the table's name itself rather than through the outer row: the server
+    // then reads only that table's triggers instead of every table's.
+    const QString name = quoteValue(withoutDoubleQuotes(tableName), mode);
     return QStringLiteral(
                "SELECT t.ENGINE, "
-               "(SELECT COUNT(*) FROM information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = t.TABLE_SCHEMA "
-               "AND g.EVENT_OBJECT_TABLE = t.TABLE_NAME), "
-               "@@SESSION.sql_mode, "
-               "(SELECT e.TRANSACTIONS FROM information_schema.ENGINES e WHERE e.ENGINE = t.ENGINE) "
-               "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ") +
-           quoteValue(withoutDoubleQuotes(tableName), mode);
+               "(SELECT COUNT(*) FROM information_schema.TRIGGERS g WHERE g.EVENT_OBJECT_SCHEMA = DATABASE() "
+               "AND g.EVENT_OBJECT_TABLE = ") +
+           name +
+           QStringLiteral("), "
+                          "@@SESSION.sql_mode, "
+                          "(SELECT e.TRANSACTIONS FROM information_schema.ENGINES e WHERE e.ENGINE = t.ENGINE) "
+                          "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ") +
+           name;
 }
 
 QByteArray insertPrefix(const QString& tableName)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace quarrymark {
 
 struct BoundRows;
@@ -131,10 +133,16 @@ private:
 // backslashes in literals), and the text is utf8mb4. See appendLoadRow.
 QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName);
 
+// The values a record gives a row (see forEachSentValue), gathered once where they have several uses. They
+// point into the record, which must outlive them.
+using SentValues = std::vector<SentValue>;
+void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, SentValues& values);
+
 // Appends the row of a record in the form buildLoadData reads, with exactly the values its INSERT carries:
 // each value's tab, line feed, carriage return, backslash and NUL escaped, double quotes dropped where the
 // INSERT drops them, NULL as \N, the values separated by tabs, a line feed at the end.
 void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separator, int valueCount);
+void appendLoadRow(QByteArray& out, const SentValues& values);
 
 // The INSERT of one row with a placeholder per value, run over many rows at once (see appendBoundRow):
 // INSERT INTO `name` VALUES(?,?,...).
@@ -143,6 +151,7 @@ QByteArray buildBoundInsert(const QString& tableName, int valueCount);
 // Appends the values of a record to rows, exactly the values its INSERT carries: double quotes dropped where
 // the INSERT drops them, NULL where it writes NULL.
 void appendBoundRow(BoundRows& rows, const FileLine& record, QByteArrayView separator, int valueCount);
+void appendBoundRow(BoundRows& rows, const SentValues& values);
 
 // The query whose one row per column, in the table's order, gives the most bytes a value of that column
 // holds (NULL for a column whose values are not text).
