@@ -39,6 +39,7 @@
 #include <QTextStream>
 
 #include <mysql.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -251,6 +252,15 @@ void resetPeakMemory()
         clearRefs.write("5");
 }
 
+// The processor time the program has used so far (user and system).
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Loads the file with LOAD DATA LOCAL INFILE into a table made by the given statement, and says how long
 // the load took. loadClause follows "INTO TABLE name".
 double loadDataSeconds(const ConnectionSettings& settings, const QString& path, const QByteArray& create,
@@ -293,6 +303,8 @@ double newTableLoadDataSeconds(const ConnectionSettings& settings, const QString
 struct NewTableRun
 {
     double importSeconds = 0;
+    // The program's own processor time during the import (user and system), whatever the server does.
+    double importCpuSeconds = 0;
     double loadSeconds = 0;
     long idleKb = 0;
     long peakKb = 0;
@@ -383,9 +395,11 @@ private:
         run.idleKb = procStatusKb("VmRSS:");
         resetPeakMemory();
         QElapsedTimer timer;
+        const double cpuBefore = processCpuSeconds();
         timer.start();
         RunImport(context, ui, m_tuning);
         run.importSeconds = timer.nsecsElapsed() / 1e9;
+        run.importCpuSeconds = processCpuSeconds() - cpuBefore;
         run.peakKb = procStatusKb("VmHWM:");
         run.errors = ui.errors;
         run.firstError = ui.firstError;
@@ -718,6 +732,8 @@ int main(int argc, char* argv[])
     out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << last.newTable.stored
         << "\nload_data_rows_stored=" << last.newTable.loaded << "\nimport_error_reports=" << last.newTable.errors
         << "\nimport_end_message=" << last.newTable.endMessage << "\nimport_seconds=" << importSeconds
+        << "\nimport_cpu_seconds="
+        << median(perRound(rounds, [](const Round& r) { return r.newTable.importCpuSeconds; }))
         << "\nimport_rows_by_bulk_load=" << last.newTable.byBulkLoad
         << "\nimport_rows_by_insert=" << last.newTable.byInsert
         << "\nimport_rows_per_second=" << qRound64(lines / importSeconds) << "\nload_data_seconds=" << loadSeconds
