@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "import/ChunkLines.h"
 #include "import/ImportRun.h"
 #include "platform/Connection.h"
 #include "platform/Failure.h"
@@ -399,6 +400,52 @@ private slots:
         QVERIFY(outcome.refused);
         QCOMPARE(outcome.errorCode, 2068u);
         QCOMPARE(f.rows(QStringLiteral("stolen")), Rows());
+    }
+
+    // A chunk keeps its records in one buffer; each comes back whole, whatever its raw bytes are to its text.
+    void chunkLinesGiveBackEveryRecord()
+    {
+        const auto record = [](qint64 number, QByteArray text, QByteArray raw) {
+            FileLine line;
+            line.number = number;
+            line.text = std::move(text);
+            line.raw = std::move(raw);
+            return line;
+        };
+        QList<FileLine> records = {
+            record(2, "a,b", "a,b"),                                     // raw bytes are the text
+            record(3, "c,d", "c,d\r"),                                   // the text without its carriage return
+            record(4, "caf\xC3\xA9,x", "caf\xE9,x"),                     // another encoding
+            record(5, "e\nf", "e\r\nf\r"),                               // a record of two lines
+            record(6, QByteArray("n\0l,", 4), QByteArray("n\0l,\r", 5)), // NUL, an empty last field
+            record(7, "", ""),
+        };
+        FileLine quoted = record(8, "\"g,h\",i", "\"g,h\",i\r");
+        quoted.fieldsRead = true;
+        quoted.values = "g,hi";
+        quoted.fields = {{0, 3, true}, {3, 1, false}};
+        records.append(quoted);
+
+        ChunkLines chunk;
+        for (const FileLine& line : std::as_const(records))
+            chunk.append(line);
+        QCOMPARE(chunk.size(), records.size());
+        const auto same = [](const FileLine& got, const FileLine& want) {
+            QCOMPARE(got.number, want.number);
+            QCOMPARE(got.text, want.text);
+            QCOMPARE(got.raw, want.raw);
+            QCOMPARE(got.fieldsRead, want.fieldsRead);
+            QCOMPARE(got.values, want.values);
+            QCOMPARE(got.fields, want.fields);
+        };
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QCOMPARE(chunk.number(i), records.at(i).number);
+            same(chunk.at(i), records.at(i));
+        }
+        const ChunkLines rest = chunk.from(3);
+        QCOMPARE(rest.size(), records.size() - 3);
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            same(rest.at(i), records.at(i + 3));
     }
 };
 

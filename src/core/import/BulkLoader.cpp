@@ -79,6 +79,25 @@ qsizetype BulkLoader::boundRowBytes(const FileLine& record) const
     return bytes + kBoundValueOverhead * m_valueCount;
 }
 
+int BulkLoader::rampShift() const
+{
+    // A sixteenth, then a quarter of the size, then the whole: the first chunk is built in a moment, and each
+    // one is built while the server reads the one before, which takes the server longer than building takes
+    // us. Later chunks are whole, so that fewer COMMITs (each a wait for the server's log) go.
+    constexpr int kRampedChunks = 2;
+    return 2 * std::max(0, kRampedChunks - m_chunksStarted);
+}
+
+qsizetype BulkLoader::chunkLineLimit() const
+{
+    return std::max<qsizetype>(1, qsizetype(m_chunkLines) >> rampShift());
+}
+
+qsizetype BulkLoader::chunkByteLimit() const
+{
+    return std::max<qsizetype>(1, m_chunkBytes >> rampShift());
+}
+
 qsizetype BulkLoader::chunkSize() const
 {
     return m_chunkCarrier == BulkCarrier::BoundRows ? m_boundBytes : m_chunk.size();
@@ -113,7 +132,7 @@ bool BulkLoader::fits(const FileLine& record) const
     return fits;
 }
 
-bool BulkLoader::add(FileLine& record)
+bool BulkLoader::add(const FileLine& record)
 {
     if (m_carrier == BulkCarrier::None || m_connectionLost)
         return false;
@@ -131,8 +150,11 @@ bool BulkLoader::add(FileLine& record)
         // The chunk grows to about its limit: room made once spares copying it as it grows.
         constexpr qsizetype kMostReserved = 64 << 20;
         constexpr qsizetype kSlack = 64 << 10;
+        constexpr qsizetype kMostReservedRecords = 1 << 16;
+        const qsizetype expectedBytes = std::min(chunkByteLimit(), kMostReserved) + kSlack;
         if (m_chunkCarrier == BulkCarrier::LocalData)
-            m_chunk.reserve(std::min(m_chunkBytes, kMostReserved) + kSlack);
+            m_chunk.reserve(expectedBytes);
+        m_records.reserve(std::min(chunkLineLimit(), kMostReservedRecords), expectedBytes);
     }
     if (m_chunkCarrier == BulkCarrier::BoundRows) {
         const qsizetype bytes = boundRowBytes(record);
@@ -146,8 +168,8 @@ bool BulkLoader::add(FileLine& record)
         m_boundBytes += bytes;
     }
     encode(m_chunkCarrier, m_chunk, m_boundRows);
-    m_records.push_back(std::move(record));
-    if (chunkSize() >= m_chunkBytes || qsizetype(m_records.size()) >= m_chunkLines) {
+    m_records.append(record);
+    if (chunkSize() >= chunkByteLimit() || m_records.size() >= chunkLineLimit()) {
         settle();
         send();
         return true;
@@ -164,7 +186,7 @@ bool BulkLoader::add(FileLine& record)
 void BulkLoader::abandon()
 {
     settle();
-    m_records.clear();
+    m_records = {};
     m_chunk.clear();
     m_boundRows.clear();
     m_boundBytes = 0;
@@ -181,7 +203,7 @@ void BulkLoader::send()
 {
     if (m_records.empty())
         return;
-    std::vector<FileLine> records = std::move(m_records);
+    ChunkLines records = std::move(m_records);
     m_records = {};
     QByteArray chunk = std::move(m_chunk);
     m_chunk = {};
@@ -198,13 +220,14 @@ void BulkLoader::send()
     start(std::move(records), std::move(chunk), std::move(rows), m_carrier);
 }
 
-void BulkLoader::start(std::vector<FileLine> records, QByteArray chunk, BoundRows rows, BulkCarrier carrier)
+void BulkLoader::start(ChunkLines records, QByteArray chunk, BoundRows rows, BulkCarrier carrier)
 {
     m_sentRecords = std::move(records);
     m_sentChunk = std::move(chunk);
     m_sentBoundRows = std::move(rows);
     m_sentCarrier = carrier;
     m_inFlight = true;
+    ++m_chunksStarted;
     m_sinceAdvance = 0;
     if (carrier == BulkCarrier::BoundRows)
         m_connection.startBoundRows(m_boundStatement, m_sentBoundRows);
@@ -212,7 +235,7 @@ void BulkLoader::start(std::vector<FileLine> records, QByteArray chunk, BoundRow
         m_connection.startLocalData(m_statement, m_fileName, m_sentChunk);
 }
 
-void BulkLoader::sendLines(std::vector<FileLine>& records)
+void BulkLoader::sendLines(const ChunkLines& records)
 {
     if (m_connectionLost || m_sender.connectionLost())
         return;
@@ -222,11 +245,11 @@ void BulkLoader::sendLines(std::vector<FileLine>& records)
         sendAgain(records);
 }
 
-void BulkLoader::sendAgain(std::vector<FileLine>& records)
+void BulkLoader::sendAgain(const ChunkLines& records)
 {
     const BulkCarrier carrier = m_carrier;
     const qsizetype limit = carrier == BulkCarrier::BoundRows ? std::min(m_chunkBytes, m_boundRoom) : m_chunkBytes;
-    std::vector<FileLine> piece;
+    ChunkLines piece;
     QByteArray chunk;
     BoundRows rows{m_valueCount, {}, {}, {}};
     qsizetype size = 0;
@@ -240,30 +263,28 @@ void BulkLoader::sendAgain(std::vector<FileLine>& records)
         rows.clear();
         size = 0;
     };
-    for (size_t i = 0; i < records.size(); ++i) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
         if (m_carrier != carrier || m_connectionLost || m_sender.connectionLost()) {
             // Refused on the way too: the rest go as the server now allows.
-            std::vector<FileLine> rest(std::make_move_iterator(records.begin() + qsizetype(i)),
-                                       std::make_move_iterator(records.end()));
-            sendLines(rest);
+            sendLines(records.from(i));
             return;
         }
-        FileLine& record = records[i];
+        const FileLine record = records.at(i);
         const qsizetype bytes = carrier == BulkCarrier::BoundRows ? boundRowBytes(record) : 0;
         if (carrier == BulkCarrier::BoundRows && bytes > m_boundRoom) {
             go();
-            std::vector<FileLine> alone;
-            alone.push_back(std::move(record));
+            ChunkLines alone;
+            alone.append(record);
             sendByInsert(alone);
             continue;
         }
-        if (!piece.empty() && (size + bytes > limit || qsizetype(piece.size()) >= m_chunkLines))
+        if (!piece.empty() && (size + bytes > limit || piece.size() >= m_chunkLines))
             go();
         const qsizetype before = chunk.size();
         gatherSentValues(record, m_separator, m_valueCount, m_values);
         encode(carrier, chunk, rows);
         size += carrier == BulkCarrier::BoundRows ? bytes : chunk.size() - before;
-        piece.push_back(std::move(record));
+        piece.append(record);
     }
     go();
 }
@@ -276,13 +297,13 @@ void BulkLoader::settle()
     const BulkCarrier carrier = m_sentCarrier;
     const StatementsOutcome outcome =
         carrier == BulkCarrier::BoundRows ? m_connection.finishBoundRows() : m_connection.finishLocalData();
-    std::vector<FileLine> records = std::move(m_sentRecords);
+    const ChunkLines records = std::move(m_sentRecords);
     m_sentRecords = {};
     m_sentChunk = {};
     m_sentBoundRows = {};
 
-    const qint64 first = records.front().number;
-    const qint64 last = records.back().number;
+    const qint64 first = records.number(0);
+    const qint64 last = records.number(records.size() - 1);
     if (outcome.connectionLost) {
         // The server undoes a transaction whose connection went: nothing of the chunk is stored.
         m_connectionLost = true;
@@ -326,9 +347,9 @@ void BulkLoader::settle()
         sendByInsert(records);
         return;
     }
-    for (const FileLine& record : records)
-        m_outcomes.lineStored(PendingLine{record.number, {}, record.text, record.raw},
-                              carrier == BulkCarrier::BoundRows ? StoredBy::BoundInsert : StoredBy::BulkLoad);
+    const StoredBy by = carrier == BulkCarrier::BoundRows ? StoredBy::BoundInsert : StoredBy::BulkLoad;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        m_outcomes.lineStored(records.number(i), by);
     m_sender.noteStoredThrough(last);
 }
 
@@ -356,9 +377,10 @@ bool BulkLoader::inTransaction()
     }
 }
 
-void BulkLoader::sendByInsert(std::vector<FileLine>& records)
+void BulkLoader::sendByInsert(const ChunkLines& records)
 {
-    for (FileLine& record : records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        FileLine record = records.at(i);
         QByteArray row;
         m_builder.appendRow(record, row);
         m_sender.add(PendingLine{record.number, std::move(row), std::move(record.text), std::move(record.raw)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunkLines.h"
 #include "FileLine.h"
 #include "SqlText.h"
 #include "platform/Connection.h"
@@ -44,7 +45,7 @@ public:
     // full chunk goes at once, after the one before it is settled. Lines the sender holds were read before
     // this one: they are settled before the loader sends anything. False: the record is left as it was, to
     // go the INSERT way.
-    bool add(FileLine& record);
+    bool add(const FileLine& record);
     // Sends the chunk being built and settles every chunk sent.
     void flush();
     // Settles the chunk on its way and drops the lines not yet sent.
@@ -61,11 +62,11 @@ private:
     // Starts the chunk being built on its way (the one before it must be settled).
     void send();
     // Starts a chunk on its way by the given carrier.
-    void start(std::vector<FileLine> records, QByteArray chunk, BoundRows rows, BulkCarrier carrier);
+    void start(ChunkLines records, QByteArray chunk, BoundRows rows, BulkCarrier carrier);
     // Sends lines in chunks of the carrier now in use, each settled before the next (lines of a chunk built for
     // a carrier the server has since refused, say).
-    void sendLines(std::vector<FileLine>& records);
-    void sendAgain(std::vector<FileLine>& records);
+    void sendLines(const ChunkLines& records);
+    void sendAgain(const ChunkLines& records);
     // Whether the record, its values gathered in m_values, is one the loader takes (see add).
     bool fits(const FileLine& record) const;
     // Adds a record, its values gathered in m_values, to a chunk in the carrier's form.
@@ -73,7 +74,7 @@ private:
     // Waits for the chunk on its way and keeps it (COMMIT) or sends its lines by INSERT after all.
     void settle();
     // Hands the chunk's lines to the INSERT path, in order, and settles them there.
-    void sendByInsert(std::vector<FileLine>& records);
+    void sendByInsert(const ChunkLines& records);
     bool rollBack();
     // Whether the connection still has a transaction open; when it cannot be asked, taken to have one.
     bool inTransaction();
@@ -84,6 +85,10 @@ private:
     qsizetype boundRowBytes(const FileLine& record) const;
     // The size the chunk being built has in its carrier's terms.
     qsizetype chunkSize() const;
+    // The limits of the chunk being built: the first chunks are smaller, so that the server starts at once.
+    qsizetype chunkLineLimit() const;
+    qsizetype chunkByteLimit() const;
+    int rampShift() const;
 
     Connection& m_connection;
     SendOutcomes& m_outcomes;
@@ -101,7 +106,7 @@ private:
     // The most bytes a prepared INSERT's request may carry: the server takes no packet over its limit.
     qsizetype m_boundRoom;
     BulkCarrier m_carrier;
-    std::vector<FileLine> m_records;
+    ChunkLines m_records;
     // The values of the record at hand, gathered once for the check and the chunk.
     SentValues m_values;
     // The chunk being built, in its carrier's form.
@@ -110,12 +115,13 @@ private:
     qsizetype m_boundBytes = 0;
     BulkCarrier m_chunkCarrier;
     // The chunk on its way: its lines and its data, which the connection reads until it is settled.
-    std::vector<FileLine> m_sentRecords;
+    ChunkLines m_sentRecords;
     QByteArray m_sentChunk;
     BoundRows m_sentBoundRows;
     BulkCarrier m_sentCarrier = BulkCarrier::None;
     bool m_inFlight = false;
     int m_sinceAdvance = 0;
+    int m_chunksStarted = 0;
     bool m_connectionLost = false;
 };
 

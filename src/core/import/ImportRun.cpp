@@ -145,7 +145,7 @@ public:
     {
     }
 
-    void lineStored(const PendingLine& line, StoredBy by) override;
+    void lineStored(qint64 lineNumber, StoredBy by) override;
     void lineRefused(const PendingLine& line, FailureRecord record) override;
     void sendFailed(FailureRecord record) override;
 
@@ -224,16 +224,16 @@ private:
     BulkCarrier m_bulkCarrier = BulkCarrier::LocalData;
 };
 
-void FileOutcomes::lineStored(const PendingLine& line, StoredBy by)
+void FileOutcomes::lineStored(qint64 lineNumber, StoredBy by)
 {
     ++m_file.rowsStored;
     ++(by == StoredBy::BulkLoad ? m_file.rowsByBulkLoad : m_file.rowsByInsert);
     if (by == StoredBy::BoundInsert)
         ++m_file.rowsByBoundInsert;
     ++m_run.m_rowsStored;
-    if (m_file.firstStoredLine == 0 || line.number < m_file.firstStoredLine)
-        m_file.firstStoredLine = line.number;
-    m_file.lastStoredLine = std::max(m_file.lastStoredLine, line.number);
+    if (m_file.firstStoredLine == 0 || lineNumber < m_file.firstStoredLine)
+        m_file.firstStoredLine = lineNumber;
+    m_file.lastStoredLine = std::max(m_file.lastStoredLine, lineNumber);
 }
 
 void FileOutcomes::lineRefused(const PendingLine& line, FailureRecord record)

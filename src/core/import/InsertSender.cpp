@@ -136,7 +136,7 @@ void InsertSender::sendAlone(PendingLine line)
     m_connection.sendStatements(text);
     const StatementsOutcome outcome = m_connection.readStatementsOutcome();
     if (!outcome.refused) {
-        m_outcomes.lineStored(line, StoredBy::Insert);
+        m_outcomes.lineStored(line.number, StoredBy::Insert);
         m_storedThrough = line.number;
     } else if (outcome.connectionLost) {
         // A statement that commits itself may have been stored before the answer was lost.
@@ -422,7 +422,7 @@ void InsertSender::stored(const Batch& batch, const Indexes& lines)
     Indexes ordered = lines;
     std::sort(ordered.begin(), ordered.end());
     for (const std::size_t i : ordered) {
-        m_outcomes.lineStored(batch.lines[i], StoredBy::Insert);
+        m_outcomes.lineStored(batch.lines[i].number, StoredBy::Insert);
         m_storedThrough = std::max(m_storedThrough, batch.lines[i].number);
     }
 }

@@ -51,7 +51,7 @@ class SendOutcomes
 public:
     virtual ~SendOutcomes() = default;
 
-    virtual void lineStored(const PendingLine& line, StoredBy by) = 0;
+    virtual void lineStored(qint64 lineNumber, StoredBy by) = 0;
     // The record carries the server's words and the line; its location and label are the run's to give.
     virtual void lineRefused(const PendingLine& line, FailureRecord record) = 0;
     // A failure that is not one line's (a refused COMMIT), or the connection going away, which ends the file.
