@@ -25,10 +25,10 @@ enum class BulkCarrier { LocalData, BoundRows, None };
 
 // Sends the rows of a new table that the server is sure to take - every value fits its column - as LOAD DATA
 // LOCAL INFILE statements fed from memory (or the carrier that replaces it), a chunk at a time, each chunk a
-// transaction. The proof is checked
-// after every chunk: no warning and one row per line, or the chunk is rolled back and its lines go by INSERT
-// after all, so the rows and reports never depend on which way a line travelled. A full chunk goes while the
-// next one is being built; it is settled before anything else is sent on the connection.
+// transaction. The proof is checked after every chunk: no warning and one row per line, or the chunk is
+// rolled back and its lines go by INSERT after all, so the rows and reports never depend on which way a line
+// travelled. A full chunk goes while the next one is being built; it is settled before anything else is sent
+// on the connection.
 class BulkLoader
 {
 public:

@@ -223,13 +223,6 @@ void gatherSentValues(const FileLine& record, QByteArrayView separator, int valu
     forEachSentValue(record, separator, valueCount, [&](int, const SentValue& value) { values.push_back(value); });
 }
 
-void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separator, int valueCount)
-{
-    SentValues values;
-    gatherSentValues(record, separator, valueCount, values);
-    appendLoadRow(out, values);
-}
-
 void appendLoadRow(QByteArray& out, const SentValues& values)
 {
     // Every row of a bulk load passes here, so it is written in place: room for the worst case (every byte
@@ -279,13 +272,6 @@ QByteArray buildBoundInsert(const QString& tableName, int valueCount)
     for (int m = 0; m < valueCount; ++m)
         statement += m == 0 ? "?" : ",?";
     return statement + ')';
-}
-
-void appendBoundRow(BoundRows& rows, const FileLine& record, QByteArrayView separator, int valueCount)
-{
-    SentValues values;
-    gatherSentValues(record, separator, valueCount, values);
-    appendBoundRow(rows, values);
 }
 
 void appendBoundRow(BoundRows& rows, const SentValues& values)

@@ -138,19 +138,17 @@ QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName);
 using SentValues = std::vector<SentValue>;
 void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, SentValues& values);
 
-// Appends the row of a record in the form buildLoadData reads, with exactly the values its INSERT carries:
-// each value's tab, line feed, carriage return, backslash and NUL escaped, double quotes dropped where the
-// INSERT drops them, NULL as \N, the values separated by tabs, a line feed at the end.
-void appendLoadRow(QByteArray& out, const FileLine& record, QByteArrayView separator, int valueCount);
+// Appends the row of a record's values in the form buildLoadData reads, with exactly the values its INSERT
+// carries: each value's tab, line feed, carriage return, backslash and NUL escaped, double quotes dropped where
+// the INSERT drops them, NULL as \N, the values separated by tabs, a line feed at the end.
 void appendLoadRow(QByteArray& out, const SentValues& values);
 
 // The INSERT of one row with a placeholder per value, run over many rows at once (see appendBoundRow):
 // INSERT INTO `name` VALUES(?,?,...).
 QByteArray buildBoundInsert(const QString& tableName, int valueCount);
 
-// Appends the values of a record to rows, exactly the values its INSERT carries: double quotes dropped where
-// the INSERT drops them, NULL where it writes NULL.
-void appendBoundRow(BoundRows& rows, const FileLine& record, QByteArrayView separator, int valueCount);
+// Appends a record's values to rows, exactly the values its INSERT carries: double quotes dropped where the
+// INSERT drops them, NULL where it writes NULL.
 void appendBoundRow(BoundRows& rows, const SentValues& values);
 
 // The query whose one row per column, in the table's order, gives the most bytes a value of that column
