@@ -315,15 +315,21 @@ private slots:
             QString status;
         };
         QList<Sample> samples;
+        QSet<qint64> rowsSeen;
         QTimer sampler;
         sampler.setInterval(0);
         connect(&sampler, &QTimer::timeout, this, [&] {
-            if (const ProgressPanel* panel = run.main->progressPanel(); panel && panel->runShown())
-                samples.append({figure(panel->rowsStoredLabel()), panel->fileBar()->value(), panel->queueBar()->value(),
-                                panel->statusLabel()->text()});
-            // A slow window (each look at it takes 15 ms): the run lasts long enough for the figures to be shown
-            // several times, however quickly the rows themselves go.
-            QThread::msleep(15);
+            const ProgressPanel* panel = run.main->progressPanel();
+            if (!panel || !panel->runShown())
+                return;
+            samples.append({figure(panel->rowsStoredLabel()), panel->fileBar()->value(), panel->queueBar()->value(),
+                            panel->statusLabel()->text()});
+            rowsSeen.insert(samples.last().rows);
+            // A slow window until a few row counts have been seen: each look takes longer than the panel waits
+            // between two updates, so the next look finds the figures of the rows stored since, however quickly
+            // this machine stores them. After that the window is quick again.
+            if (rowsSeen.size() < 5)
+                QThread::msleep(260);
         });
         sampler.start();
         run.main->startImportButton()->click();
@@ -377,8 +383,15 @@ private slots:
         person.setInterval(0);
         connect(&person, &QTimer::timeout, this, [&] {
             ProgressPanel* panel = run.main->progressPanel();
-            if (!panel || figure(panel->rowsStoredLabel()) == 0)
+            if (!panel)
                 return;
+            if (figure(panel->rowsStoredLabel()) == 0) {
+                // A slow window until the first rows are shown: each look takes longer than the panel waits
+                // between two updates, so the press comes a look after the first rows are stored, well before
+                // the end of the file however quickly this machine stores them.
+                QThread::msleep(260);
+                return;
+            }
             person.stop();
             if (byEsc)
                 QTest::keyClick(panel, Qt::Key_Escape);
