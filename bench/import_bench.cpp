@@ -299,33 +299,35 @@ double newTableLoadDataSeconds(const ConnectionSettings& settings, const QString
                            "twin", "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES");
 }
 
-// One new-table import of the first file and its reference: the same file by LOAD DATA into a twin table.
-struct NewTableRun
+// An import and its reference, LOAD DATA of the same file into a twin of the import's table.
+struct ComparedImport
 {
     double importSeconds = 0;
-    // The program's own processor time during the import (user and system), whatever the server does.
-    double importCpuSeconds = 0;
     double loadSeconds = 0;
-    long idleKb = 0;
-    long peakKb = 0;
     QString stored;
     QString loaded;
     int errors = 0;
     QString firstError;
+
+    // Whether the import stored what the reference did, without an error report.
+    bool matches() const { return errors == 0 && stored == loaded; }
+};
+
+// One new-table import of the first file and its reference in a new twin table.
+struct NewTableRun : ComparedImport
+{
+    // The program's own processor time during the import (user and system), whatever the server does.
+    double importCpuSeconds = 0;
+    long idleKb = 0;
+    long peakKb = 0;
     QString endMessage;
     qint64 byBulkLoad = -1;
     qint64 byInsert = -1;
 };
 
-// The append to the typed auto-increment table and its reference, LOAD DATA into a twin of that table.
-struct AppendRun
+// The append to the typed auto-increment table and its reference in a twin of that table.
+struct AppendRun : ComparedImport
 {
-    double importSeconds = 0;
-    double loadSeconds = 0;
-    QString stored;
-    QString loaded;
-    int errors = 0;
-    QString firstError;
     qint64 byInsert = 0;
 };
 
@@ -484,12 +486,9 @@ private:
 // measure something else than the others'.
 bool roundFailed(const Round& round, bool appendRun, bool fallbackRun)
 {
-    const NewTableRun& newTable = round.newTable;
-    if (newTable.errors > 0 || newTable.stored != newTable.loaded)
+    if (!round.newTable.matches() || (appendRun && !round.append.matches()))
         return true;
-    if (appendRun && (round.append.errors > 0 || round.append.stored != round.append.loaded))
-        return true;
-    return fallbackRun && (round.fallback.errors > 0 || round.fallback.stored != newTable.loaded);
+    return fallbackRun && (round.fallback.errors > 0 || round.fallback.stored != round.newTable.loaded);
 }
 
 // The first error any round reported, so that a round that went wrong before a clean last one still says why.
