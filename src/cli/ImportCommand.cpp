@@ -84,15 +84,12 @@ OptionsOutcome readOptions(const CommandLine& command, SettingsStore& store, Use
     ImportOptions& options = outcome.options;
     options = model.options();
 
-    StepGuard own(ui, ErrorLocation::handler(QStringLiteral("ImportCommand.ReadOptions")));
+    // The restore has read the two check boxes as well (a bad stored value is reported there, once, and leaves
+    // the box unticked); the command line can only tick them.
     if (command.quoted)
         options.quotedFields = true;
-    else
-        own.step(100, [&] { options.quotedFields = store.readBool(SettingKey::QuotedFields); });
     if (command.detectTypes)
         options.detectTypes = true;
-    else
-        own.step(102, [&] { options.detectTypes = store.readBool(SettingKey::DetectTypes); });
 
     if (command.separatorChoice) {
         options.separatorChoice = *command.separatorChoice;

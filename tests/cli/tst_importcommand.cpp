@@ -508,6 +508,29 @@ private slots:
                  (QList<QVariantList>{{QString::number(reported), "1", QString::number(reported)}}));
     }
 
+    // A stored QuotedFields or DetectTypes that is no boolean is reported once, where the options are
+    // restored, as the window's load reports it; the run goes on with the box unticked.
+    void badStoredCheckBoxesAreReportedOnce()
+    {
+        TestDatabase database;
+        CommandUser user;
+        user.storeSettings("[Quarrymark]\nQuotedFields=maybe\nDetectTypes=perhaps\n");
+        user.file(QStringLiteral("data.csv"), "a,b\n\"1\",2\n");
+        const CommandUser::Outcome outcome =
+            user.run(loginArguments(database) + QStringList{"--comma", "--create", "T[counter]", "data.csv"},
+                     passwordLine(database));
+        QStringList reports;
+        for (const QString& line : QString::fromUtf8(outcome.errors).split(u'\n'))
+            if (line.contains(QStringLiteral(" [in ")))
+                reports << line;
+        QCOMPARE(reports, QStringList({"quarrymark-import: Type mismatch: the setting QuotedFields holds \"maybe\". "
+                                       "[in Tabloom2021/08/31.Form2.Form_Load at line 124]",
+                                       "quarrymark-import: Type mismatch: the setting DetectTypes holds \"perhaps\". "
+                                       "[in Tabloom2021/08/31.Form2.Form_Load at line 126]"}));
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(database.connection().rows(QStringLiteral("SELECT * FROM T1")), (QList<QVariantList>{{"1", "2"}}));
+    }
+
     // On a terminal (a pseudo-terminal of `script`): the password is asked for without echo, and a progress
     // line is drawn.
     void onATerminal()
