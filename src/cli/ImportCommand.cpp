@@ -160,11 +160,12 @@ bool copyReport(const QString& target, const RunReport& report, TerminalUserInte
 
 int exitStatus(const TerminalUserInterface& ui, bool reportCopied)
 {
-    if (interrupted())
-        return kInterrupted;
     const std::optional<RunReport>& report = ui.runReport();
+    // A Ctrl+C that came when nothing was left to send stopped nothing: the run's own report says whether it did.
+    if (report ? report->cancelled : interrupted())
+        return kInterrupted;
     // No report: the run ended at one of its checks before the first file.
-    if (!report || report->cancelled || !reportCopied || ui.reportsShown() > 0)
+    if (!report || !reportCopied || ui.reportsShown() > 0)
         return kSomethingNotStored;
     for (const FileReport& file : report->files) {
         if (file.outcome != FileOutcome::Imported || file.linesRefused > 0 || file.linesSkipped > 0)

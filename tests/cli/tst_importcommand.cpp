@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "platform/Connection.h"
 #include "platform/Failure.h"
 
 #include <QDateTime>
@@ -506,6 +507,53 @@ private slots:
         // Line k holds the number k - 1: the stored numbers are exactly 1 to the reported count.
         QCOMPARE(database.connection().rows(QStringLiteral("SELECT COUNT(*), MIN(n + 0), MAX(n + 0) FROM Big1")),
                  (QList<QVariantList>{{QString::number(reported), "1", QString::number(reported)}}));
+    }
+
+    // Ctrl+C while the last statement of the last file is at the server: nothing was left to send, so the run
+    // is complete: "Done." and status 0, and the report says it was not cancelled. The last line's key is held
+    // by another session until the interrupt has been sent.
+    void interruptAfterTheLastLineIsNoStop()
+    {
+        TestDatabase database;
+        Connection& admin = database.connection();
+        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        Connection holder;
+        holder.open(database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k3', 'held')"));
+        CommandUser user;
+        user.file(QStringLiteral("held.csv"), "k1,a\nk2,b\nk3,c\n");
+
+        QProcess process;
+        user.start(process,
+                   loginArguments(database) + QStringList{"--comma", "--append", "held", "--report", "-", "held.csv"},
+                   passwordLine(database));
+        QElapsedTimer waited;
+        waited.start();
+        bool waiting = false;
+        while (!waiting && waited.elapsed() < 60000 && process.state() == QProcess::Running) {
+            waiting = !admin
+                           .firstColumn(QStringLiteral(
+                               "SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND TIME "
+                               ">= 1 AND (INFO LIKE 'INSERT INTO%' OR INFO LIKE 'LOAD DATA%')"))
+                           .isEmpty();
+            QThread::msleep(20);
+        }
+        QVERIFY(waiting);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+        // The program sees the interrupt while its statement still waits.
+        QThread::msleep(300);
+        holder.execute(QStringLiteral("ROLLBACK"));
+        const CommandUser::Outcome outcome = CommandUser::finish(process);
+
+        QVERIFY2(outcome.errors.endsWith("\nDone.\n"), outcome.errors.constData());
+        QVERIFY(!outcome.errors.contains("stopped by Ctrl+C"));
+        QCOMPARE(outcome.exitCode, 0);
+        const QJsonObject report = QJsonDocument::fromJson(outcome.output).object();
+        QCOMPARE(report.value("cancelled").toBool(), false);
+        QCOMPARE(report.value("files").toArray().at(0).toObject().value("outcome").toString(),
+                 QStringLiteral("imported"));
+        QCOMPARE(admin.firstColumn(QStringLiteral("SELECT k FROM held ORDER BY k")), QStringList({"k1", "k2", "k3"}));
     }
 
     // A stored QuotedFields or DetectTypes that is no boolean is reported once, where the options are

@@ -231,6 +231,61 @@ private slots:
         QCOMPARE(f.tables(), QStringList({"big1"}));
     }
 
+    // A Cancel that comes while the last statement of the last file is at the server leaves nothing unsent:
+    // the run is complete and ends as any other ("Done."). A file still to come keeps it a cancel. The last
+    // line's key is held by another session, so the import's last statement waits until the test lets it go.
+    void cancelAfterTheLastLineIsNoCancel_data()
+    {
+        QTest::addColumn<bool>("fileAfter");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("last file") << false << false;
+        QTest::newRow("a file still to come") << true << true;
+    }
+
+    void cancelAfterTheLastLineIsNoCancel()
+    {
+        QFETCH(bool, fileAfter);
+        QFETCH(bool, cancelled);
+        Fixture f;
+        Connection& admin = f.database.connection();
+        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.createNewTable = false;
+        f.context.tables = {QStringLiteral("held")};
+        f.context.selected = 0;
+        f.addFile(QStringLiteral("held.txt"), "k1,a\nk2,b\nk3,c\n");
+        if (fileAfter)
+            f.addFile(QStringLiteral("after.txt"), "k4,d\n");
+        Connection holder;
+        holder.open(f.database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k3', 'held')"));
+        f.ui.onPump = [&] {
+            if (f.ui.cancel)
+                return;
+            const QStringList waiting = admin.firstColumn(
+                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND TIME "
+                               ">= 1 AND (INFO LIKE 'INSERT INTO%' OR INFO LIKE 'LOAD DATA%')"));
+            if (waiting.isEmpty())
+                return;
+            f.ui.cancel = true;
+            holder.execute(QStringLiteral("ROLLBACK"));
+        };
+        f.run();
+
+        QVERIFY(f.ui.cancel);
+        QCOMPARE(f.ui.shown, cancelled ? QList<Shown>() : QList<Shown>{done()});
+        QCOMPARE(f.ui.reports.size(), 1);
+        const RunReport& report = f.ui.reports.at(0);
+        QCOMPARE(report.cancelled, cancelled);
+        QCOMPARE(report.files.at(0).outcome, FileOutcome::Imported);
+        QCOMPARE(report.files.at(0).rowsStored, 3);
+        if (fileAfter)
+            QCOMPARE(report.files.at(1).outcome, FileOutcome::NotStarted);
+        QCOMPARE(admin.firstColumn(QStringLiteral("SELECT k FROM held ORDER BY k")), QStringList({"k1", "k2", "k3"}));
+        QCOMPARE(reportJson(f).value("cancelled").toBool(), cancelled);
+    }
+
     // "Don't show further errors of this run": one box, every refusal still in the report.
     void refusalsCanBeHiddenForTheRest()
     {

@@ -307,7 +307,8 @@ void ImportRun::run()
         importFile(m_report.files[n - 1]);
         m_ui.setBusy(false);
     }
-    m_stopped = m_stopped || stopping();
+    // A cancel counts where it left something unsent: a line not yet handed to the sender, or a file not yet
+    // started. One that comes after the last file's last line (while the server settles it) stops nothing.
     m_report.cancelled = m_stopped;
     m_report.seconds = double(m_clock.elapsed()) / 1000;
     m_log.writeReport(m_report);
