@@ -167,8 +167,10 @@ int exitStatus(const TerminalUserInterface& ui, bool reportCopied)
     // No report: the run ended at one of its checks before the first file.
     if (!report || !reportCopied || ui.reportsShown() > 0)
         return kSomethingNotStored;
+    // An empty file had no line to lose: the summary and the report say it was empty.
     for (const FileReport& file : report->files) {
-        if (file.outcome != FileOutcome::Imported || file.linesRefused > 0 || file.linesSkipped > 0)
+        const bool complete = file.outcome == FileOutcome::Imported || file.outcome == FileOutcome::EmptyFile;
+        if (!complete || file.linesRefused > 0 || file.linesSkipped > 0)
             return kSomethingNotStored;
     }
     return kEverythingStored;

@@ -194,6 +194,8 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Skipped: could not connect");
     case FileOutcome::FileUnreadable:
         return QStringLiteral("File unreadable");
+    case FileOutcome::EmptyFile:
+        return QStringLiteral("Empty file, nothing sent");
     case FileOutcome::NamesCancelled:
         return QStringLiteral("Skipped: column names cancelled");
     case FileOutcome::TableRefused:

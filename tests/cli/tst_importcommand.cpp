@@ -170,6 +170,10 @@ private slots:
                                       << QStringList{kRunLocation.arg(148),
                                                      "data.csv: skipped: the file could not be read"}
                                       << QString() << 0;
+        // An empty file loses nothing: it is said, and the run still stored every line there was.
+        QTest::newRow("empty file") << QStringList() << QByteArray("") << create << 0
+                                    << QStringList{"data.csv: nothing sent: the file is empty\n", "\nDone.\n"}
+                                    << QString() << 0;
         QTest::newRow("report not written")
             << QStringList() << QByteArray("a,b\n1,x\n") << create + QStringList{"--report", "/nonexistent/r.json"} << 1
             << QStringList{"quarrymark-import: could not write the run report to /nonexistent/r.json: "} << "T1" << 1;

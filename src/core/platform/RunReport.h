@@ -16,7 +16,8 @@ enum class FileOutcome {
     NameTaken,          // skipped: its table name was already listed
     NoTableName,        // skipped: the table-name pattern was empty
     CouldNotConnect,    // skipped: no connection could be opened
-    FileUnreadable,     // the file could not be read
+    FileUnreadable,     // the file could not be opened or read; nothing was sent for it
+    EmptyFile,          // the file holds no text (a byte-order mark alone counts as none); nothing was sent
     NamesCancelled,     // skipped: a column name was left empty or cancelled
     TableRefused,       // its CREATE TABLE was refused or could not be sent; no line was sent
     ColumnCountDiffers, // append: the table has another number of columns; no line was sent
