@@ -230,15 +230,17 @@ void TerminalUserInterface::showRunReport(const RunReport& report)
     if (!m_setup.quiet) {
         for (const FileReport& file : report.files) {
             QString text = fileSummary(file);
-            if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())
+            if (!file.refusedLinesError.isEmpty())
+                text += QStringLiteral("; the refused lines could not be written: ") + file.refusedLinesError;
+            else if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())
                 text += QStringLiteral("; refused lines in ") + QDir(report.folder).filePath(file.refusedLinesFile);
             line(text);
         }
-        if (!report.folder.isEmpty())
-            note(QStringLiteral("run report in %1").arg(QDir(report.folder).filePath(QStringLiteral("report.json"))));
+        if (!report.reportFile.isEmpty())
+            note(QStringLiteral("run report in %1").arg(report.reportFile));
     }
-    if (!report.writeError.isEmpty())
-        note(QStringLiteral("the run report could not be written: ") + report.writeError);
+    for (const QString& failure : report.writeError.split(u'\n', Qt::SkipEmptyParts))
+        note(QStringLiteral("not everything could be written: ") + failure);
     if (report.cancelled)
         note(QStringLiteral("stopped by Ctrl+C: the batch in flight was settled, nothing more was sent; %1 in all")
                  .arg(counted(report.rowsStored(), "row stored", "rows stored")));

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace quarrymark;
 using quarrymark::test::CommandUser;
@@ -558,6 +559,54 @@ private slots:
         QCOMPARE(report.value("files").toArray().at(0).toObject().value("outcome").toString(),
                  QStringLiteral("imported"));
         QCOMPARE(admin.firstColumn(QStringLiteral("SELECT k FROM held ORDER BY k")), QStringList({"k1", "k2", "k3"}));
+    }
+
+    // On a full disk (here every file the program writes is limited to 512 bytes, a write past that fails
+    // instead of ending the program): the refused lines that could not be written are not left half there,
+    // and the report says so with the system's reason; report.json is never left empty or cut short. The
+    // report still reaches standard output, and the screen says what could not be written.
+    void refusedLinesOnAFullDisk()
+    {
+        TestDatabase database;
+        CommandUser user;
+        user.file(QStringLiteral("data.csv"), "n,v\n2," + QByteArray(70000, 'r') + "\n3,ok\n");
+        QProcess process;
+        process.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 512;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        user.start(process,
+                   loginArguments(database) +
+                       QStringList{"--comma", "--create", "T[counter]", "--report", "-", "data.csv"},
+                   passwordLine(database));
+        const CommandUser::Outcome outcome = CommandUser::finish(process);
+
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(rowCount(database, QStringLiteral("T1")), 1);
+        const QString shown = normalised(outcome.errors, user);
+        QCOMPARE(shown.split(u'\n'),
+                 QStringList({"data.csv:2: Data too long for column 'v' at row 1 " + kRunLocation.arg(262),
+                              "data.csv: 1 row stored in the new table T1, 1 line refused (t s); the refused "
+                              "lines could not be written: File too large",
+                              "quarrymark-import: not everything could be written: Could not write "
+                              "RUN/1-data.csv.refused.txt: File too large",
+                              "quarrymark-import: not everything could be written: Could not write "
+                              "RUN/report.json: File too large",
+                              "Done.", ""}));
+        const QJsonObject file =
+            QJsonDocument::fromJson(outcome.output).object().value("files").toArray().at(0).toObject();
+        QCOMPARE(
+            (QVariantList{file.value("refused_lines_file").toVariant(), file.value("refused_lines_written").toVariant(),
+                          file.value("refused_lines_error").toVariant()}),
+            (QVariantList{"1-data.csv.refused.txt", false, "File too large"}));
+        // Nothing half-written is left in the run's folder: no refused lines, no report, no temporary file.
+        const QStringList runs = QDir(user.runsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(QDir(QDir(user.runsFolder()).filePath(runs.first())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     // A stored QuotedFields or DetectTypes that is no boolean is reported once, where the options are

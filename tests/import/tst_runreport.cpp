@@ -100,6 +100,8 @@ private slots:
         QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("1-mixed.txt.refused.txt"))) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner);
 
+        QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("report.json"))) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner);
         const QJsonObject report = reportJson(f);
         QCOMPARE(keys(report),
                  QStringList({"cancelled", "database", "files", "format", "seconds", "server", "started", "totals"}));
@@ -108,21 +110,25 @@ private slots:
         const QJsonArray files = report.value("files").toArray();
         QCOMPARE(files.size(), 3);
         const QJsonObject mixed = files.at(0).toObject();
-        QCOMPARE(keys(mixed), QStringList({"first_stored_line", "last_stored_line", "lines_read", "lines_refused",
-                                           "lines_skipped", "lost_connection", "mode", "number", "outcome", "path",
-                                           "refused_lines_file", "refused_log_file", "rows_by_bulk_load",
-                                           "rows_by_insert", "rows_stored", "seconds", "table"}));
+        QCOMPARE(keys(mixed),
+                 QStringList({"first_stored_line", "last_stored_line", "lines_read", "lines_refused", "lines_skipped",
+                              "lost_connection", "mode", "number", "outcome", "path", "refused_lines_error",
+                              "refused_lines_file", "refused_lines_written", "refused_log_file", "rows_by_bulk_load",
+                              "rows_by_insert", "rows_stored", "seconds", "table"}));
         const auto field = [](const QJsonObject& object, const char* name) { return object.value(name).toVariant(); };
         QCOMPARE((QVariantList{field(mixed, "outcome"), field(mixed, "table"), field(mixed, "mode"),
                                field(mixed, "lines_read"), field(mixed, "rows_stored"), field(mixed, "lines_refused"),
                                field(mixed, "lines_skipped"), field(mixed, "first_stored_line"),
-                               field(mixed, "last_stored_line"), field(mixed, "refused_lines_file")}),
-                 (QVariantList{"imported", "T1", "create", 8, 3, 3, 1, 2, 8, "1-mixed.txt.refused.txt"}));
+                               field(mixed, "last_stored_line"), field(mixed, "refused_lines_file"),
+                               field(mixed, "refused_lines_written"), field(mixed, "refused_lines_error")}),
+                 (QVariantList{"imported", "T1", "create", 8, 3, 3, 1, 2, 8, "1-mixed.txt.refused.txt", true,
+                               QVariant::fromValue(nullptr)}));
         QCOMPARE(files.at(1).toObject().value("outcome").toString(), QStringLiteral("name_taken"));
         const QJsonObject fine = files.at(2).toObject();
         QCOMPARE((QVariantList{field(fine, "outcome"), field(fine, "rows_stored"), field(fine, "lines_refused")}),
                  (QVariantList{"imported", 2, 0}));
         QVERIFY(fine.value("refused_lines_file").isNull());
+        QVERIFY(fine.value("refused_lines_written").isNull());
         const QJsonObject totals = report.value("totals").toObject();
         QCOMPARE((QVariantList{field(totals, "files"), field(totals, "rows_stored"), field(totals, "lines_refused")}),
                  (QVariantList{3, 5, 3}));
@@ -180,6 +186,48 @@ private slots:
         FileLine line;
         QVERIFY(reader.nextLine(line));
         QCOMPARE(QString::fromUtf8(line.text), refused);
+    }
+
+    // A file name near the file system's limit still gives refused-lines files: their names are shortened in
+    // the middle (whole characters only), keep the file's number in front and their endings, and the report
+    // names them as they are.
+    void refusedLinesOfALongFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("246 ASCII characters") << QString(121, u'a') + QString(121, u'b') + QStringLiteral(".txt");
+        QTest::newRow("two-byte characters")
+            << QString(60, u'\u00E9') + QString(60, u'\u00F8') + QStringLiteral(".txt");
+        // Each a pair of UTF-16 units: a cut between the two would make no character at all.
+        QTest::newRow("four-byte characters") << QStringLiteral("\U0001F600").repeated(30) +
+                                                     QStringLiteral("\U0001F680").repeated(30) + QStringLiteral(".txt");
+    }
+
+    void refusedLinesOfALongFileName()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        const QByteArray refused = refusedLine("2", "x");
+        f.addFile(name, "n,v\n" + refused + "\n3,ok\n");
+        f.run();
+
+        QCOMPARE(f.ui.shown.size(), 2);
+        const FileReport& file = f.ui.reports.at(0).files.at(0);
+        const QString lines = file.refusedLinesFile;
+        const QString log = file.refusedLogFile;
+        const QString start = QStringLiteral("1-") + name.left(20);
+        const QString end = name.right(20) + QStringLiteral(".refused");
+        QVERIFY2(lines.startsWith(start) && lines.endsWith(end + QStringLiteral(".txt")) && lines.contains(u"..."),
+                 qPrintable(lines));
+        QCOMPARE(log, lines.chopped(4) + QStringLiteral(".log"));
+        QVERIFY2(lines.toUtf8().size() <= 255, qPrintable(QString::number(lines.toUtf8().size())));
+        const QDir folder = runFolder(f);
+        QCOMPARE(readAll(folder.filePath(lines)), refused + "\n");
+        QCOMPARE(readAll(folder.filePath(log)), QByteArray("2\tData too long for column 'v' at row 1\n"));
+        QCOMPARE(f.ui.reports.at(0).writeError, QString());
+        const QJsonObject json = reportJson(f).value("files").toArray().at(0).toObject();
+        QCOMPARE(json.value("refused_lines_file").toString(), lines);
+        QCOMPARE(json.value("refused_lines_written").toBool(), true);
     }
 
     // Cancel in the middle of a big file: the batch in flight settles, nothing more goes, the report says

@@ -375,6 +375,7 @@ void ImportRun::importFile(FileReport& file)
     m_fileNumber = file.number;
     m_reader = nullptr;
     const auto finishFile = qScopeGuard([&] {
+        m_log.finishFile(file);
         file.seconds = double(clock.elapsed()) / 1000;
         m_queueBytesDone += fileSize(file.path);
         m_reader = nullptr;
