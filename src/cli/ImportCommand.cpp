@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -151,10 +150,10 @@ bool copyReport(const QString& target, const RunReport& report, TerminalUserInte
         writeStandardOutput(json);
         return true;
     }
-    QSaveFile file(target);
-    if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit())
+    const QString failure = saveWholeFile(target, json);
+    if (failure.isEmpty())
         return true;
-    ui.note(QStringLiteral("could not write the run report to %1: %2").arg(target, file.errorString()));
+    ui.note(QStringLiteral("could not write the run report to %1: %2").arg(target, failure));
     return false;
 }
 

@@ -62,6 +62,17 @@ bool containsAll(const QString& text, const QStringList& fragments)
     return true;
 }
 
+// In the child before it runs the program: as on a full disk, every file it writes stops at 512 bytes, and a
+// write past that fails instead of the signal ending the program.
+void limitFileSize()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 QString quotedForShell(const QString& argument)
 {
     QString quoted = argument;
@@ -561,8 +572,7 @@ private slots:
         QCOMPARE(admin.firstColumn(QStringLiteral("SELECT k FROM held ORDER BY k")), QStringList({"k1", "k2", "k3"}));
     }
 
-    // On a full disk (here every file the program writes is limited to 512 bytes, a write past that fails
-    // instead of ending the program): the refused lines that could not be written are not left half there,
+    // On a full disk (limitFileSize): the refused lines that could not be written are not left half there,
     // and the report says so with the system's reason; report.json is never left empty or cut short. The
     // report still reaches standard output, and the screen says what could not be written.
     void refusedLinesOnAFullDisk()
@@ -571,13 +581,7 @@ private slots:
         CommandUser user;
         user.file(QStringLiteral("data.csv"), "n,v\n2," + QByteArray(70000, 'r') + "\n3,ok\n");
         QProcess process;
-        process.setChildProcessModifier([] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = 512;
-            setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        process.setChildProcessModifier(limitFileSize);
         user.start(process,
                    loginArguments(database) +
                        QStringList{"--comma", "--create", "T[counter]", "--report", "-", "data.csv"},
@@ -607,6 +611,28 @@ private slots:
         QCOMPARE(runs.size(), 1);
         QCOMPARE(QDir(QDir(user.runsFolder()).filePath(runs.first())).entryList(QDir::Files | QDir::Hidden),
                  QStringList());
+    }
+
+    // The copy of the report that --report asks for is, like report.json, there whole or not at all, and the
+    // screen says why not.
+    void reportCopyOnAFullDisk()
+    {
+        TestDatabase database;
+        CommandUser user;
+        for (const char* name : {"a.csv", "b.csv", "c.csv"})
+            user.file(QString::fromLatin1(name), "n,v\n1,x\n");
+        QProcess process;
+        process.setChildProcessModifier(limitFileSize);
+        user.start(process,
+                   loginArguments(database) + QStringList{"--comma", "--create", "T[counter]", "--report", "copy.json",
+                                                          "a.csv", "b.csv", "c.csv"},
+                   passwordLine(database));
+        const CommandUser::Outcome outcome = CommandUser::finish(process);
+        QVERIFY(containsAll(QString::fromUtf8(outcome.errors),
+                            {"\nquarrymark-import: could not write the run report to copy.json: File too large\n"}));
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(QDir(user.workFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"a.csv", "b.csv", "c.csv"}));
     }
 
     // A stored QuotedFields or DetectTypes that is no boolean is reported once, where the options are

@@ -171,6 +171,17 @@ QJsonObject fileJson(const FileReport& file)
 
 } // namespace
 
+QString saveWholeFile(const QString& path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions)
+{
+    // Unbuffered, so that a write that fails is seen before the rename: a buffered QSaveFile whose last
+    // flush fails (a full disk) would still be renamed, cut short.
+    QSaveFile file(path);
+    if (file.open(kWriting) && (!permissions || file.setPermissions(*permissions)) && writeAll(file, bytes) &&
+        file.commit())
+        return {};
+    return reasonOf(file);
+}
+
 QJsonObject runReportJson(const RunReport& report)
 {
     QJsonArray files;
@@ -332,13 +343,12 @@ void RunLog::writeReport(RunReport& report)
     if (ensureFolder(reason)) {
         report.folder = m_folder;
         const QString path = QDir(m_folder).filePath(QStringLiteral("report.json"));
-        const QByteArray json = QJsonDocument(runReportJson(report)).toJson();
-        // Written whole under a name of its own, then renamed: whoever reads report.json reads all of it.
-        QSaveFile file(path);
-        if (file.open(kWriting) && file.setPermissions(kOwnerOnly) && writeAll(file, json) && file.commit())
+        // Whoever reads report.json reads all of it.
+        const QString failure = saveWholeFile(path, QJsonDocument(runReportJson(report)).toJson(), kOwnerOnly);
+        if (failure.isEmpty())
             report.reportFile = path;
         else
-            fail(QStringLiteral("Could not write %1: %2").arg(path, reasonOf(file)));
+            fail(QStringLiteral("Could not write %1: %2").arg(path, failure));
     }
     report.writeError = m_errors.join(u'\n');
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace quarrymark {
 
@@ -71,6 +72,12 @@ private:
     QByteArray m_pendingLines;
     QByteArray m_pendingLog;
 };
+
+// Writes the bytes as the file at `path`, whole or not at all: under a temporary name, renamed once complete
+// (a file already there stays as it was when this fails). Empty on success, else why not, in the system's
+// words. The permissions, when given, are the new file's.
+QString saveWholeFile(const QString& path, QByteArrayView bytes,
+                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // The report as JSON (its layout is described in the README).
 QJsonObject runReportJson(const RunReport& report);
