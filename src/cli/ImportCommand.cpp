@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -84,15 +83,12 @@ OptionsOutcome readOptions(const CommandLine& command, SettingsStore& store, Use
     ImportOptions& options = outcome.options;
     options = model.options();
 
-    StepGuard own(ui, ErrorLocation::handler(QStringLiteral("ImportCommand.ReadOptions")));
+    // The restore has read the two check boxes as well (a bad stored value is reported there, once, and leaves
+    // the box unticked); the command line can only tick them.
     if (command.quoted)
         options.quotedFields = true;
-    else
-        own.step(100, [&] { options.quotedFields = store.readBool(SettingKey::QuotedFields); });
     if (command.detectTypes)
         options.detectTypes = true;
-    else
-        own.step(102, [&] { options.detectTypes = store.readBool(SettingKey::DetectTypes); });
 
     if (command.separatorChoice) {
         options.separatorChoice = *command.separatorChoice;
@@ -154,23 +150,26 @@ bool copyReport(const QString& target, const RunReport& report, TerminalUserInte
         writeStandardOutput(json);
         return true;
     }
-    QSaveFile file(target);
-    if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size() && file.commit())
+    const QString failure = saveWholeFile(target, json);
+    if (failure.isEmpty())
         return true;
-    ui.note(QStringLiteral("could not write the run report to %1: %2").arg(target, file.errorString()));
+    ui.note(QStringLiteral("could not write the run report to %1: %2").arg(target, failure));
     return false;
 }
 
 int exitStatus(const TerminalUserInterface& ui, bool reportCopied)
 {
-    if (interrupted())
-        return kInterrupted;
     const std::optional<RunReport>& report = ui.runReport();
+    // A Ctrl+C that came when nothing was left to send stopped nothing: the run's own report says whether it did.
+    if (report ? report->cancelled : interrupted())
+        return kInterrupted;
     // No report: the run ended at one of its checks before the first file.
-    if (!report || report->cancelled || !reportCopied || ui.reportsShown() > 0)
+    if (!report || !reportCopied || ui.reportsShown() > 0)
         return kSomethingNotStored;
+    // An empty file had no line to lose: the summary and the report say it was empty.
     for (const FileReport& file : report->files) {
-        if (file.outcome != FileOutcome::Imported || file.linesRefused > 0 || file.linesSkipped > 0)
+        const bool complete = file.outcome == FileOutcome::Imported || file.outcome == FileOutcome::EmptyFile;
+        if (!complete || file.linesRefused > 0 || file.linesSkipped > 0)
             return kSomethingNotStored;
     }
     return kEverythingStored;

@@ -190,6 +190,8 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
         return QStringLiteral("%1: skipped: no connection could be opened").arg(path);
     case FileOutcome::FileUnreadable:
         return QStringLiteral("%1: skipped: the file could not be read").arg(path);
+    case FileOutcome::EmptyFile:
+        return QStringLiteral("%1: nothing sent: the file is empty").arg(path);
     case FileOutcome::NamesCancelled:
         return QStringLiteral("%1: skipped: a column name was missing or empty").arg(path);
     case FileOutcome::TableRefused:
@@ -228,15 +230,17 @@ void TerminalUserInterface::showRunReport(const RunReport& report)
     if (!m_setup.quiet) {
         for (const FileReport& file : report.files) {
             QString text = fileSummary(file);
-            if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())
+            if (!file.refusedLinesError.isEmpty())
+                text += QStringLiteral("; the refused lines could not be written: ") + file.refusedLinesError;
+            else if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())
                 text += QStringLiteral("; refused lines in ") + QDir(report.folder).filePath(file.refusedLinesFile);
             line(text);
         }
-        if (!report.folder.isEmpty())
-            note(QStringLiteral("run report in %1").arg(QDir(report.folder).filePath(QStringLiteral("report.json"))));
+        if (!report.reportFile.isEmpty())
+            note(QStringLiteral("run report in %1").arg(report.reportFile));
     }
-    if (!report.writeError.isEmpty())
-        note(QStringLiteral("the run report could not be written: ") + report.writeError);
+    for (const QString& failure : report.writeError.split(u'\n', Qt::SkipEmptyParts))
+        note(QStringLiteral("not everything could be written: ") + failure);
     if (report.cancelled)
         note(QStringLiteral("stopped by Ctrl+C: the batch in flight was settled, nothing more was sent; %1 in all")
                  .arg(counted(report.rowsStored(), "row stored", "rows stored")));

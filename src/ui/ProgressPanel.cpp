@@ -194,6 +194,8 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Skipped: could not connect");
     case FileOutcome::FileUnreadable:
         return QStringLiteral("File unreadable");
+    case FileOutcome::EmptyFile:
+        return QStringLiteral("Empty file, nothing sent");
     case FileOutcome::NamesCancelled:
         return QStringLiteral("Skipped: column names cancelled");
     case FileOutcome::TableRefused:
@@ -351,7 +353,8 @@ void ProgressPanel::fillTable(const RunReport& report)
         m_table->setItem(row, FirstLineColumn, cell(lineText(file.firstStoredLine), true));
         m_table->setItem(row, LastLineColumn, cell(lineText(file.lastStoredLine), true));
         // The refused count opens the refused lines themselves, ready to be mended and appended.
-        if (file.linesRefused > 0 && !file.refusedLinesFile.isEmpty() && !report.folder.isEmpty()) {
+        if (file.linesRefused > 0 && !file.refusedLinesFile.isEmpty() && file.refusedLinesError.isEmpty() &&
+            !report.folder.isEmpty()) {
             const QString path = QDir(report.folder).filePath(file.refusedLinesFile);
             auto* link = new QPushButton(number(file.linesRefused));
             link->setObjectName(QStringLiteral("refusedLink"));
@@ -367,7 +370,11 @@ void ProgressPanel::fillTable(const RunReport& report)
             m_table->setItem(row, RefusedColumn, cell(QString(), true));
             m_table->setCellWidget(row, RefusedColumn, link);
         } else {
-            m_table->setItem(row, RefusedColumn, cell(number(file.linesRefused), true));
+            QTableWidgetItem* refused = cell(number(file.linesRefused), true);
+            if (!file.refusedLinesError.isEmpty())
+                refused->setToolTip(
+                    QStringLiteral("The refused lines could not be written: %1").arg(file.refusedLinesError));
+            m_table->setItem(row, RefusedColumn, refused);
         }
     }
     m_table->resizeColumnsToContents();
@@ -392,7 +399,8 @@ void ProgressPanel::showReportFolder(const RunReport& report)
     if (!report.writeError.isEmpty()) {
         if (!text.isEmpty())
             text += QStringLiteral("<br>");
-        text += QStringLiteral("Not everything could be written: %1").arg(report.writeError.toHtmlEscaped());
+        text += QStringLiteral("Not everything could be written: %1")
+                    .arg(report.writeError.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
     }
     m_folder->setText(text);
     m_folder->setVisible(!text.isEmpty());

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "platform/Connection.h"
 #include "platform/Failure.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace quarrymark;
 using quarrymark::test::CommandUser;
@@ -58,6 +60,17 @@ bool containsAll(const QString& text, const QStringList& fragments)
         }
     }
     return true;
+}
+
+// In the child before it runs the program: as on a full disk, every file it writes stops at 512 bytes, and a
+// write past that fails instead of the signal ending the program.
+void limitFileSize()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 QString quotedForShell(const QString& argument)
@@ -169,6 +182,10 @@ private slots:
                                       << QStringList{kRunLocation.arg(148),
                                                      "data.csv: skipped: the file could not be read"}
                                       << QString() << 0;
+        // An empty file loses nothing: it is said, and the run still stored every line there was.
+        QTest::newRow("empty file") << QStringList() << QByteArray("") << create << 0
+                                    << QStringList{"data.csv: nothing sent: the file is empty\n", "\nDone.\n"}
+                                    << QString() << 0;
         QTest::newRow("report not written")
             << QStringList() << QByteArray("a,b\n1,x\n") << create + QStringList{"--report", "/nonexistent/r.json"} << 1
             << QStringList{"quarrymark-import: could not write the run report to /nonexistent/r.json: "} << "T1" << 1;
@@ -506,6 +523,139 @@ private slots:
         // Line k holds the number k - 1: the stored numbers are exactly 1 to the reported count.
         QCOMPARE(database.connection().rows(QStringLiteral("SELECT COUNT(*), MIN(n + 0), MAX(n + 0) FROM Big1")),
                  (QList<QVariantList>{{QString::number(reported), "1", QString::number(reported)}}));
+    }
+
+    // Ctrl+C while the last statement of the last file is at the server: nothing was left to send, so the run
+    // is complete: "Done." and status 0, and the report says it was not cancelled. The last line's key is held
+    // by another session until the interrupt has been sent.
+    void interruptAfterTheLastLineIsNoStop()
+    {
+        TestDatabase database;
+        Connection& admin = database.connection();
+        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        Connection holder;
+        holder.open(database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k3', 'held')"));
+        CommandUser user;
+        user.file(QStringLiteral("held.csv"), "k1,a\nk2,b\nk3,c\n");
+
+        QProcess process;
+        user.start(process,
+                   loginArguments(database) + QStringList{"--comma", "--append", "held", "--report", "-", "held.csv"},
+                   passwordLine(database));
+        QElapsedTimer waited;
+        waited.start();
+        bool waiting = false;
+        while (!waiting && waited.elapsed() < 60000 && process.state() == QProcess::Running) {
+            waiting = !admin
+                           .firstColumn(QStringLiteral(
+                               "SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND TIME "
+                               ">= 1 AND (INFO LIKE 'INSERT INTO%' OR INFO LIKE 'LOAD DATA%')"))
+                           .isEmpty();
+            QThread::msleep(20);
+        }
+        QVERIFY(waiting);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+        // The program sees the interrupt while its statement still waits.
+        QThread::msleep(300);
+        holder.execute(QStringLiteral("ROLLBACK"));
+        const CommandUser::Outcome outcome = CommandUser::finish(process);
+
+        QVERIFY2(outcome.errors.endsWith("\nDone.\n"), outcome.errors.constData());
+        QVERIFY(!outcome.errors.contains("stopped by Ctrl+C"));
+        QCOMPARE(outcome.exitCode, 0);
+        const QJsonObject report = QJsonDocument::fromJson(outcome.output).object();
+        QCOMPARE(report.value("cancelled").toBool(), false);
+        QCOMPARE(report.value("files").toArray().at(0).toObject().value("outcome").toString(),
+                 QStringLiteral("imported"));
+        QCOMPARE(admin.firstColumn(QStringLiteral("SELECT k FROM held ORDER BY k")), QStringList({"k1", "k2", "k3"}));
+    }
+
+    // On a full disk (limitFileSize): the refused lines that could not be written are not left half there,
+    // and the report says so with the system's reason; report.json is never left empty or cut short. The
+    // report still reaches standard output, and the screen says what could not be written.
+    void refusedLinesOnAFullDisk()
+    {
+        TestDatabase database;
+        CommandUser user;
+        user.file(QStringLiteral("data.csv"), "n,v\n2," + QByteArray(70000, 'r') + "\n3,ok\n");
+        QProcess process;
+        process.setChildProcessModifier(limitFileSize);
+        user.start(process,
+                   loginArguments(database) +
+                       QStringList{"--comma", "--create", "T[counter]", "--report", "-", "data.csv"},
+                   passwordLine(database));
+        const CommandUser::Outcome outcome = CommandUser::finish(process);
+
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(rowCount(database, QStringLiteral("T1")), 1);
+        const QString shown = normalised(outcome.errors, user);
+        QCOMPARE(shown.split(u'\n'),
+                 QStringList({"data.csv:2: Data too long for column 'v' at row 1 " + kRunLocation.arg(262),
+                              "data.csv: 1 row stored in the new table T1, 1 line refused (t s); the refused "
+                              "lines could not be written: File too large",
+                              "quarrymark-import: not everything could be written: Could not write "
+                              "RUN/1-data.csv.refused.txt: File too large",
+                              "quarrymark-import: not everything could be written: Could not write "
+                              "RUN/report.json: File too large",
+                              "Done.", ""}));
+        const QJsonObject file =
+            QJsonDocument::fromJson(outcome.output).object().value("files").toArray().at(0).toObject();
+        QCOMPARE(
+            (QVariantList{file.value("refused_lines_file").toVariant(), file.value("refused_lines_written").toVariant(),
+                          file.value("refused_lines_error").toVariant()}),
+            (QVariantList{"1-data.csv.refused.txt", false, "File too large"}));
+        // Nothing half-written is left in the run's folder: no refused lines, no report, no temporary file.
+        const QStringList runs = QDir(user.runsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(QDir(QDir(user.runsFolder()).filePath(runs.first())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    // The copy of the report that --report asks for is, like report.json, there whole or not at all, and the
+    // screen says why not.
+    void reportCopyOnAFullDisk()
+    {
+        TestDatabase database;
+        CommandUser user;
+        for (const char* name : {"a.csv", "b.csv", "c.csv"})
+            user.file(QString::fromLatin1(name), "n,v\n1,x\n");
+        QProcess process;
+        process.setChildProcessModifier(limitFileSize);
+        user.start(process,
+                   loginArguments(database) + QStringList{"--comma", "--create", "T[counter]", "--report", "copy.json",
+                                                          "a.csv", "b.csv", "c.csv"},
+                   passwordLine(database));
+        const CommandUser::Outcome outcome = CommandUser::finish(process);
+        QVERIFY(containsAll(QString::fromUtf8(outcome.errors),
+                            {"\nquarrymark-import: could not write the run report to copy.json: File too large\n"}));
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(QDir(user.workFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"a.csv", "b.csv", "c.csv"}));
+    }
+
+    // A stored QuotedFields or DetectTypes that is no boolean is reported once, where the options are
+    // restored, as the window's load reports it; the run goes on with the box unticked.
+    void badStoredCheckBoxesAreReportedOnce()
+    {
+        TestDatabase database;
+        CommandUser user;
+        user.storeSettings("[Quarrymark]\nQuotedFields=maybe\nDetectTypes=perhaps\n");
+        user.file(QStringLiteral("data.csv"), "a,b\n\"1\",2\n");
+        const CommandUser::Outcome outcome =
+            user.run(loginArguments(database) + QStringList{"--comma", "--create", "T[counter]", "data.csv"},
+                     passwordLine(database));
+        QStringList reports;
+        for (const QString& line : QString::fromUtf8(outcome.errors).split(u'\n'))
+            if (line.contains(QStringLiteral(" [in ")))
+                reports << line;
+        QCOMPARE(reports, QStringList({"quarrymark-import: Type mismatch: the setting QuotedFields holds \"maybe\". "
+                                       "[in Tabloom2021/08/31.Form2.Form_Load at line 124]",
+                                       "quarrymark-import: Type mismatch: the setting DetectTypes holds \"perhaps\". "
+                                       "[in Tabloom2021/08/31.Form2.Form_Load at line 126]"}));
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(database.connection().rows(QStringLiteral("SELECT * FROM T1")), (QList<QVariantList>{{"1", "2"}}));
     }
 
     // On a terminal (a pseudo-terminal of `script`): the password is asked for without echo, and a progress

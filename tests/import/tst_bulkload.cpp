@@ -402,6 +402,38 @@ private slots:
         QCOMPARE(f.rows(QStringLiteral("stolen")), Rows());
     }
 
+    // A server that asks for a file is told, in the refusal, which file it asked for: on a statement of the
+    // import's own while its rows are on their way, and on any other statement of an import connection.
+    void refusalNamesTheFileAskedFor_data()
+    {
+        QTest::addColumn<bool>("rowsOnTheirWay");
+        QTest::newRow("rows on their way") << true;
+        QTest::newRow("no rows on their way") << false;
+    }
+
+    void refusalNamesTheFileAskedFor()
+    {
+        QFETCH(bool, rowsOnTheirWay);
+        Fixture f;
+        Connection connection;
+        connection.open(f.database.connectionString(), SessionSetup{15, 30, 30, false, false, true});
+        connection.execute(QStringLiteral("CREATE TABLE stolen(line TEXT)"));
+        const QByteArray statement = "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE stolen";
+        QString description;
+        if (rowsOnTheirWay) {
+            description = connection.loadLocalData(statement, "quarrymark-rows-3", "secret\n").error;
+        } else {
+            try {
+                connection.execute(QString::fromUtf8(statement));
+            } catch (const Failure& failure) {
+                description = failure.description();
+            }
+        }
+        QCOMPARE(description, QStringLiteral("The server asked for a file other than the rows being sent; none was "
+                                             "sent (it asked for /etc/hostname)."));
+        QCOMPARE(f.rows(QStringLiteral("stolen")), Rows());
+    }
+
     // A chunk keeps its records in one buffer; each comes back whole, whatever its raw bytes are to its text.
     void chunkLinesGiveBackEveryRecord()
     {

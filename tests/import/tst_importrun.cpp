@@ -8,6 +8,7 @@
 #include "platform/ApplicationTitle.h"
 #include "platform/Failure.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,20 +179,71 @@ private slots:
         QCOMPARE(f.context.tables, QStringList());
     }
 
-    void unreadableFileIsReportedAndTheRunGoesOn()
+    // A file that cannot be read gets one report, at the step that failed, and nothing is sent for it: no
+    // table, no name in the list. The run goes on with the next file.
+    void unreadableFileIsReportedOnceAndTheRunGoesOn_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing.txt"
+                                 << "No such file or directory";
+        QTest::newRow("a folder") << "folder.txt"
+                                  << "file to open is a directory";
+    }
+
+    void unreadableFileIsReportedOnceAndTheRunGoesOn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         Fixture f;
         f.context.importOptions.tableNamePattern = QStringLiteral("T[counter]");
-        f.context.files.append(f.folder.filePath(QStringLiteral("missing.txt")));
+        QDir(f.folder.path()).mkdir(QStringLiteral("folder.txt"));
+        const QString path = f.folder.filePath(name);
+        f.context.files.append(path);
         f.addFile(QStringLiteral("b.txt"), "a, b\r\n1, 2\r\n");
         f.run();
-        QList<int> labels;
-        for (const Shown& shown : f.ui.shown)
-            labels.append(shown.lineLabel);
-        // Both reads of the missing file fail, and its empty first line makes a statement the server refuses.
-        QCOMPARE(labels, QList<int>({148, 152, 160, 164, 200, 0}));
-        QCOMPARE(f.ui.shown.last(), done());
+        QCOMPARE(
+            f.ui.shown,
+            QList<Shown>({f.error(QStringLiteral("Could not open the file %1: %2").arg(path, reason), 148), done()}));
+        QCOMPARE(f.ui.reports.at(0).files.at(0).outcome, FileOutcome::FileUnreadable);
+        QCOMPARE(f.tables(), QStringList({"T2"}));
+        QCOMPARE(f.context.tables, QStringList({"T2"}));
         QCOMPARE(f.rows(QStringLiteral("T2")), Rows({{"1", "2"}}));
+    }
+
+    // A file with no text (nothing at all, or a byte-order mark alone) sends nothing in any mode: no
+    // question, no table, no message; its outcome says it was empty. No connection is opened for it: the
+    // connection values are read once, for the run's report.
+    void emptyFileSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("mode"); // "first line", "asked" or "append"
+        QTest::newRow("no bytes, names from the first line") << QByteArray() << "first line";
+        QTest::newRow("no bytes, names asked") << QByteArray() << "asked";
+        QTest::newRow("no bytes, append") << QByteArray() << "append";
+        QTest::newRow("UTF-8 mark alone") << QByteArray("\xEF\xBB\xBF") << "first line";
+        QTest::newRow("UTF-16 LE mark alone, append") << QByteArray("\xFF\xFE") << "append";
+    }
+
+    void emptyFileSendsNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, mode);
+        Fixture f;
+        f.database.connection().execute(QStringLiteral("CREATE TABLE sales(a TEXT, b TEXT)"));
+        f.context.tables = {QStringLiteral("sales")};
+        f.context.importOptions.createNewTable = mode != u"append";
+        f.context.importOptions.namesFromFirstLine = mode != u"asked";
+        f.context.selected = mode == u"append" ? 0 : -1;
+        f.ui.textAnswers << QStringLiteral("x");
+        f.addFile(QStringLiteral("empty.txt"), bytes);
+        f.run();
+        QCOMPARE(f.ui.shown, QList<Shown>{done()});
+        QCOMPARE(f.ui.reports.at(0).files.at(0).outcome, FileOutcome::EmptyFile);
+        QCOMPARE(f.tables(), QStringList({"sales"}));
+        QCOMPARE(f.context.tables, QStringList({"sales"}));
+        QCOMPARE(f.rows(QStringLiteral("sales")), Rows());
+        QCOMPARE(f.context.settingsReads, 1);
     }
 
     void appendChecksTheColumnCount_data()

@@ -100,6 +100,8 @@ private slots:
         QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("1-mixed.txt.refused.txt"))) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner);
 
+        QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("report.json"))) & 0x7077,
+                 QFile::ReadOwner | QFile::WriteOwner);
         const QJsonObject report = reportJson(f);
         QCOMPARE(keys(report),
                  QStringList({"cancelled", "database", "files", "format", "seconds", "server", "started", "totals"}));
@@ -108,21 +110,25 @@ private slots:
         const QJsonArray files = report.value("files").toArray();
         QCOMPARE(files.size(), 3);
         const QJsonObject mixed = files.at(0).toObject();
-        QCOMPARE(keys(mixed), QStringList({"first_stored_line", "last_stored_line", "lines_read", "lines_refused",
-                                           "lines_skipped", "lost_connection", "mode", "number", "outcome", "path",
-                                           "refused_lines_file", "refused_log_file", "rows_by_bulk_load",
-                                           "rows_by_insert", "rows_stored", "seconds", "table"}));
+        QCOMPARE(keys(mixed),
+                 QStringList({"first_stored_line", "last_stored_line", "lines_read", "lines_refused", "lines_skipped",
+                              "lost_connection", "mode", "number", "outcome", "path", "refused_lines_error",
+                              "refused_lines_file", "refused_lines_written", "refused_log_file", "rows_by_bulk_load",
+                              "rows_by_insert", "rows_stored", "seconds", "table"}));
         const auto field = [](const QJsonObject& object, const char* name) { return object.value(name).toVariant(); };
         QCOMPARE((QVariantList{field(mixed, "outcome"), field(mixed, "table"), field(mixed, "mode"),
                                field(mixed, "lines_read"), field(mixed, "rows_stored"), field(mixed, "lines_refused"),
                                field(mixed, "lines_skipped"), field(mixed, "first_stored_line"),
-                               field(mixed, "last_stored_line"), field(mixed, "refused_lines_file")}),
-                 (QVariantList{"imported", "T1", "create", 8, 3, 3, 1, 2, 8, "1-mixed.txt.refused.txt"}));
+                               field(mixed, "last_stored_line"), field(mixed, "refused_lines_file"),
+                               field(mixed, "refused_lines_written"), field(mixed, "refused_lines_error")}),
+                 (QVariantList{"imported", "T1", "create", 8, 3, 3, 1, 2, 8, "1-mixed.txt.refused.txt", true,
+                               QVariant::fromValue(nullptr)}));
         QCOMPARE(files.at(1).toObject().value("outcome").toString(), QStringLiteral("name_taken"));
         const QJsonObject fine = files.at(2).toObject();
         QCOMPARE((QVariantList{field(fine, "outcome"), field(fine, "rows_stored"), field(fine, "lines_refused")}),
                  (QVariantList{"imported", 2, 0}));
         QVERIFY(fine.value("refused_lines_file").isNull());
+        QVERIFY(fine.value("refused_lines_written").isNull());
         const QJsonObject totals = report.value("totals").toObject();
         QCOMPARE((QVariantList{field(totals, "files"), field(totals, "rows_stored"), field(totals, "lines_refused")}),
                  (QVariantList{3, 5, 3}));
@@ -182,6 +188,48 @@ private slots:
         QCOMPARE(QString::fromUtf8(line.text), refused);
     }
 
+    // A file name near the file system's limit still gives refused-lines files: their names are shortened in
+    // the middle (whole characters only), keep the file's number in front and their endings, and the report
+    // names them as they are.
+    void refusedLinesOfALongFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("246 ASCII characters") << QString(121, u'a') + QString(121, u'b') + QStringLiteral(".txt");
+        QTest::newRow("two-byte characters")
+            << QString(60, u'\u00E9') + QString(60, u'\u00F8') + QStringLiteral(".txt");
+        // Each a pair of UTF-16 units: a cut between the two would make no character at all.
+        QTest::newRow("four-byte characters") << QStringLiteral("\U0001F600").repeated(30) +
+                                                     QStringLiteral("\U0001F680").repeated(30) + QStringLiteral(".txt");
+    }
+
+    void refusedLinesOfALongFileName()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        const QByteArray refused = refusedLine("2", "x");
+        f.addFile(name, "n,v\n" + refused + "\n3,ok\n");
+        f.run();
+
+        QCOMPARE(f.ui.shown.size(), 2);
+        const FileReport& file = f.ui.reports.at(0).files.at(0);
+        const QString lines = file.refusedLinesFile;
+        const QString log = file.refusedLogFile;
+        const QString start = QStringLiteral("1-") + name.left(20);
+        const QString end = name.right(20) + QStringLiteral(".refused");
+        QVERIFY2(lines.startsWith(start) && lines.endsWith(end + QStringLiteral(".txt")) && lines.contains(u"..."),
+                 qPrintable(lines));
+        QCOMPARE(log, lines.chopped(4) + QStringLiteral(".log"));
+        QVERIFY2(lines.toUtf8().size() <= 255, qPrintable(QString::number(lines.toUtf8().size())));
+        const QDir folder = runFolder(f);
+        QCOMPARE(readAll(folder.filePath(lines)), refused + "\n");
+        QCOMPARE(readAll(folder.filePath(log)), QByteArray("2\tData too long for column 'v' at row 1\n"));
+        QCOMPARE(f.ui.reports.at(0).writeError, QString());
+        const QJsonObject json = reportJson(f).value("files").toArray().at(0).toObject();
+        QCOMPARE(json.value("refused_lines_file").toString(), lines);
+        QCOMPARE(json.value("refused_lines_written").toBool(), true);
+    }
+
     // Cancel in the middle of a big file: the batch in flight settles, nothing more goes, the report says
     // exactly which lines are stored, and the files after it were not started.
     void cancelStopsAtTheNextLine()
@@ -229,6 +277,61 @@ private slots:
         QThread::msleep(300);
         QCOMPARE(admin.firstColumn(statements).value(0), before);
         QCOMPARE(f.tables(), QStringList({"big1"}));
+    }
+
+    // A Cancel that comes while the last statement of the last file is at the server leaves nothing unsent:
+    // the run is complete and ends as any other ("Done."). A file still to come keeps it a cancel. The last
+    // line's key is held by another session, so the import's last statement waits until the test lets it go.
+    void cancelAfterTheLastLineIsNoCancel_data()
+    {
+        QTest::addColumn<bool>("fileAfter");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("last file") << false << false;
+        QTest::newRow("a file still to come") << true << true;
+    }
+
+    void cancelAfterTheLastLineIsNoCancel()
+    {
+        QFETCH(bool, fileAfter);
+        QFETCH(bool, cancelled);
+        Fixture f;
+        Connection& admin = f.database.connection();
+        admin.execute(QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.createNewTable = false;
+        f.context.tables = {QStringLiteral("held")};
+        f.context.selected = 0;
+        f.addFile(QStringLiteral("held.txt"), "k1,a\nk2,b\nk3,c\n");
+        if (fileAfter)
+            f.addFile(QStringLiteral("after.txt"), "k4,d\n");
+        Connection holder;
+        holder.open(f.database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k3', 'held')"));
+        f.ui.onPump = [&] {
+            if (f.ui.cancel)
+                return;
+            const QStringList waiting = admin.firstColumn(
+                QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND TIME "
+                               ">= 1 AND (INFO LIKE 'INSERT INTO%' OR INFO LIKE 'LOAD DATA%')"));
+            if (waiting.isEmpty())
+                return;
+            f.ui.cancel = true;
+            holder.execute(QStringLiteral("ROLLBACK"));
+        };
+        f.run();
+
+        QVERIFY(f.ui.cancel);
+        QCOMPARE(f.ui.shown, cancelled ? QList<Shown>() : QList<Shown>{done()});
+        QCOMPARE(f.ui.reports.size(), 1);
+        const RunReport& report = f.ui.reports.at(0);
+        QCOMPARE(report.cancelled, cancelled);
+        QCOMPARE(report.files.at(0).outcome, FileOutcome::Imported);
+        QCOMPARE(report.files.at(0).rowsStored, 3);
+        if (fileAfter)
+            QCOMPARE(report.files.at(1).outcome, FileOutcome::NotStarted);
+        QCOMPARE(admin.firstColumn(QStringLiteral("SELECT k FROM held ORDER BY k")), QStringList({"k1", "k2", "k3"}));
+        QCOMPARE(reportJson(f).value("cancelled").toBool(), cancelled);
     }
 
     // "Don't show further errors of this run": one box, every refusal still in the report.

@@ -299,6 +299,38 @@ private slots:
         QCOMPARE(cellText(panel.reportTable(), 0, ProgressPanel::RefusedColumn), QStringLiteral("2"));
     }
 
+    // A file's refused lines that could not be written are not offered to be opened: the count says why, and
+    // the line below the table names what failed. An empty file says so in the table.
+    void unwrittenRefusedLinesAndAnEmptyFile()
+    {
+        ProgressPanel panel;
+        QStringList opened;
+        panel.setFileOpenerForTesting([&](const QString& path) { opened << path; });
+        RunReport report = exampleReport(QStringLiteral("/runs/20240102-030405"));
+        report.files[0].refusedLinesError = QStringLiteral("No space left on device");
+        report.writeError =
+            QStringLiteral("Could not write /runs/20240102-030405/1-mixed.txt.refused.txt: No space left on device");
+        FileReport empty;
+        empty.number = 4;
+        empty.path = QStringLiteral("/data/empty.txt");
+        empty.table = QStringLiteral("NewTable4");
+        empty.outcome = FileOutcome::EmptyFile;
+        report.files.append(empty);
+        panel.showReport(report);
+
+        QVERIFY(!refusedLink(panel, 0));
+        QCOMPARE(cellText(panel.reportTable(), 0, ProgressPanel::RefusedColumn), QStringLiteral("2"));
+        QCOMPARE(panel.reportTable()->item(0, ProgressPanel::RefusedColumn)->toolTip(),
+                 QStringLiteral("The refused lines could not be written: No space left on device"));
+        QCOMPARE(rowText(panel.reportTable(), 3),
+                 QStringList({"empty.txt", "NewTable4", "Empty file, nothing sent", "0", "0", "0", "", ""}));
+        QCOMPARE(panel.reportFolderLabel()->text(),
+                 QStringLiteral("Report and refused lines: <a href=\"file:///runs/20240102-030405\">"
+                                "/runs/20240102-030405</a><br>Not everything could be written: Could not write "
+                                "/runs/20240102-030405/1-mixed.txt.refused.txt: No space left on device"));
+        QCOMPARE(opened, QStringList());
+    }
+
     // The panel follows a run of the real window: its figures move while the rows go in.
     void progressMovesDuringARunOfTheWindow()
     {

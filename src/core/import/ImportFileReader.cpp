@@ -4,6 +4,8 @@
 #include "platform/Failure.h"
 #include "platform/TextDecoding.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstring>
 
@@ -74,9 +76,12 @@ void ImportFileReader::openFile(qint64 limit)
     m_file.setFileName(m_path);
     if (!m_file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
+    // A file that fails while it is first passed over is not open: nothing reads on from half its facts.
+    auto closeUnlessExamined = qScopeGuard([this] { m_file.close(); });
     m_size = m_file.size();
     m_end = limit < 0 ? m_size : std::min(m_size, limit);
     examine();
+    closeUnlessExamined.dismiss();
     rewindToText();
 }
 

@@ -25,7 +25,6 @@ namespace {
 constexpr int kOpenConnection = 140;
 constexpr int kOpenFileForFirstLine = 148;
 constexpr int kReadFirstLine = 152;
-constexpr int kOpenWholeFile = 160;
 constexpr int kReadWholeFile = 164;
 constexpr int kInsertCreatedFromFirstLine = 262;
 constexpr int kInsertCreatedFromPrompts = 350;
@@ -185,7 +184,8 @@ private:
     bool checkPreconditions(const ImportOptions& options);
     void startReport(int fileCount);
     void importFile(FileReport& file);
-    void readFirstLine(ImportFileReader& reader, TableRequest& request);
+    // Opens the file and reads its first line into the request; Imported when the file has text to import.
+    FileOutcome readFirstLine(ImportFileReader& reader, TableRequest& request);
     ColumnTypesRead readColumnTypes(ImportFileReader& reader, int valueCount);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          bool tableMadeHere, Connection& connection, FileReport& file);
@@ -307,7 +307,8 @@ void ImportRun::run()
         importFile(m_report.files[n - 1]);
         m_ui.setBusy(false);
     }
-    m_stopped = m_stopped || stopping();
+    // A cancel counts where it left something unsent: a line not yet handed to the sender, or a file not yet
+    // started. One that comes after the last file's last line (while the server settles it) stops nothing.
     m_report.cancelled = m_stopped;
     m_report.seconds = double(m_clock.elapsed()) / 1000;
     m_log.writeReport(m_report);
@@ -347,20 +348,24 @@ void ImportRun::showProgress(RunProgress::Phase phase, bool now)
     m_ui.showProgress(progress);
 }
 
-void ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
+FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& request)
 {
-    // One reader serves the whole file: a file that cannot be opened is reported at each read and counts as
-    // empty. With quoted fields its first record gives the names and the field count.
+    // One reader serves the whole file. A file that cannot be opened or whose first line cannot be read gets
+    // that one report; it and a file without text send nothing. With quoted fields its first record gives the
+    // names and the field count.
     reader.setQuotedFields(request.options.quotedFields, m_separator);
     if (const qsizetype chunkBytes = m_context.fileChunkBytes(); chunkBytes > 0)
         reader.setChunkSize(chunkBytes);
-    m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); });
+    if (!m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); }))
+        return FileOutcome::FileUnreadable;
     FileLine firstRecord;
-    m_guard.step(kReadFirstLine, [&] { reader.firstRecord(firstRecord); });
-    m_guard.step(kOpenWholeFile, [&] { reader.requireOpen(); });
-    if (!reader.isOpen())
-        m_guard.step(kReadWholeFile, [&] { reader.requireOpen(); });
+    bool hasText = false;
+    if (!m_guard.step(kReadFirstLine, [&] { hasText = reader.firstRecord(firstRecord); }))
+        return FileOutcome::FileUnreadable;
+    if (!hasText)
+        return FileOutcome::EmptyFile;
     describeFirstLine(firstRecord, request);
+    return FileOutcome::Imported;
 }
 
 void ImportRun::importFile(FileReport& file)
@@ -370,6 +375,7 @@ void ImportRun::importFile(FileReport& file)
     m_fileNumber = file.number;
     m_reader = nullptr;
     const auto finishFile = qScopeGuard([&] {
+        m_log.finishFile(file);
         file.seconds = double(clock.elapsed()) / 1000;
         m_queueBytesDone += fileSize(file.path);
         m_reader = nullptr;
@@ -394,6 +400,15 @@ void ImportRun::importFile(FileReport& file)
         return;
     }
 
+    // The file is read before anything goes to the server: one that cannot be read, or has no text, sends
+    // nothing (no table is made, and no name is listed).
+    ImportFileReader reader(request.path);
+    m_reader = &reader;
+    if (const FileOutcome read = readFirstLine(reader, request); read != FileOutcome::Imported) {
+        file.outcome = read;
+        return;
+    }
+
     Connection connection;
     // Without a connection every statement of the file would fail one by one: one report is enough.
     if (!m_guard.step(kOpenConnection, [&] {
@@ -405,18 +420,15 @@ void ImportRun::importFile(FileReport& file)
     // While the server works, the window goes on: it paints, and a Cancel is seen.
     connection.setWaitHook([this] { m_ui.pumpEvents(); });
 
-    ImportFileReader reader(request.path);
-    m_reader = &reader;
-    readFirstLine(reader, request);
-    if (request.options.createNewTable && request.options.detectTypes && reader.isOpen())
+    if (request.options.createNewTable && request.options.detectTypes)
         request.readColumnTypes = [&] { return readColumnTypes(reader, request.firstLineFieldCount); };
 
     const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
     file.table = table.tableName;
-    file.outcome = reader.isOpen() ? table.outcome : FileOutcome::FileUnreadable;
+    file.outcome = table.outcome;
     if (table.nameTaken)
         m_anyNameTaken = true;
-    if (table.sendDataLines && reader.isOpen() && reader.hasLineFeed())
+    if (table.sendDataLines && reader.hasLineFeed())
         insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options),
                         request.options.createNewTable, connection, file);
     if (table.listTableName)

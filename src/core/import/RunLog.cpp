@@ -4,13 +4,123 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarrymark {
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
+// The run's files are written unbuffered, each write whole: a write the system cuts short (a full disk) is
+// tried again for the rest, so that the failure comes with the system's own reason. Refused lines are
+// gathered up to this many bytes before they are written.
+constexpr QIODevice::OpenMode kWriting = QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
+constexpr qsizetype kRefusedBufferBytes = 1 << 16;
+
+bool writeAll(QFileDevice& file, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qint64 written = file.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+// The system's reason for a failed open or write.
+QString reasonOf(const QFileDevice& file)
+{
+    return file.error() == QFileDevice::NoError ? QStringLiteral("nothing more could be written") : file.errorString();
+}
+
+// The longest name the folder's file system takes, in bytes.
+qsizetype longestName(const QString& folder)
+{
+    const long longest = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return longest > 0 ? qsizetype(longest) : 255;
+}
+
+qsizetype nameBytes(const QString& text)
+{
+    return QFile::encodeName(text).size();
+}
+
+// The longest start of the text, in whole characters, of at most `bytes` bytes as a file name.
+QString startWithin(const QString& text, qsizetype bytes)
+{
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype next = end + (text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1);
+        if (nameBytes(text.first(next)) > bytes)
+            break;
+        end = next;
+    }
+    return text.first(end);
+}
+
+// The longest end of the text, in whole characters, of at most `bytes` bytes as a file name.
+QString endWithin(const QString& text, qsizetype bytes)
+{
+    qsizetype start = text.size();
+    while (start > 0) {
+        const qsizetype previous = start - (text.at(start - 1).isLowSurrogate() && start > 1 ? 2 : 1);
+        if (nameBytes(text.sliced(previous)) > bytes)
+            break;
+        start = previous;
+    }
+    return text.sliced(start);
+}
+
+// "<number>-<file name><ending>" within `longest` bytes: a longer one keeps the start and the end of the file's
+// name and puts "..." for its middle. The number in front keeps the names of a run's files apart, however
+// alike the files' own names are.
+QString refusedFileName(int number, const QString& fileName, const QString& ending, qsizetype longest)
+{
+    const QString prefix = QString::number(number) + u'-';
+    const qsizetype room = longest - nameBytes(prefix) - nameBytes(ending);
+    if (nameBytes(fileName) <= room)
+        return prefix + fileName + ending;
+    const QString marker = QStringLiteral("...");
+    const qsizetype kept = std::max<qsizetype>(room - nameBytes(marker), 0);
+    const QString start = startWithin(fileName, kept / 2);
+    return prefix + start + marker + endWithin(fileName, kept - nameBytes(start)) + ending;
+}
+
+// Makes a folder of its own for a run under the runs folder, named after the run's start; gives why not when
+// it cannot be made.
+QString makeRunFolder(const QString& runsFolder, const QDateTime& started, QString& made)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(runsFolder).toStdString(), error);
+    if (error)
+        return QStringLiteral("Could not make the folder %1: %2")
+            .arg(runsFolder, QString::fromLocal8Bit(error.message()));
+    // Runs started within the same second get folders of their own.
+    const QString name = started.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QDir runs(runsFolder);
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = runs.filePath(n == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(n));
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) {
+            made = candidate;
+            return {};
+        }
+        const int failure = errno;
+        if (failure != EEXIST)
+            return QStringLiteral("Could not make the folder %1: %2")
+                .arg(candidate, QString::fromLocal8Bit(std::generic_category().message(failure)));
+    }
+    return QStringLiteral("Too many runs in %1 within one second.").arg(runsFolder);
+}
 
 QJsonValue lineOrNull(qint64 line)
 {
@@ -35,6 +145,9 @@ QJsonValue lostConnectionJson(const std::optional<LostConnectionLines>& lost)
 
 QJsonObject fileJson(const FileReport& file)
 {
+    // Whether the refused lines are all in their files; nothing to say of a file without refused lines.
+    const bool anyRefusedLines = !file.refusedLinesFile.isEmpty() || !file.refusedLinesError.isEmpty();
+    const QJsonValue written = anyRefusedLines ? QJsonValue(file.refusedLinesError.isEmpty()) : QJsonValue();
     return {{QStringLiteral("number"), file.number},
             {QStringLiteral("path"), file.path},
             {QStringLiteral("table"), textOrNull(file.table)},
@@ -51,10 +164,23 @@ QJsonObject fileJson(const FileReport& file)
             {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
             {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
             {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
+            {QStringLiteral("refused_lines_written"), written},
+            {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
             {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)}};
 }
 
 } // namespace
+
+QString saveWholeFile(const QString& path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions)
+{
+    // Unbuffered, so that a write that fails is seen before the rename: a buffered QSaveFile whose last
+    // flush fails (a full disk) would still be renamed, cut short.
+    QSaveFile file(path);
+    if (file.open(kWriting) && (!permissions || file.setPermissions(*permissions)) && writeAll(file, bytes) &&
+        file.commit())
+        return {};
+    return reasonOf(file);
+}
 
 QJsonObject runReportJson(const RunReport& report)
 {
@@ -85,7 +211,10 @@ RunLog::RunLog(QString runsFolder, const QDateTime& started) : m_runsFolder(std:
 {
 }
 
-RunLog::~RunLog() = default;
+RunLog::~RunLog()
+{
+    closeRefusedFiles();
+}
 
 QString RunLog::defaultRunsFolder()
 {
@@ -95,94 +224,133 @@ QString RunLog::defaultRunsFolder()
 
 void RunLog::fail(const QString& what)
 {
-    if (m_error.isEmpty())
-        m_error = what;
+    if (!m_errors.contains(what))
+        m_errors.append(what);
 }
 
-bool RunLog::ensureFolder()
+bool RunLog::ensureFolder(QString& reason)
 {
     if (!m_folder.isEmpty())
         return true;
-    if (!m_error.isEmpty())
-        return false;
-    QDir runs(m_runsFolder);
-    if (!runs.exists() && !QDir().mkpath(m_runsFolder)) {
-        fail(QStringLiteral("Could not make the folder %1.").arg(m_runsFolder));
-        return false;
-    }
-    // Runs started within the same second get folders of their own.
-    const QString name = m_started.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 1000; ++n) {
-        const QString candidate = n == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(n);
-        if (runs.exists(candidate))
-            continue;
-        if (!runs.mkdir(candidate, kOwnerOnlyFolder)) {
-            fail(QStringLiteral("Could not make the folder %1.").arg(runs.filePath(candidate)));
-            return false;
-        }
-        m_folder = runs.filePath(candidate);
-        return true;
-    }
-    fail(QStringLiteral("Too many runs in %1 within one second.").arg(m_runsFolder));
-    return false;
+    if (m_folderError.isEmpty())
+        m_folderError = makeRunFolder(m_runsFolder, m_started, m_folder);
+    reason = m_folderError;
+    if (!m_folderError.isEmpty())
+        fail(m_folderError);
+    return m_folderError.isEmpty();
 }
 
 bool RunLog::openRefusedFiles(FileReport& file, const RefusedLinesFormat& format)
 {
-    if (m_refusedFileNumber == file.number && m_refusedLines && m_refusedLog)
+    if (m_refusedFile == &file)
         return true;
-    m_refusedLines.reset();
-    m_refusedLog.reset();
-    if (!ensureFolder())
-        return false;
-    m_refusedFileNumber = file.number;
-    const QString base = QStringLiteral("%1-%2").arg(file.number).arg(QFileInfo(file.path).fileName());
-    file.refusedLinesFile = base + QStringLiteral(".refused.txt");
-    file.refusedLogFile = base + QStringLiteral(".refused.log");
-    auto lines = std::make_unique<QFile>(QDir(m_folder).filePath(file.refusedLinesFile));
-    auto log = std::make_unique<QFile>(QDir(m_folder).filePath(file.refusedLogFile));
-    if (!lines->open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnly) ||
-        !log->open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnly)) {
-        fail(QStringLiteral("Could not write the refused lines of %1: %2").arg(file.path, lines->errorString()));
+    closeRefusedFiles();
+    QString reason;
+    if (!ensureFolder(reason)) {
+        file.refusedLinesError = reason;
         return false;
     }
-    if (lines->size() == 0)
-        lines->write(format.start);
-    m_refusedLines = std::move(lines);
-    m_refusedLog = std::move(log);
+    const QDir folder(m_folder);
+    const QString fileName = QFileInfo(file.path).fileName();
+    const qsizetype longest = longestName(m_folder);
+    file.refusedLinesFile = refusedFileName(file.number, fileName, QStringLiteral(".refused.txt"), longest);
+    file.refusedLogFile = refusedFileName(file.number, fileName, QStringLiteral(".refused.log"), longest);
+    m_refusedFile = &file;
+    m_refusedLines = std::make_unique<QFile>(folder.filePath(file.refusedLinesFile));
+    m_refusedLog = std::make_unique<QFile>(folder.filePath(file.refusedLogFile));
+    for (QFile* out : {m_refusedLines.get(), m_refusedLog.get()}) {
+        if (!out->open(kWriting, kOwnerOnly)) {
+            refusedFilesFailed(out->fileName(), reasonOf(*out));
+            return false;
+        }
+    }
+    m_pendingLines = format.start;
     return true;
+}
+
+bool RunLog::writePending()
+{
+    if (!writeAll(*m_refusedLines, m_pendingLines)) {
+        refusedFilesFailed(m_refusedLines->fileName(), reasonOf(*m_refusedLines));
+        return false;
+    }
+    if (!writeAll(*m_refusedLog, m_pendingLog)) {
+        refusedFilesFailed(m_refusedLog->fileName(), reasonOf(*m_refusedLog));
+        return false;
+    }
+    m_pendingLines.clear();
+    m_pendingLog.clear();
+    return true;
+}
+
+void RunLog::refusedFilesFailed(const QString& failedPath, const QString& reason)
+{
+    fail(QStringLiteral("Could not write %1: %2").arg(failedPath, reason));
+    m_refusedFile->refusedLinesError = reason;
+    // What was written is not all of them: a file of refused lines to be mended and imported again must never
+    // be short of lines, or end in half of one.
+    for (QFile* out : {m_refusedLines.get(), m_refusedLog.get()}) {
+        if (!out)
+            continue;
+        out->close();
+        QFile::remove(out->fileName());
+    }
+    m_refusedLines.reset();
+    m_refusedLog.reset();
+    m_pendingLines.clear();
+    m_pendingLog.clear();
+}
+
+void RunLog::closeRefusedFiles()
+{
+    // The lines gathered last are written now: a full disk may only show here.
+    if (m_refusedFile && m_refusedLines && m_refusedLog)
+        writePending();
+    m_pendingLines.clear();
+    m_pendingLog.clear();
+    m_refusedLines.reset();
+    m_refusedLog.reset();
+    m_refusedFile = nullptr;
 }
 
 void RunLog::refusedLine(FileReport& file, const RefusedLinesFormat& format, QByteArrayView raw, qint64 lineNumber,
                          const QString& message)
 {
-    if (!openRefusedFiles(file, format))
+    // Once a file's refused lines could not be written, the rest of them are not tried.
+    if (!file.refusedLinesError.isEmpty() || !openRefusedFiles(file, format))
         return;
-    QByteArray entry = raw.toByteArray();
-    entry += format.lineEnd;
+    m_pendingLines += raw;
+    m_pendingLines += format.lineEnd;
     // One line per refusal: a message that runs over several lines is kept on one.
     QString oneLine = message;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    if (m_refusedLines->write(entry) != entry.size() ||
-        m_refusedLog->write(QByteArray::number(lineNumber) + '\t' + oneLine.toUtf8() + '\n') < 0)
-        fail(QStringLiteral("Could not write the refused lines of %1: %2")
-                 .arg(file.path, m_refusedLines->errorString()));
+    m_pendingLog += QByteArray::number(lineNumber) + '\t' + oneLine.toUtf8() + '\n';
+    if (m_pendingLines.size() + m_pendingLog.size() >= kRefusedBufferBytes)
+        writePending();
+}
+
+void RunLog::finishFile(FileReport& file)
+{
+    if (m_refusedFile == &file)
+        closeRefusedFiles();
 }
 
 void RunLog::writeReport(RunReport& report)
 {
-    m_refusedLines.reset();
-    m_refusedLog.reset();
-    if (ensureFolder()) {
-        QFile file(QDir(m_folder).filePath(QStringLiteral("report.json")));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly))
-            fail(QStringLiteral("Could not write %1: %2").arg(file.fileName(), file.errorString()));
+    closeRefusedFiles();
+    report.reportFile.clear();
+    QString reason;
+    if (ensureFolder(reason)) {
         report.folder = m_folder;
-        report.writeError = m_error;
-        if (file.isOpen() && file.write(QJsonDocument(runReportJson(report)).toJson()) < 0)
-            fail(QStringLiteral("Could not write %1: %2").arg(file.fileName(), file.errorString()));
+        const QString path = QDir(m_folder).filePath(QStringLiteral("report.json"));
+        // Whoever reads report.json reads all of it.
+        const QString failure = saveWholeFile(path, QJsonDocument(runReportJson(report)).toJson(), kOwnerOnly);
+        if (failure.isEmpty())
+            report.reportFile = path;
+        else
+            fail(QStringLiteral("Could not write %1: %2").arg(path, failure));
     }
-    report.writeError = m_error;
+    report.writeError = m_errors.join(u'\n');
 }
 
 } // namespace quarrymark

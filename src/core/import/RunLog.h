@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace quarrymark {
 
@@ -21,8 +23,11 @@ struct RefusedLinesFormat
 
 // The folder of one run under the runs folder (named after the run's start), readable by its owner only:
 // report.json, and for every file with refused lines "<n>-<file name>.refused.txt" with those lines exactly
-// as read and "<n>-<file name>.refused.log" with "line number<TAB>message" per line. Nothing secret goes in.
-// Writing never stops the import: the first failure is kept in the report's writeError.
+// as read and "<n>-<file name>.refused.log" with "line number<TAB>message" per line (a file name too long for
+// the file system loses its middle). Nothing secret goes in. Writing never stops the import: every failure
+// goes to the report's writeError, a file's refused lines that could not be written whole are removed and
+// their reason kept in the file's report, and report.json is written under another name and renamed once
+// whole, so it is never there empty or cut short.
 class RunLog
 {
 public:
@@ -32,25 +37,47 @@ public:
     // Appends a refused line to its file's two files and names them in the file's report.
     void refusedLine(FileReport& file, const RefusedLinesFormat& format, QByteArrayView raw, qint64 lineNumber,
                      const QString& message);
-    // Writes report.json; sets the report's folder (and writeError when something could not be written).
+    // The file's refused lines are all written: its two files are closed (or, when they could not be written
+    // whole, removed, and the file's report says why).
+    void finishFile(FileReport& file);
+    // Writes report.json; sets the report's folder, its reportFile once written, and writeError when
+    // something could not be written.
     void writeReport(RunReport& report);
 
     // The run's folder, the runs folder the default place: $XDG_DATA_HOME/Veltrane/Quarrymark/runs.
     static QString defaultRunsFolder();
 
 private:
-    bool ensureFolder();
+    // Makes the run's folder once; false (with the reason in `reason`) when it cannot be made.
+    bool ensureFolder(QString& reason);
     bool openRefusedFiles(FileReport& file, const RefusedLinesFormat& format);
+    // The refused lines of the file being written could not be: both files go, and the reason is kept.
+    void refusedFilesFailed(const QString& failedPath, const QString& reason);
+    // Writes the refused lines gathered so far; false when they could not be written.
+    bool writePending();
+    void closeRefusedFiles();
     void fail(const QString& what);
 
     QString m_runsFolder;
     QDateTime m_started;
     QString m_folder;
-    QString m_error;
-    int m_refusedFileNumber = 0;
+    QString m_folderError; // why the run's folder could not be made; it is not tried again
+    QStringList m_errors;
+    // The file whose refused lines are open: a file of the run's report, which outlives the writing; the run
+    // finishes each file before the next starts.
+    FileReport* m_refusedFile = nullptr;
     std::unique_ptr<QFile> m_refusedLines;
     std::unique_ptr<QFile> m_refusedLog;
+    // What is still to be written to them.
+    QByteArray m_pendingLines;
+    QByteArray m_pendingLog;
 };
+
+// Writes the bytes as the file at `path`, whole or not at all: under a temporary name, renamed once complete
+// (a file already there stays as it was when this fails). Empty on success, else why not, in the system's
+// words. The permissions, when given, are the new file's.
+QString saveWholeFile(const QString& path, QByteArrayView bytes,
+                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // The report as JSON (its layout is described in the README).
 QJsonObject runReportJson(const RunReport& report);

@@ -17,6 +17,7 @@ int init(void** handle, const char* fileName, void* userData)
     auto* source = static_cast<LocalInfileSource*>(userData);
     *handle = source;
     source->position = 0;
+    source->asked = fileName ? QByteArray(fileName) : QByteArray();
     source->refused = !fileName || source->name.isEmpty() || source->name != QByteArrayView(fileName);
     return source->refused ? 1 : 0;
 }
@@ -37,9 +38,10 @@ void end(void*) {}
 int error(void* handle, char* message, unsigned int size)
 {
     const auto* source = static_cast<const LocalInfileSource*>(handle);
-    const QByteArray text = "The server asked for a file other than the rows being sent; none was sent (asked for a "
-                            "file other than " +
-                            source->name + ").";
+    // The name is the server's: on a statement of the import's own it differs from the rows' name, on any other
+    // statement there are no rows at all. Either way the person learns which file was wanted.
+    const QByteArray text = "The server asked for a file other than the rows being sent; none was sent (it asked for " +
+                            source->asked + ").";
     if (size > 0) {
         const std::size_t count = std::min<std::size_t>(std::size_t(text.size()), size - 1);
         std::memcpy(message, text.constData(), count);

@@ -14,6 +14,8 @@ struct LocalInfileSource
     QByteArrayView data;
     qsizetype position = 0;
     bool refused = false;
+    // The name the server asked for, for the refusal's message.
+    QByteArray asked = {};
 };
 
 // The client library's callbacks (mysql_set_local_infile_handler), with a LocalInfileSource as user data.

@@ -16,7 +16,8 @@ enum class FileOutcome {
     NameTaken,          // skipped: its table name was already listed
     NoTableName,        // skipped: the table-name pattern was empty
     CouldNotConnect,    // skipped: no connection could be opened
-    FileUnreadable,     // the file could not be read
+    FileUnreadable,     // the file could not be opened or read; nothing was sent for it
+    EmptyFile,          // the file holds no text (a byte-order mark alone counts as none); nothing was sent
     NamesCancelled,     // skipped: a column name was left empty or cancelled
     TableRefused,       // its CREATE TABLE was refused or could not be sent; no line was sent
     ColumnCountDiffers, // append: the table has another number of columns; no line was sent
@@ -51,6 +52,9 @@ struct FileReport
     // Beside the report, in the run's folder: the refused lines exactly as read, and why each was refused.
     QString refusedLinesFile;
     QString refusedLogFile;
+    // Why the refused lines could not be written (the system's reason); empty when they were, or when there
+    // were none. Files that could not be written whole are not left behind.
+    QString refusedLinesError;
     std::optional<LostConnectionLines> lostConnection;
 };
 
@@ -60,11 +64,12 @@ struct RunReport
     QDateTime started;
     QString server;
     QString database;
-    QString folder; // where the report and the refused lines are kept; empty when they could not be written
+    QString folder;     // where the report and the refused lines are kept; empty when they could not be written
+    QString reportFile; // report.json in the folder, once written whole; empty when it could not be
     QList<FileReport> files;
     double seconds = 0;
     bool cancelled = false;
-    // Why the report or the refused lines could not be written, if they could not.
+    // What of the report and the refused lines could not be written, and why: one failure a line.
     QString writeError;
 
     qint64 rowsStored() const;
