@@ -163,7 +163,7 @@ FailureRecord unclosedQuoteRecord(const QString& path, const FileLine& line)
     record.description = unclosedQuoteDescription(line);
     record.filePath = path;
     record.lineNumber = line.unclosedQuoteLine;
-    record.lineStart = recordLineText(line, line.unclosedQuoteLine).left(FailureRecord::kLineStartLength);
+    record.lineStart = recordLineText(line, line.unclosedQuoteLine, FailureRecord::kLineStartLength);
     return record;
 }
 

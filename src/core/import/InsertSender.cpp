@@ -57,7 +57,7 @@ std::vector<std::size_t> allOf(std::size_t count)
 
 QString lineStart(const QByteArray& text)
 {
-    return utf8ToText(text).left(FailureRecord::kLineStartLength);
+    return utf8TextStart(text, FailureRecord::kLineStartLength);
 }
 
 } // namespace

@@ -158,12 +158,12 @@ void RunLog::refusedLine(FileReport& file, const RefusedLinesFormat& format, QBy
 {
     if (!openRefusedFiles(file, format))
         return;
-    QByteArray entry = raw.toByteArray();
-    entry += format.lineEnd;
     // One line per refusal: a message that runs over several lines is kept on one.
     QString oneLine = message;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    if (m_refusedLines->write(entry) != entry.size() ||
+    // The line and its end are written one after the other: a line may be many megabytes, not to be copied.
+    if (m_refusedLines->write(raw.data(), raw.size()) != raw.size() ||
+        m_refusedLines->write(format.lineEnd) != format.lineEnd.size() ||
         m_refusedLog->write(QByteArray::number(lineNumber) + '\t' + oneLine.toUtf8() + '\n') < 0)
         fail(QStringLiteral("Could not write the refused lines of %1: %2")
                  .arg(file.path, m_refusedLines->errorString()));
