@@ -592,9 +592,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             continue;
         if (loader && loader->hasLines())
             loader->flush();
-        PendingLine pending{line.number, {}, line.text, line.raw};
-        builder.appendRow(line, pending.row);
-        sender.add(std::move(pending));
+        // The line is read afresh next time, so its values may become its statement.
+        sender.add(PendingLine{line.number, builder.takeStatement(line), line.text, line.raw});
     }
     if (loader) {
         loader->flush();
