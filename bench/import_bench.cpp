@@ -4,7 +4,10 @@
 // auto-increment key and loads the same file into a twin of it (append_autoinc_vs_load_data_ratio=), and
 // imports the first file again into a new table with local_infile off on the server
 // (fallback_vs_load_data_ratio=, against the first LOAD DATA). Then imports a file whose first line is
-// --huge-first-line-mb MB (default 50; 0 leaves it out) of column names, for its peak memory. Then imports
+// --huge-first-line-mb MB (default 50; 0 leaves it out) of column names, for its peak memory. Then, for
+// their peak memory, imports two files whose one data line is --long-line-mb MB (default 50; 0 leaves them
+// out), each in a process of its own (see writeLongLineFile): one plain with default options, one with quoted
+// fields on; the larger of the two peaks over idle is long_line_peak_rss_over_idle_mb=. Then imports
 // a file of --quoted-lines lines (default 1,000,000; 0 leaves it out) twice: once with every field in
 // double quotes and quoted fields on, once as plain fields with them off (quoted_vs_plain_ratio=), each
 // also read and built into rows without a server (quoted_vs_plain_read_and_build_ratio=). Last, imports a
@@ -14,7 +17,7 @@
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
 //                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--append 0] [--fallback 0]
-//                [--huge-first-line-mb N] [--rounds N] [--galera 1]
+//                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
 // round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
@@ -34,6 +37,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -101,8 +105,10 @@ public:
     QString selectedTable() const override { return appendTable; }
     void addTableAtTop(const QString& name) override { tables.prepend(name); }
     ConnectionSettings connectionSettings() const override { return settings; }
+    QString runsFolder() const override { return runs.isEmpty() ? ImportRunContext::runsFolder() : runs; }
 
     QString path;
+    QString runs;
     ImportOptions importOptions;
     QStringList tables;
     QString appendTable;
@@ -202,6 +208,35 @@ void writeHugeFirstLineFile(const QString& path, qint64 firstLineBytes)
         file.write(QByteArray::number(n) + ",a,b\n");
 }
 
+// "A 50 MB line": a header line of two names, one data line of `lineBytes` bytes (its line feed not counted)
+// with two fields, a short number and one long value, then three short lines. The value is prose with
+// apostrophes, double quotes and a backslash now and then, and no comma. Quoted, the data line is the same
+// value between double quotes, each double quote inside it doubled, and the line is still `lineBytes` long.
+// Into a new table of TEXT columns, the long value is sent and refused by the server as too long for its
+// column: its line goes the whole way (read, built into its INSERT, sent, reported, written to the refused
+// lines), and the short lines are stored.
+void writeLongLineFile(const QString& path, qint64 lineBytes, bool quoted)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    const QByteArray prose = quoted ? QByteArray("O'Neill said \"\"ship it\"\" twice; the path was C:\\tmp\\x. ")
+                                    : QByteArray("O'Neill said \"ship it\" twice; the path was C:\\tmp\\x. ");
+    file.write(quoted ? "\"Key\",\"Value\"\n" : "Key,Value\n");
+    QByteArray line = quoted ? "\"1\",\"" : "1,";
+    const qsizetype closing = quoted ? 1 : 0;
+    line.reserve(lineBytes + 1);
+    while (line.size() + prose.size() + closing <= lineBytes)
+        line += prose;
+    line += QByteArray(lineBytes - closing - line.size(), 'x');
+    if (quoted)
+        line += '"';
+    line += '\n';
+    file.write(line);
+    for (int n = 2; n <= 4; ++n)
+        file.write(quoted ? "\"" + QByteArray::number(n) + "\",\"short\"\n" : QByteArray::number(n) + ",short\n");
+}
+
 // Rows whose values hold no separator, quote or line break, so that the same rows can be written with
 // every field quoted or with none.
 void writeQuotableFile(const QString& path, int lines, bool quoted)
@@ -259,6 +294,68 @@ double processCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// What a long line's import in a process of its own told.
+struct LongLineRun
+{
+    double peakOverIdleMb = 0;
+    int errors = 0;
+    QString firstError;
+    QString stored;
+};
+
+// The process of its own: imports the file into a new table of the given database and prints its figures,
+// so that nothing another case left in this process's heap hides or adds to its peak.
+int runLongLineImport(const QStringList& args, const ConnectionSettings& server)
+{
+    const auto value = [&](const char* name) { return args.value(args.indexOf(QLatin1String(name)) + 1); };
+    ConnectionSettings settings = server;
+    settings.database = value("--database");
+    BenchContext context(value("--long-line-import"), settings, value("--table"));
+    context.importOptions.quotedFields = value("--quoted") == u"1";
+    // The run's report and the refused line go to a folder of the bench's own, not to the user's runs.
+    QTemporaryDir runs;
+    context.runs = runs.path();
+    SilentUserInterface quiet;
+    const long idle = procStatusKb("VmRSS:");
+    resetPeakMemory();
+    RunImport(context, quiet, SendTuning{});
+    const long peak = procStatusKb("VmHWM:");
+    Connection check;
+    check.open(BuildConnectionString(settings));
+    QTextStream out(stdout);
+    out << "peak_over_idle_kb=" << (peak - idle) << "\nerrors=" << quiet.errors
+        << "\nstored=" << check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(value("--table"))).value(0)
+        << "\nfirst_error=" << QString(quiet.firstError).replace(u'\n', u' ') << "\n";
+    return 0;
+}
+
+LongLineRun measureLongLine(const QString& path, bool quoted, const QString& database)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--long-line-import"), path, QStringLiteral("--quoted"),
+                 quoted ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("--database"), database,
+                 QStringLiteral("--table"), quoted ? QStringLiteral("long_quoted") : QStringLiteral("long_plain")});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        qFatal("the long line's import failed");
+    LongLineRun run;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype at = line.indexOf('=');
+        const QByteArray key = line.left(at);
+        const QString text = QString::fromUtf8(line.mid(at + 1));
+        if (key == "peak_over_idle_kb")
+            run.peakOverIdleMb = text.toLongLong() / 1024.0;
+        else if (key == "errors")
+            run.errors = text.toInt();
+        else if (key == "stored")
+            run.stored = text;
+        else if (key == "first_error")
+            run.firstError = text;
+    }
+    return run;
 }
 
 // Loads the file with LOAD DATA LOCAL INFILE into a table made by the given statement, and says how long
@@ -558,6 +655,7 @@ int main(int argc, char* argv[])
     const bool appendRun = !galera && option("--append", 1) != 0;
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
+    const qint64 longLineMb = galera ? 0 : option("--long-line-mb", 50);
     // Rounds of the comparisons with LOAD DATA; the cluster's runs once.
     const int roundCount = galera ? 1 : std::max(1, int(option("--rounds", 1)));
 
@@ -567,6 +665,8 @@ int main(int argc, char* argv[])
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_PORT")};
     if (server.server.isEmpty())
         qFatal("No server: run scripts/bench, which starts one.");
+    if (args.contains(QLatin1String("--long-line-import")))
+        return runLongLineImport(args, server);
     const QString database =
         QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     Connection admin;
@@ -607,6 +707,19 @@ int main(int argc, char* argv[])
         hugeFirstLineOverIdleMb = (peak - idle) / 1024.0;
         hugeFirstLineReports = quiet.errors;
         QFile::remove(hugePath);
+    }
+
+    // One data line of many megabytes, plain and quoted, each imported in a process of its own.
+    LongLineRun longPlain;
+    LongLineRun longQuoted;
+    if (longLineMb > 0) {
+        for (const bool quotedLine : {false, true}) {
+            const QString longPath =
+                folder.filePath(quotedLine ? QStringLiteral("long-quoted.csv") : QStringLiteral("long-plain.csv"));
+            writeLongLineFile(longPath, longLineMb << 20, quotedLine);
+            (quotedLine ? longQuoted : longPlain) = measureLongLine(longPath, quotedLine, database);
+            QFile::remove(longPath);
+        }
     }
 
     // The same rows with every field quoted (quoted fields on) and with none (off), each into a table of
@@ -784,6 +897,17 @@ int main(int argc, char* argv[])
         out << "\nhuge_first_line_mb=" << hugeFirstLineMb << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
             << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
             << "\nhuge_first_line_peak_rss_mb=" << hugeFirstLinePeakMb;
+    }
+    if (longLineMb > 0) {
+        out << "\nlong_line_mb=" << longLineMb << "\nlong_line_plain_rows_stored=" << longPlain.stored
+            << "\nlong_line_quoted_rows_stored=" << longQuoted.stored
+            << "\nlong_line_plain_error_reports=" << longPlain.errors
+            << "\nlong_line_quoted_error_reports=" << longQuoted.errors
+            << "\nlong_line_plain_first_error=" << longPlain.firstError
+            << "\nlong_line_quoted_first_error=" << longQuoted.firstError
+            << "\nlong_line_plain_peak_rss_over_idle_mb=" << longPlain.peakOverIdleMb
+            << "\nlong_line_quoted_peak_rss_over_idle_mb=" << longQuoted.peakOverIdleMb
+            << "\nlong_line_peak_rss_over_idle_mb=" << std::max(longPlain.peakOverIdleMb, longQuoted.peakOverIdleMb);
     }
     printRatio(
         out, galera ? QStringLiteral("galera_import_vs_load_data_ratio") : QStringLiteral("import_vs_load_data_ratio"),

@@ -457,6 +457,16 @@ private slots:
         quoted.values = "g,hi";
         quoted.fields = {{0, 3, true}, {3, 1, false}};
         records.append(quoted);
+        // Long records, kept whole rather than copied into the chunk's buffer.
+        const QByteArray longText = "j," + QByteArray(100000, 'k');
+        records.append(record(9, longText, longText + '\r'));
+        FileLine longQuoted = record(10, "\"" + longText + "\"", "\"" + longText + "\"");
+        longQuoted.fieldsRead = true;
+        longQuoted.values = longText;
+        longQuoted.fields = {{0, longText.size(), true}};
+        longQuoted.unclosedQuoteLine = 10;
+        longQuoted.unclosedQuote = UnclosedQuote::AtEnd;
+        records.append(longQuoted);
 
         ChunkLines chunk;
         for (const FileLine& line : std::as_const(records))
@@ -474,6 +484,11 @@ private slots:
             QCOMPARE(chunk.number(i), records.at(i).number);
             same(chunk.at(i), records.at(i));
         }
+        // A quote left open was reported when the record was read, and is not kept; a long record's bytes are
+        // the very ones it was given.
+        QCOMPARE(chunk.at(9).unclosedQuoteLine, 0);
+        QCOMPARE(static_cast<const void*>(chunk.at(8).text.constData()),
+                 static_cast<const void*>(records.at(8).text.constData()));
         const ChunkLines rest = chunk.from(3);
         QCOMPARE(rest.size(), records.size() - 3);
         for (qsizetype i = 0; i < rest.size(); ++i)

@@ -325,6 +325,38 @@ private slots:
         QCOMPARE(decodeFileText("\xEF\xBB\xBF\xE9"), QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xA9"));
     }
 
+    // Windows-1252 bytes become the UTF-8 of their characters at once; bytes of plain ASCII come back as they
+    // are.
+    void windows1252AsUtf8()
+    {
+        QByteArray every;
+        for (int code = 0; code < 256; ++code)
+            every += char(code);
+        QString text;
+        appendWindows1252(text, every.constData(), every.size());
+        QCOMPARE(windows1252ToUtf8(every), text.toUtf8());
+        const QByteArray ascii = "plain, ascii\r";
+        QCOMPARE(static_cast<const void*>(windows1252ToUtf8(ascii).constData()),
+                 static_cast<const void*>(ascii.constData()));
+    }
+
+    // The start of a line's text, decoded from its first bytes only, is the start of its whole text wherever
+    // those bytes cut a character, valid or not.
+    void textStartOfALine()
+    {
+        const QByteArrayList alphabet{"a",        "\xC3\xA9", "\xE2\x82\xAC",     "\xF0\x9F\x98\x80", "\xFF",
+                                      "\xE2\x82", "\xC0\xAF", "\xF4\x90\x80\x80", "\xED\xA0\x80",     "\xEF\xBB\xBF"};
+        QRandomGenerator random(20260513);
+        for (int n = 0; n < 500; ++n) {
+            QByteArray bytes;
+            const int pieces = random.bounded(400);
+            for (int i = 0; i < pieces; ++i)
+                bytes += alphabet.at(random.bounded(int(alphabet.size())));
+            const qsizetype length = QList<qsizetype>{0, 1, 2, 7, 200}.at(random.bounded(5));
+            QCOMPARE(utf8TextStart(bytes, length), utf8ToText(bytes).left(length));
+        }
+    }
+
     // A look at a file's start reads only that part and judges the encoding from it.
     void partOfAFile()
     {

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "import/ImportFileReader.h"
+#include "import/QuotedFieldParser.h"
 #include "import/SqlText.h"
 #include "import/TextRules.h"
 #include "platform/Failure.h"
@@ -123,6 +124,73 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, statement);
         QCOMPARE(BuildInsert(table, fields, valueCount, BackslashMode(mode)), statement);
+    }
+
+    // A record's whole statement, made afresh or in the room of the values the reader cut (with quoted fields
+    // on), and its size counted without making it, are one and the same.
+    void statementOfARecord_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<int>("valueCount");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("statement");
+        const int escapes = int(BackslashMode::Escapes);
+        const int literal = int(BackslashMode::Literal);
+        QTest::newRow("plain, double quotes dropped")
+            << QByteArray("a\"b,'c'") << false << 2 << escapes << QByteArray("INSERT INTO `t` VALUES('ab','''c''');");
+        QTest::newRow("plain, backslash and nul")
+            << QByteArray("a\\,\0", 4) << false << 2 << escapes << QByteArray("INSERT INTO `t` VALUES('a\\\\','\\0');");
+        QTest::newRow("plain, missing and empty values")
+            << QByteArray(",x") << false << 3 << literal << QByteArray("INSERT INTO `t` VALUES('','x',NULL);");
+        QTest::newRow("quoted, separator and doubled quote kept")
+            << QByteArray("\"say \"\"hi\"\", x\",'y'") << true << 2 << escapes
+            << QByteArray("INSERT INTO `t` VALUES('say \"hi\", x','''y''');");
+        QTest::newRow("quoted, empty between quotes is text, empty without is null")
+            << QByteArray("\"\",,\"\"") << true << 3 << escapes << QByteArray("INSERT INTO `t` VALUES('',NULL,'');");
+        QTest::newRow("quoted, empty first value")
+            << QByteArray(",x") << true << 2 << escapes << QByteArray("INSERT INTO `t` VALUES('','x');");
+        QTest::newRow("quoted, missing values")
+            << QByteArray("\"a\"") << true << 3 << escapes << QByteArray("INSERT INTO `t` VALUES('a',NULL,NULL);");
+        QTest::newRow("quoted, extra values dropped")
+            << QByteArray("a,b,\"c\",d") << true << 2 << escapes << QByteArray("INSERT INTO `t` VALUES('a','b');");
+        QTest::newRow("quoted, backslash and nul escaped") << QByteArray("\"a\\\",\0'", 7) << true << 2 << escapes
+                                                           << QByteArray("INSERT INTO `t` VALUES('a\\\\','\\0''');");
+        QTest::newRow("quoted, literal mode")
+            << QByteArray("\"a\\\",b") << true << 2 << literal << QByteArray("INSERT INTO `t` VALUES('a\\','b');");
+        QTest::newRow("quoted, no values")
+            << QByteArray("a,b") << true << 0 << escapes << QByteArray("INSERT INTO `t` VALUES);");
+        QByteArray longValue;
+        while (longValue.size() < 100000)
+            longValue += "it's \"C:\\x\", ";
+        QByteArray quotedLong = longValue;
+        quotedLong.replace("\"", "\"\"");
+        QByteArray escapedLong = longValue;
+        escapedLong.replace("\\", "\\\\").replace("'", "''");
+        QTest::newRow("quoted, long values") << "\"" + quotedLong + "\",\"" + quotedLong + "\"" << true << 2 << escapes
+                                             << "INSERT INTO `t` VALUES('" + escapedLong + "','" + escapedLong + "');";
+    }
+
+    void statementOfARecord()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, quoted);
+        QFETCH(int, valueCount);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, statement);
+        FileLine record;
+        record.text = line;
+        if (quoted) {
+            QuotedFieldParser parser(",");
+            parser.begin(record);
+            parser.parse(line, record);
+        }
+        const InsertStatementBuilder builder(QStringLiteral("t"), valueCount, BackslashMode(mode), QStringLiteral(","));
+        const QByteArray counted = QByteArray::number(builder.statementSize(record));
+        const QByteArray made = builder.statement(record);
+        const QByteArray taken = builder.takeStatement(record);
+        QCOMPARE((QByteArrayList{made, taken, counted}),
+                 (QByteArrayList{statement, statement, QByteArray::number(statement.size())}));
     }
 
     void splitFields_data()

@@ -124,11 +124,8 @@ bool BulkLoader::fits(const FileLine& record) const
             fits = false;
         statementBound += value.null ? 5 : 2 * value.text.size() + 3;
     }
-    if (fits && statementBound > m_maxStatementBytes) {
-        QByteArray row = m_builder.prefix();
-        m_builder.appendRow(record, row);
-        fits = row.size() + 1 <= m_maxStatementBytes;
-    }
+    if (fits && statementBound > m_maxStatementBytes)
+        fits = m_builder.statementSize(record) <= m_maxStatementBytes;
     return fits;
 }
 
@@ -381,9 +378,8 @@ void BulkLoader::sendByInsert(const ChunkLines& records)
 {
     for (qsizetype i = 0; i < records.size(); ++i) {
         FileLine record = records.at(i);
-        QByteArray row;
-        m_builder.appendRow(record, row);
-        m_sender.add(PendingLine{record.number, std::move(row), std::move(record.text), std::move(record.raw)});
+        QByteArray statement = m_builder.takeStatement(record);
+        m_sender.add(PendingLine{record.number, std::move(statement), std::move(record.text), std::move(record.raw)});
     }
     m_sender.flush();
 }

@@ -4,10 +4,27 @@
 
 namespace quarrymark {
 
+namespace {
+
+// From this many bytes on, copying a record would cost more than one more entry of its own.
+constexpr qsizetype kLongRecordBytes = 64 << 10;
+
+} // namespace
+
 void ChunkLines::append(const FileLine& record)
 {
     Entry entry;
     entry.number = record.number;
+    if (record.text.size() + record.values.size() >= kLongRecordBytes) {
+        entry.longRecord = qsizetype(m_longRecords.size());
+        FileLine kept = record;
+        // A quote left open was reported when the record was read.
+        kept.unclosedQuoteLine = 0;
+        kept.unclosedQuote = UnclosedQuote::None;
+        m_longRecords.push_back(std::move(kept));
+        m_entries.push_back(entry);
+        return;
+    }
     entry.start = m_bytes.size();
     entry.textSize = record.text.size();
     entry.rawSize = record.raw.size();
@@ -36,6 +53,8 @@ void ChunkLines::append(const FileLine& record)
 FileLine ChunkLines::at(qsizetype index) const
 {
     const Entry& entry = m_entries[std::size_t(index)];
+    if (entry.longRecord >= 0)
+        return m_longRecords[std::size_t(entry.longRecord)];
     FileLine record;
     record.number = entry.number;
     const char* data = m_bytes.constData() + entry.start;

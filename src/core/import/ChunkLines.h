@@ -11,7 +11,7 @@ namespace quarrymark {
 // The records of one bulk-load chunk, kept until the server has taken the chunk, in case they must go again
 // another way. Their bytes share one buffer, so a chunk of many thousand records costs a few allocations
 // rather than two per record, and a record whose raw bytes are its text (with at most a carriage return at
-// the end) keeps them once.
+// the end) keeps them once. A long record keeps its own buffers, shared with whoever gave it, not copied.
 class ChunkLines
 {
 public:
@@ -42,11 +42,13 @@ private:
         qsizetype fieldCount = 0;
         RawForm rawForm = RawForm::SameAsText;
         bool fieldsRead = false;
+        qsizetype longRecord = -1; // in m_longRecords, for a record kept whole
     };
 
     QByteArray m_bytes;
     std::vector<Entry> m_entries;
     std::vector<FieldSpan> m_fields;
+    std::vector<FileLine> m_longRecords;
 };
 
 } // namespace quarrymark

@@ -42,7 +42,7 @@ QString unclosedQuoteDescription(const FileLine& record)
         .arg(where);
 }
 
-QString recordLineText(const FileLine& record, qint64 lineNumber)
+QString recordLineText(const FileLine& record, qint64 lineNumber, qsizetype length)
 {
     // The record's lines are joined by line feeds, so the line wanted follows the right number of them.
     qsizetype start = 0;
@@ -54,7 +54,8 @@ QString recordLineText(const FileLine& record, qint64 lineNumber)
     if (start < 0)
         return QString();
     const qsizetype end = record.text.indexOf('\n', start);
-    return utf8ToText(QByteArrayView(record.text).sliced(start, (end < 0 ? record.text.size() : end) - start));
+    return utf8TextStart(QByteArrayView(record.text).sliced(start, (end < 0 ? record.text.size() : end) - start),
+                         length);
 }
 
 } // namespace quarrymark

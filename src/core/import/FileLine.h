@@ -67,7 +67,8 @@ int fieldCount(const FileLine& record, const QString& separator);
 
 // What the report of an unclosed quote says.
 QString unclosedQuoteDescription(const FileLine& record);
-// The text of one of the record's lines (from its number in the file), for quoting in a report.
-QString recordLineText(const FileLine& record, qint64 lineNumber);
+// The start of one of the record's lines (from its number in the file), at most `length` UTF-16 units, for
+// quoting in a report.
+QString recordLineText(const FileLine& record, qint64 lineNumber, qsizetype length);
 
 } // namespace quarrymark

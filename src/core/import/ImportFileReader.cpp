@@ -163,14 +163,21 @@ bool ImportFileReader::readChunk()
     if (m_atEnd)
         return false;
     const qint64 left = m_end - m_file.pos();
-    const QByteArray chunk = left > 0 ? m_file.read(std::min<qint64>(m_chunkSize, left)) : QByteArray();
-    if (chunk.isEmpty()) {
+    // Read straight into the buffer: growing it by resize lets a long line's buffer be enlarged in place
+    // rather than copied (as appending another array would), and no chunk is copied either.
+    const qsizetype held = m_buffer.size();
+    qint64 got = 0;
+    if (left > 0) {
+        m_buffer.resize(held + qsizetype(std::min<qint64>(m_chunkSize, left)));
+        got = m_file.read(m_buffer.data() + held, m_buffer.size() - held);
+        m_buffer.resize(held + qsizetype(std::max<qint64>(got, 0)));
+    }
+    if (got <= 0) {
         if (m_file.error() != QFileDevice::NoError)
             throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
         m_atEnd = true;
         return false;
     }
-    m_buffer += chunk;
     return true;
 }
 
@@ -179,11 +186,8 @@ QByteArray ImportFileReader::toUtf8(const QByteArray& raw) const
     switch (m_facts.encoding) {
     case FileEncoding::Utf8:
         return raw;
-    case FileEncoding::Windows1252: {
-        QString text;
-        appendWindows1252(text, raw.data(), raw.size());
-        return text.toUtf8();
-    }
+    case FileEncoding::Windows1252:
+        return windows1252ToUtf8(raw);
     case FileEncoding::Utf16LittleEndian:
     case FileEncoding::Utf16BigEndian: {
         QByteArray text;
@@ -247,6 +251,22 @@ qsizetype ImportFileReader::searchedUpTo() const
     return isUtf16(m_facts.encoding) ? (m_buffer.size() & ~qsizetype(1)) : m_buffer.size();
 }
 
+void ImportFileReader::takeLine(QByteArray& raw, qsizetype end, qsizetype next)
+{
+    // A line that fills most of the buffer (one longer than a chunk always does) takes the buffer itself, and
+    // only the little after it is copied: a line of many megabytes is never held twice.
+    if (m_position == 0 && end > m_buffer.size() - next) {
+        QByteArray rest = m_buffer.sliced(next);
+        raw = std::move(m_buffer);
+        raw.truncate(end);
+        m_buffer = std::move(rest);
+        m_position = 0;
+        return;
+    }
+    raw = m_buffer.mid(m_position, end - m_position);
+    m_position = next;
+}
+
 bool ImportFileReader::nextRawLine(QByteArray& raw, bool& endsWithLineFeed)
 {
     if (m_noMoreLines)
@@ -256,14 +276,18 @@ bool ImportFileReader::nextRawLine(QByteArray& raw, bool& endsWithLineFeed)
     for (;;) {
         const qsizetype end = findLineFeed(searchFrom);
         if (end >= 0) {
-            raw = m_buffer.mid(m_position, end - m_position);
-            m_position = end + lineFeedSize;
+            takeLine(raw, end, end + lineFeedSize);
             endsWithLineFeed = true;
             return true;
         }
-        // Keep only the unfinished line before reading on, so the buffer stays about one chunk long.
-        m_buffer.remove(0, m_position);
-        m_position = 0;
+        // Keep only the unfinished line before reading on, so the buffer stays about one chunk long. It is moved
+        // to the buffer's start, where the next chunk finds the room the last one had.
+        if (m_position > 0) {
+            const qsizetype unfinished = m_buffer.size() - m_position;
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_position, size_t(unfinished));
+            m_buffer.truncate(unfinished);
+            m_position = 0;
+        }
         searchFrom = searchedUpTo();
         if (!readChunk()) {
             raw = m_buffer;
@@ -320,7 +344,10 @@ bool ImportFileReader::firstRecord(FileLine& record)
             break;
     }
     record.number = 1;
-    record.raw = end >= 0 ? m_buffer.first(end) : m_buffer;
+    // The buffer becomes the line, which may be many megabytes; reading starts afresh anyway.
+    record.raw = std::move(m_buffer);
+    if (end >= 0)
+        record.raw.truncate(end);
     record.text = toUtf8(record.raw);
     rewindToText();
     return any;
@@ -359,6 +386,10 @@ bool ImportFileReader::nextRecord(FileLine& record, bool firstOfFile)
     record.unclosedQuoteLine = 0;
     record.unclosedQuote = UnclosedQuote::None;
     QByteArray text = toUtf8(raw);
+    raw = QByteArray();
+    // A UTF-8 record's text is its bytes until its carriage returns go: the two share one buffer, which is
+    // let go of by the text while the bytes change, so that a long record is not copied.
+    const bool textIsRaw = m_facts.encoding == FileEncoding::Utf8;
 
     QuotedFieldParser parser(m_separator);
     parser.setCarriageReturnEnds(firstOfFile);
@@ -395,8 +426,14 @@ bool ImportFileReader::nextRecord(FileLine& record, bool firstOfFile)
             // The quote never closes: the record ends with the line where it opened, that quote and the rest
             // of that line read as data, and reading goes on after that line.
             const qsizetype quoteAt = parser.openQuoteAt();
-            text.truncate(opening.textSize);
-            record.raw.truncate(opening.rawSize);
+            if (textIsRaw) {
+                text = QByteArray();
+                record.raw.truncate(opening.rawSize);
+                text = record.raw;
+            } else {
+                text.truncate(opening.textSize);
+                record.raw.truncate(opening.rawSize);
+            }
             parser.begin(record, quoteAt);
             parser.parse(text, record);
             seekText(opening.fileOffset);
@@ -408,13 +445,20 @@ bool ImportFileReader::nextRecord(FileLine& record, bool firstOfFile)
         }
         ++m_lineNumber;
         lineStart = text.size() + 1;
+        if (textIsRaw)
+            text = QByteArray();
         record.raw += isUtf16(m_facts.encoding)
                           ? (m_facts.encoding == FileEncoding::Utf16BigEndian ? QByteArrayView("\0\n", 2)
                                                                               : QByteArrayView("\n\0", 2))
                           : QByteArrayView("\n", 1);
         record.raw += raw;
-        text += '\n';
-        text += toUtf8(raw);
+        if (textIsRaw) {
+            text = record.raw;
+        } else {
+            text += '\n';
+            text += toUtf8(raw);
+        }
+        raw = QByteArray();
         status = parser.parse(text, record);
     }
     if (status == QuotedFieldParser::Status::Complete) {

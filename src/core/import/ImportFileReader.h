@@ -96,6 +96,8 @@ private:
     // The bytes of the next line, without its line feed; false after the last line. endsWithLineFeed tells
     // whether a line feed ended it.
     bool nextRawLine(QByteArray& raw, bool& endsWithLineFeed);
+    // Hands out the buffer's bytes from m_position to end as raw; reading goes on at next.
+    void takeLine(QByteArray& raw, qsizetype end, qsizetype next);
     // Where the next line feed starts in the buffer, searching from `from`; -1 when none yet.
     qsizetype findLineFeed(qsizetype from) const;
     // Where the search goes on once the buffer holds more.

@@ -162,7 +162,7 @@ FailureRecord unclosedQuoteRecord(const QString& path, const FileLine& line)
     record.description = unclosedQuoteDescription(line);
     record.filePath = path;
     record.lineNumber = line.unclosedQuoteLine;
-    record.lineStart = recordLineText(line, line.unclosedQuoteLine).left(FailureRecord::kLineStartLength);
+    record.lineStart = recordLineText(line, line.unclosedQuoteLine, FailureRecord::kLineStartLength);
     return record;
 }
 
@@ -604,9 +604,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             continue;
         if (loader && loader->hasLines())
             loader->flush();
-        PendingLine pending{line.number, {}, line.text, line.raw};
-        builder.appendRow(line, pending.row);
-        sender.add(std::move(pending));
+        // The line is read afresh next time, so its values may become its statement.
+        sender.add(PendingLine{line.number, builder.takeStatement(line), line.text, line.raw});
     }
     if (loader) {
         loader->flush();

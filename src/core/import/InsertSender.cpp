@@ -57,7 +57,7 @@ std::vector<std::size_t> allOf(std::size_t count)
 
 QString lineStart(const QByteArray& text)
 {
-    return utf8ToText(text).left(FailureRecord::kLineStartLength);
+    return utf8TextStart(text, FailureRecord::kLineStartLength);
 }
 
 } // namespace
@@ -69,16 +69,6 @@ InsertSender::InsertSender(Connection& connection, SendOutcomes& outcomes, QStri
       m_maxStatementBytes(longestStatement(maxAllowedPacket)), m_tuning(tuning)
 {
     m_tuning.maxBatchBytes = std::min(m_tuning.maxBatchBytes, m_maxStatementBytes);
-}
-
-QByteArray InsertSender::statement(const PendingLine& line) const
-{
-    QByteArray text;
-    text.reserve(m_prefix.size() + line.row.size() + 1);
-    text += m_prefix;
-    text += line.row;
-    text += ';';
-    return text;
 }
 
 FailureRecord InsertSender::lineRecord(const PendingLine& line, const QString& description,
@@ -108,7 +98,7 @@ void InsertSender::add(PendingLine line)
 {
     if (m_connectionLost)
         return;
-    const qsizetype bytes = m_prefix.size() + line.row.size() + 1;
+    const qsizetype bytes = line.statement.size();
     if (m_tuning.lineByLine || bytes > m_maxStatementBytes) {
         // Sent (or refused) on its own, after everything before it has been settled, so reports keep their order.
         if (!m_building.lines.empty())
@@ -126,14 +116,13 @@ void InsertSender::add(PendingLine line)
 
 void InsertSender::sendAlone(PendingLine line)
 {
-    const QByteArray text = statement(line);
-    if (text.size() > m_maxStatementBytes) {
+    if (line.statement.size() > m_maxStatementBytes) {
         // The server would drop the connection on such a statement; it is refused here instead.
-        m_outcomes.lineRefused(line, tooLongRecord(line, text.size()));
+        m_outcomes.lineRefused(line, tooLongRecord(line, line.statement.size()));
         return;
     }
     // Line by line, the session commits every statement by itself.
-    m_connection.sendStatements(text);
+    m_connection.sendStatements(line.statement);
     const StatementsOutcome outcome = m_connection.readStatementsOutcome();
     if (!outcome.refused) {
         m_outcomes.lineStored(line.number, StoredBy::Insert);
@@ -383,7 +372,7 @@ bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcom
     }
     // A parse error quotes the text from where it stopped, which here runs on into the next lines: the
     // statement alone gets the message it gets when sent alone.
-    m_connection.sendStatements(statement(line));
+    m_connection.sendStatements(line.statement);
     const StatementsOutcome alone = m_connection.readStatementsOutcome();
     if (!alone.refused)
         return false;
@@ -429,25 +418,27 @@ void InsertSender::stored(const Batch& batch, const Indexes& lines)
 
 QByteArray InsertSender::singleStatementsText(const Batch& batch, const Indexes& lines) const
 {
+    // One line (a long one is always alone in its batch) goes as its own statement, shared rather than copied.
+    if (lines.size() == 1)
+        return batch.lines[lines.front()].statement;
     QByteArray text;
-    text.reserve(batch.bytes + qsizetype(lines.size()) * m_prefix.size());
-    for (const std::size_t i : lines) {
-        text += m_prefix;
-        text += batch.lines[i].row;
-        text += ';';
-    }
+    text.reserve(batch.bytes);
+    for (const std::size_t i : lines)
+        text += batch.lines[i].statement;
     return text;
 }
 
 QByteArray InsertSender::multiRowText(const Batch& batch) const
 {
     QByteArray text;
-    text.reserve(batch.bytes + m_prefix.size());
+    text.reserve(batch.bytes);
     text += m_prefix;
     for (std::size_t i = 0; i < batch.lines.size(); ++i) {
         if (i > 0)
             text += ',';
-        text += batch.lines[i].row;
+        // The row: the statement without its prefix and its ";".
+        const QByteArray& statement = batch.lines[i].statement;
+        text += QByteArrayView(statement).sliced(m_prefix.size(), statement.size() - m_prefix.size() - 1);
     }
     text += ';';
     return text;

@@ -32,11 +32,13 @@ struct SendTuning
     qsizetype bulkLoadChunkBytes = 2 << 20;
 };
 
-// One data line on its way: its number in the file, its row "(...)" and its text as read.
+// One data line on its way: its number in the file, its INSERT and its text as read.
 struct PendingLine
 {
     qint64 number = 0;
-    QByteArray row;  // the values part of its INSERT
+    // Its whole INSERT: the sender's prefix, the row "(...)" and ";". A line sent alone goes as it is, never
+    // copied: a long line's statement is held once.
+    QByteArray statement;
     QByteArray text; // UTF-8, as the reports quote it
     QByteArray raw;  // the bytes as they stand in the file
 };
@@ -119,7 +121,6 @@ private:
     bool rollBack(const Batch& batch, std::size_t firstUncommitted);
     static void waitBeforeRetry(int attempt);
     void stored(const Batch& batch, const Indexes& lines);
-    QByteArray statement(const PendingLine& line) const;
     QByteArray singleStatementsText(const Batch& batch, const Indexes& lines) const;
     QByteArray multiRowText(const Batch& batch) const;
     FailureRecord lineRecord(const PendingLine& line, const QString& description, unsigned int errorCode) const;

@@ -8,8 +8,15 @@ namespace quarrymark {
 void QuotedFieldParser::begin(FileLine& record, qsizetype quotesAsDataFrom)
 {
     record.fieldsRead = true;
-    record.values.resize(0); // keeps the capacity for the next record
-    record.fields.clear();   // keeps the capacity too
+    // The room of the last record is kept for the next, unless that record was a long one: its room would
+    // stay taken for the rest of the file.
+    constexpr qsizetype kMostKeptBytes = 1 << 20;
+    if (record.values.capacity() > kMostKeptBytes)
+        record.values = QByteArray();
+    if (record.fields.capacity() > kMostKeptBytes / qsizetype(sizeof(FieldSpan)))
+        record.fields = QList<FieldSpan>();
+    record.values.resize(0);
+    record.fields.clear();
     m_valuesEnd = 0;
     m_out = nullptr;
     m_quotesAsDataFrom = quotesAsDataFrom;

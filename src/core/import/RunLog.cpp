@@ -319,12 +319,23 @@ void RunLog::refusedLine(FileReport& file, const RefusedLinesFormat& format, QBy
     // Once a file's refused lines could not be written, the rest of them are not tried.
     if (!file.refusedLinesError.isEmpty() || !openRefusedFiles(file, format))
         return;
-    m_pendingLines += raw;
-    m_pendingLines += format.lineEnd;
     // One line per refusal: a message that runs over several lines is kept on one.
     QString oneLine = message;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
     m_pendingLog += QByteArray::number(lineNumber) + '\t' + oneLine.toUtf8() + '\n';
+    if (raw.size() >= kRefusedBufferBytes) {
+        // A long line (it may be many megabytes) is written as it stands, after the lines gathered before it,
+        // rather than copied among them.
+        if (!writeAll(*m_refusedLines, m_pendingLines) || !writeAll(*m_refusedLines, raw) ||
+            !writeAll(*m_refusedLines, format.lineEnd)) {
+            refusedFilesFailed(m_refusedLines->fileName(), reasonOf(*m_refusedLines));
+            return;
+        }
+        m_pendingLines.clear();
+    } else {
+        m_pendingLines += raw;
+        m_pendingLines += format.lineEnd;
+    }
     if (m_pendingLines.size() + m_pendingLog.size() >= kRefusedBufferBytes)
         writePending();
 }

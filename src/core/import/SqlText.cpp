@@ -4,6 +4,7 @@
 #include "platform/Connection.h"
 #include "platform/TextDecoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -26,6 +27,47 @@ constexpr std::array<char, 256> loadByteKinds()
     return kinds;
 }
 constexpr std::array<char, 256> kLoadByteKinds = loadByteKinds();
+
+// The bytes of a value that appendQuotedValue escapes (or drops).
+bool needsCare(char c, BackslashMode mode, bool dropDoubleQuotes)
+{
+    return c == '\'' || (dropDoubleQuotes && c == '"') || (mode == BackslashMode::Escapes && (c == '\\' || c == '\0'));
+}
+
+// How many bytes appendQuotedValue appends for the value.
+qsizetype quotedValueSize(QByteArrayView value, BackslashMode mode, bool dropDoubleQuotes)
+{
+    qsizetype size = value.size() + 2;
+    for (const char c : value) {
+        if (needsCare(c, mode, dropDoubleQuotes))
+            size += c == '"' ? -1 : 1;
+    }
+    return size;
+}
+
+// Writes what appendQuotedValue appends for size bytes at from (no double quote dropped) to `to`, and returns
+// the end of what it wrote. The bytes may lie at or after `to` in the same buffer, as long as what is written
+// never overtakes what is still to be read.
+char* writeQuotedValue(char* to, const char* from, qsizetype size, BackslashMode mode)
+{
+    *to++ = '\'';
+    const char* const end = from + size;
+    const char* run = from;
+    for (const char* at = from; at < end; ++at) {
+        const char c = *at;
+        if (!needsCare(c, mode, false))
+            continue;
+        std::memmove(to, run, size_t(at - run));
+        to += at - run;
+        run = at + 1;
+        *to++ = c == '\0' ? '\\' : c;
+        *to++ = c == '\0' ? '0' : c;
+    }
+    std::memmove(to, run, size_t(end - run));
+    to += end - run;
+    *to++ = '\'';
+    return to;
+}
 
 QString withoutDoubleQuotes(const QString& text)
 {
@@ -54,10 +96,7 @@ QString quoteValue(const QString& value, BackslashMode mode)
 void appendQuotedValue(QByteArray& out, QByteArrayView value, BackslashMode mode, bool dropDoubleQuotes)
 {
     // Bytes that need care; none of them occurs inside a multi-byte UTF-8 sequence.
-    const auto special = [&](char c) {
-        return c == '\'' || (dropDoubleQuotes && c == '"') ||
-               (mode == BackslashMode::Escapes && (c == '\\' || c == '\0'));
-    };
+    const auto special = [&](char c) { return needsCare(c, mode, dropDoubleQuotes); };
     out.reserve(out.size() + value.size() + 2);
     out += '\'';
     const char* data = value.data();
@@ -207,6 +246,75 @@ void InsertStatementBuilder::appendRow(const FileLine& record, QByteArray& out) 
     if (m_valueCount <= 0)
         out.chop(1);
     out += ')';
+}
+
+QByteArray InsertStatementBuilder::statement(const FileLine& record) const
+{
+    QByteArray text;
+    // Room made once: for a short line the common case (every value as it stands, between apostrophes, after
+    // a comma); a long one is counted first, so that it never grows, which would copy it.
+    constexpr qsizetype kCountedFrom = 64 << 10;
+    const qsizetype valuesBytes = record.fieldsRead ? record.values.size() : record.text.size();
+    text.reserve(valuesBytes >= kCountedFrom
+                     ? statementSize(record)
+                     : m_prefix.size() + valuesBytes + 3 * qsizetype(std::max(m_valueCount, 0)) + 4);
+    text += m_prefix;
+    appendRow(record, text);
+    text += ';';
+    return text;
+}
+
+qsizetype InsertStatementBuilder::statementSize(const FileLine& record) const
+{
+    // The prefix, "(" or nothing without values, ")" and ";", a comma between values.
+    qsizetype size = m_prefix.size() + (m_valueCount > 0 ? m_valueCount - 1 : -1) + 3;
+    forEachSentValue(record, m_separator, m_valueCount, [&](int, const SentValue& value) {
+        size += value.null ? 4 : quotedValueSize(value.text, m_mode, value.dropDoubleQuotes);
+    });
+    return size;
+}
+
+QByteArray InsertStatementBuilder::takeStatement(FileLine& record) const
+{
+    if (!record.fieldsRead)
+        return statement(record);
+    // The values lie one after another in the order of the fields, and each becomes at least as many bytes
+    // of the statement: once the values in use are moved to the end of the statement's room, the statement
+    // is written from the start without ever overtaking the bytes it still has to read.
+    const qsizetype size = statementSize(record);
+    const qsizetype used = std::min<qsizetype>(std::max(m_valueCount, 0), record.fields.size());
+    const qsizetype usedBytes = used > 0 ? record.fields.at(used - 1).start + record.fields.at(used - 1).size : 0;
+    QByteArray text = std::move(record.values);
+    record.values = QByteArray();
+    const QList<FieldSpan> fields = std::move(record.fields);
+    record.fields.clear();
+    text.resize(size);
+    char* const data = text.data();
+    const qsizetype shift = size - usedBytes;
+    std::memmove(data + shift, data, size_t(usedBytes));
+    char* to = data;
+    std::memcpy(to, m_prefix.constData(), size_t(m_prefix.size()));
+    to += m_prefix.size();
+    *to++ = '(';
+    for (int m = 0; m < m_valueCount; ++m) {
+        if (m > 0)
+            *to++ = ',';
+        // As forEachSentValue gives a record's values: a missing value is empty, and one after the first is
+        // NULL when it is empty and was not written between quotes.
+        const FieldSpan span = m < fields.size() ? fields.at(m) : FieldSpan{};
+        if (m > 0 && !span.quoted && span.size == 0) {
+            std::memcpy(to, "NULL", 4);
+            to += 4;
+            continue;
+        }
+        to = writeQuotedValue(to, data + shift + span.start, span.size, m_mode);
+    }
+    if (m_valueCount <= 0)
+        --to;
+    *to++ = ')';
+    *to++ = ';';
+    Q_ASSERT(to == data + size);
+    return text;
 }
 
 QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName)

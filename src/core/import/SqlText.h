@@ -118,6 +118,13 @@ public:
     // Appends the line's row to out.
     void appendRow(QByteArrayView line, QByteArray& out) const;
     void appendRow(const FileLine& record, QByteArray& out) const;
+    // The record's whole statement: the prefix, its row and ";".
+    QByteArray statement(const FileLine& record) const;
+    // The same statement, made in the room of the record's values when the reader cut its fields (its values
+    // are then spent): a long record's values and its statement are never held side by side.
+    QByteArray takeStatement(FileLine& record) const;
+    // How many bytes statement(record) has, counted without making it.
+    qsizetype statementSize(const FileLine& record) const;
 
 private:
     void appendValue(QByteArray& out, int position, const SentValue& value) const;

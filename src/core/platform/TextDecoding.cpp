@@ -30,6 +30,38 @@ void appendWindows1252(QString& text, const char* data, qsizetype size)
     }
 }
 
+QByteArray windows1252ToUtf8(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    // The exact size first, so that a long line is written once into room made once.
+    qsizetype extra = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char code = data[i];
+        if (code >= 0x80)
+            extra += (code <= 0x9F && kWindows1252High[code - 0x80] >= 0x800) ? 2 : 1;
+    }
+    if (extra == 0)
+        return bytes;
+    QByteArray out(size + extra, Qt::Uninitialized);
+    char* to = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char code = data[i];
+        const char16_t c = (code >= 0x80 && code <= 0x9F) ? kWindows1252High[code - 0x80] : char16_t(code);
+        if (c < 0x80) {
+            *to++ = char(c);
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 void Utf8Validator::feed(const char* data, qsizetype size)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
@@ -96,6 +128,14 @@ QString utf8ToText(QByteArrayView bytes)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+QString utf8TextStart(QByteArrayView bytes, qsizetype length)
+{
+    // No UTF-16 unit takes more than four bytes of UTF-8 (nor does the U+FFFD of an invalid sequence), so
+    // these bytes give at least `length` units even when their end cuts a character.
+    const qsizetype enough = 4 * length + 4;
+    return utf8ToText(bytes.size() > enough ? bytes.first(enough) : bytes).left(length);
 }
 
 namespace {

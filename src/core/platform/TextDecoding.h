@@ -13,6 +13,9 @@ QString decodeFileText(const QByteArray& bytes);
 // drops a leading byte-order mark, which is right only for the very first bytes of a file.) Every text the
 // program takes from a file's lines or from the server goes through here.
 QString utf8ToText(QByteArrayView bytes);
+// The first `length` UTF-16 units of utf8ToText(bytes), decoding only as many bytes as they can take: a line
+// of many megabytes is not turned into text whole to quote its start.
+QString utf8TextStart(QByteArrayView bytes, qsizetype length);
 
 // Appends UTF-16 code units (two bytes each, in the given byte order) to out as UTF-8. A surrogate without
 // its partner, and an odd last byte, become U+FFFD.
@@ -20,6 +23,9 @@ void appendUtf16AsUtf8(QByteArray& out, const char* data, qsizetype size, bool b
 
 // Appends the Windows-1252 characters of the bytes to the text.
 void appendWindows1252(QString& text, const char* data, qsizetype size);
+// The same characters as UTF-8, with no text in between; bytes of plain ASCII are given back as they are
+// (shared, not copied).
+QByteArray windows1252ToUtf8(const QByteArray& bytes);
 
 // Checks UTF-8 a piece at a time; a sequence may be split between pieces.
 class Utf8Validator
