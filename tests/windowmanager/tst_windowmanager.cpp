@@ -165,19 +165,32 @@ private slots:
 
         // The run's end: its report, then "Done.", which the person closes with a click on OK.
         ui.showRunReport(report(30));
+        // The person waits until the window manager has shown and focused the box. Should it never focus it,
+        // the box is closed all the same after a good while, so that the test fails instead of hanging.
         QTimer person;
         person.setInterval(50);
+        int looks = 0;
+        bool focused = true;
         connect(&person, &QTimer::timeout, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed() || activeWindow() != box->winId())
+            if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
                 return;
-            person.stop();
             QAbstractButton* ok = box->button(QMessageBox::Ok);
+            if (activeWindow() != box->winId()) {
+                if (++looks < 600)
+                    return;
+                focused = false;
+                person.stop();
+                ok->click();
+                return;
+            }
+            person.stop();
             click(ok->mapToGlobal(ok->rect().center()));
         });
         person.start();
         ui.message(QStringLiteral("Done."));
         person.stop();
+        QVERIFY2(focused, "the window manager never focused the end message");
         QTRY_VERIFY(activeWindow() == main.winId() || activeWindow() == panel->winId());
         seen << QStringLiteral("\"Done.\" closed: ") + stacking(main, *panel);
         seen << placeOnScreen(*panel);
