@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 
 namespace quarrymark {
 
@@ -239,7 +240,9 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             box->setSelection(0, static_cast<int>(box->text().size()));
     }
-    if (event->type() == QEvent::FocusOut && watched == m_form->Text3 && m_password)
+    // Leaving the password box keeps its text; its own context menu only lends the focus for a moment.
+    if (event->type() == QEvent::FocusOut && watched == m_form->Text3 && m_password &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         keepPassword(*m_password, *m_ui);
     return QWidget::eventFilter(watched, event);
 }
