@@ -1,7 +1,8 @@
 // Saves a picture of the login window (with its skin, when the skin file lies beside this program), of the
-// main window (with the plain colours and a few example entries), of the preview of a sample file (comma
-// separated, column types detected) and of the progress panel in the middle of a run and at its end (with
-// example figures) into the folder given as argument.
+// main window (with the plain colours and a few example entries, a long path among them), of the preview of a
+// sample file (comma separated, column types detected) and of the progress panel in the middle of a run and at
+// its end (with example figures) into the folder given as argument. Last, under a window manager, the screen
+// where the main window was clicked with the panel's report open: the panel stays above it.
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -77,11 +80,33 @@ RunReport exampleReport()
     return report;
 }
 
+bool saved(bool ok, const QString& path)
+{
+    std::fprintf(ok ? stdout : stderr, "%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
 bool save(QWidget& window, const QString& path)
 {
-    const bool saved = window.grab().save(path);
-    std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
+    return saved(window.grab().save(path), path);
+}
+
+// The part of the screen that the windows cover, frames and all, as the window manager shows them.
+bool saveScreen(const QList<const QWidget*>& windows, const QString& path)
+{
+    QRect area;
+    for (const QWidget* window : windows)
+        area |= window->frameGeometry();
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    return saved(!screen.isNull() && screen.copy(area).save(path), path);
+}
+
+// A real click through the X server and the window manager.
+void click(const QPoint& global)
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                       QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace
@@ -91,9 +116,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
 
-    // Both windows load as at a first start, from a store of their own that the user's is never mixed with.
+    // Both windows load as at a first start, from a store of their own that the user's is never mixed with;
+    // what they write stays in memory (the password included, which has no secret store here).
     const QTemporaryDir settingsFolder;
-    SettingsStore store(settingsFolder.filePath(QStringLiteral("Veltrane.ini")), nullptr);
+    SettingsStore store(settingsFolder.filePath(QStringLiteral("Veltrane.ini")), nullptr, SettingsWrites::InMemory);
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     LoginWindow login;
@@ -143,11 +169,21 @@ int main(int argc, char* argv[])
         preview->resize(760, 420);
         preview->move(40, 560);
         QTimer::singleShot(500, &app, [&, preview] {
-            status = save(panel, out.filePath(QStringLiteral("run-report.png"))) &&
-                             save(*preview, out.filePath(QStringLiteral("preview-window.png")))
-                         ? 0
-                         : 1;
-            app.quit();
+            if (!save(panel, out.filePath(QStringLiteral("run-report.png"))) ||
+                !save(*preview, out.filePath(QStringLiteral("preview-window.png")))) {
+                app.quit();
+                return;
+            }
+            // The person clicks the main window's title bar: the panel stays above it.
+            preview->close();
+            login.hide();
+            const QRect frame = main.frameGeometry();
+            click(QPoint(frame.center().x(), (frame.top() + main.geometry().top()) / 2));
+            QTimer::singleShot(500, &app, [&] {
+                status =
+                    saveScreen({&main, &panel}, out.filePath(QStringLiteral("panel-over-main-window.png"))) ? 0 : 1;
+                app.quit();
+            });
         });
     });
     app.exec();

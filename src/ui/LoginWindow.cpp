@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 
 namespace quarrymark {
 
@@ -116,16 +117,18 @@ void LoginWindow::load(SettingsStore& store, const QString& programFolder, UserI
         return;
     m_loaded = true;
     m_store = &store;
+    m_password = std::make_unique<PasswordKeeper>(store);
     m_programFolder = programFolder;
     if (ui)
         m_ui = ui;
 
-    // Every change of a box, typed or set by the program, writes its key; entering a box selects its text.
+    // Every change of a box, typed or set by the program, writes its key (the password waits until the box is
+    // left); entering a box selects its text.
     const QList<QLineEdit*> all = boxes();
     for (qsizetype i = 0; i < all.size(); ++i) {
         const LoginField field = kLoginFields[i];
         connect(all[i], &QLineEdit::textChanged, this,
-                [this, field](const QString& text) { loginBoxChanged(*m_store, field, text); });
+                [this, field](const QString& text) { loginBoxChanged(*m_store, *m_password, field, text); });
         all[i]->installEventFilter(this);
     }
     connect(m_form->PushButton5, &QPushButton::clicked, this, [this] { testConnectionClicked(*this, *m_ui); });
@@ -169,6 +172,11 @@ void LoginWindow::loadHandPointer(const QString& programFolder)
     m_pointer->loadHand(QDir(programFolder).filePath(QLatin1String(kHandPointerFile)));
 }
 
+PasswordKeeper& LoginWindow::passwordKeeper()
+{
+    return *m_password;
+}
+
 TableListModel& LoginWindow::mainTableList()
 {
     return openMainWindow().tableListModel();
@@ -200,6 +208,9 @@ void LoginWindow::endProgram()
     if (m_ending)
         return;
     m_ending = true;
+    // The password typed last is kept before the program goes, as when its box is left.
+    if (m_password)
+        keepPassword(*m_password, *m_ui);
     if (m_mainWindow)
         m_mainWindow->hide();
     hide();
@@ -229,6 +240,10 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             box->setSelection(0, static_cast<int>(box->text().size()));
     }
+    // Leaving the password box keeps its text; its own context menu only lends the focus for a moment.
+    if (event->type() == QEvent::FocusOut && watched == m_form->Text3 && m_password &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        keepPassword(*m_password, *m_ui);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -83,6 +83,7 @@ private:
     void applySkin(const QString& programFolder) override;
     void showCaptionAndIcon(const QString& caption) override;
     void loadHandPointer(const QString& programFolder) override;
+    PasswordKeeper& passwordKeeper() override;
     TableListModel& mainTableList() override;
     void showMainWindow() override;
     void hideWindow() override;
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<QtUserInterface> m_ownUi;
     UserInterface* m_ui = nullptr;
     SettingsStore* m_store = nullptr;
+    std::unique_ptr<PasswordKeeper> m_password;
     QString m_programFolder;
     WindowPointer* m_pointer = nullptr;
     std::unique_ptr<MainWindow> m_mainWindow;

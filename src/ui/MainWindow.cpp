@@ -2,6 +2,7 @@
 
 #include "FileListAdders.h"
 #include "FileListDragController.h"
+#include "FilePathDelegate.h"
 
 #include "LoginWindow.h"
 #include "PointerImage.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <array>
@@ -362,6 +365,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         removeSelectedEntry(*m_files, *m_ui);
         return true;
     }
+    if (watched == m_form->ListView1->viewport() && event->type() == QEvent::ToolTip) {
+        // Over an entry: its whole path, which the column may show cut in the middle, then the list's own
+        // advice. Elsewhere the list's advice alone, as Qt shows it.
+        auto* help = static_cast<QHelpEvent*>(event);
+        QTreeView* view = m_form->ListView1;
+        const QModelIndex index = view->indexAt(help->pos());
+        if (!index.isValid())
+            return false;
+        const QRect entry = view->visualRect(index);
+        QToolTip::showText(help->globalPos(), m_files->text(index.row() + 1) + QStringLiteral("\n\n") + view->toolTip(),
+                           view->viewport(), entry);
+        return true;
+    }
     if (watched == m_form->ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before it has selected the entry under the pointer; the position itself plays no part.
         removeSelectedEntry(*m_files, *m_ui);
@@ -390,11 +406,16 @@ void MainWindow::setCaption(const QString& caption)
     setWindowTitle(caption);
 }
 
-// One column, narrower than the list: long paths are cut at its edge until the user widens it.
+// One column, narrower than the list. A path longer than the column loses the end of its folders, not the
+// file's name (FilePathDelegate); the entry's tooltip holds the whole path, and the user may still widen the
+// column by its header's divider.
 void MainWindow::setUpFileListColumn()
 {
     m_form->ListView1->header()->setStretchLastSection(false);
     m_form->ListView1->setColumnWidth(0, kFileColumnWidth);
+    m_form->ListView1->setTextElideMode(Qt::ElideMiddle);
+    if (!qobject_cast<FilePathDelegate*>(m_form->ListView1->itemDelegate()))
+        m_form->ListView1->setItemDelegate(new FilePathDelegate(m_form->ListView1));
 }
 
 void MainWindow::scrollFileListTo(int position)

@@ -150,6 +150,8 @@ void PreviewDialog::showRecords(const FilePreview& preview)
             if (!record.sent) {
                 item->setForeground(Qt::gray);
                 item->setToolTip(QStringLiteral("Not sent as a row with these options"));
+                // What the grey says, for a screen reader.
+                item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("not sent"));
             }
             table->setItem(row, position + 1, item);
         }

@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -26,6 +28,18 @@ namespace {
 
 // The bars count in thousandths: byte counts do not fit an int, and a finer step would not show.
 constexpr int kBarSteps = 1000;
+// The most of the report table that a panel squeezed by a small screen still shows.
+constexpr int kFewestRowsShown = 2;
+constexpr int kNarrowestTable = 240;
+
+// The frame a window manager draws around a window: left, top, right, bottom.
+QMargins frameMargins(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
 
 // Figures are written the way the program's texts are: in English, with thousands separators.
 QString number(qint64 value)
@@ -87,7 +101,10 @@ QLabel* figure(const char* name, QWidget* parent)
 
 } // namespace
 
-ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Window)
+// A dialog of its owner, not a window of its own: the window manager is told it belongs to the owner
+// (WM_TRANSIENT_FOR on X11) and keeps it above the owner whichever of them is clicked or raised, the end
+// message's closing included.
+ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Dialog)
 {
     setObjectName(QStringLiteral("ProgressPanel"));
     ensureResources();
@@ -111,6 +128,9 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Window)
     m_queueBar->setObjectName(QStringLiteral("queueBar"));
     for (QProgressBar* bar : {m_fileBar, m_queueBar})
         bar->setRange(0, kBarSteps);
+    // What a screen reader calls them: the captions beside them, which are no buddies of theirs.
+    m_fileBar->setAccessibleName(QStringLiteral("This file"));
+    m_queueBar->setAccessibleName(QStringLiteral("All files"));
 
     m_rowsStored = figure("rowsStoredLabel", this);
     m_linesRefused = figure("linesRefusedLabel", this);
@@ -138,6 +158,7 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Window)
 
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("reportTable"));
+    m_table->setAccessibleName(QStringLiteral("Run report"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Table"), QStringLiteral("Outcome"),
                                         QStringLiteral("Stored"), QStringLiteral("Refused"), QStringLiteral("Skipped"),
                                         QStringLiteral("First stored line"), QStringLiteral("Last stored line")});
@@ -257,6 +278,7 @@ void ProgressPanel::startRun()
         // Over the window that runs the import, where the person is looking.
         if (QWidget* owner = parentWidget(); owner && owner->isVisible())
             move(owner->frameGeometry().center() - rect().center());
+        keepOnScreen();
         show();
     }
     raise();
@@ -330,8 +352,44 @@ void ProgressPanel::showReport(const RunReport& report)
     m_table->setCurrentItem(nullptr);
     m_table->clearSelection();
     adjustSize();
+    // The report makes the panel taller, downwards from where it was: it may have to move up.
+    keepOnScreen();
     show();
     raise();
+}
+
+void ProgressPanel::keepOnScreen()
+{
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = this->screen();
+    const QRect available = screen->availableGeometry();
+    // Before the panel is first shown the window manager has not framed it yet; its owner's frame is the
+    // closest guess.
+    QMargins frame = frameMargins(*this);
+    if (frame.isNull() && !isVisible() && parentWidget() && parentWidget()->isVisible())
+        frame = frameMargins(*parentWidget());
+    const QSize room = available.size().shrunkBy(frame);
+
+    if (!m_table->isHidden() && m_tableWanted.isValid()) {
+        m_table->setMinimumSize(m_tableWanted);
+        const QSize needed = minimumSizeHint();
+        const int fewestRows = m_table->horizontalHeader()->height() +
+                               kFewestRowsShown * m_table->verticalHeader()->defaultSectionSize() +
+                               2 * m_table->frameWidth();
+        const int height = m_tableWanted.height() - std::max(0, needed.height() - room.height());
+        const int width = m_tableWanted.width() - std::max(0, needed.width() - room.width());
+        m_table->setMinimumSize(std::max(std::min(kNarrowestTable, m_tableWanted.width()), width),
+                                std::max(std::min(fewestRows, m_tableWanted.height()), height));
+        adjustSize();
+    }
+    resize(size().boundedTo(room).expandedTo(minimumSize()));
+
+    const QSize outer = size().grownBy(frame);
+    const QPoint at = frameGeometry().topLeft();
+    const int x = std::max(available.left(), std::min(at.x(), available.right() + 1 - outer.width()));
+    const int y = std::max(available.top(), std::min(at.y(), available.bottom() + 1 - outer.height()));
+    move(x, y);
 }
 
 void ProgressPanel::fillTable(const RunReport& report)
@@ -361,6 +419,7 @@ void ProgressPanel::fillTable(const RunReport& report)
             link->setFlat(true);
             link->setCursor(Qt::PointingHandCursor);
             link->setToolTip(QStringLiteral("Open the refused lines: %1").arg(QDir::toNativeSeparators(path)));
+            link->setAccessibleName(QStringLiteral("Refused lines of %1").arg(QFileInfo(file.path).fileName()));
             QFont underlined = font();
             underlined.setUnderline(true);
             link->setFont(underlined);
@@ -378,14 +437,16 @@ void ProgressPanel::fillTable(const RunReport& report)
         }
     }
     m_table->resizeColumnsToContents();
-    // Tall enough for a few files without a scroll bar; longer runs scroll.
+    // Tall enough for a few files without a scroll bar; longer runs scroll, and so does a report that a small
+    // screen leaves less room (keepOnScreen).
     const int rowsShown = int(std::min<qsizetype>(std::max<qsizetype>(report.files.size(), 1), 8));
-    m_table->setMinimumHeight(m_table->horizontalHeader()->height() +
-                              rowsShown * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
     int width = 2 * m_table->frameWidth();
     for (int column = 0; column < ColumnCount; ++column)
         width += m_table->columnWidth(column);
-    m_table->setMinimumWidth(std::min(width, 900));
+    m_tableWanted = QSize(std::min(width, 900), m_table->horizontalHeader()->height() +
+                                                    rowsShown * m_table->verticalHeader()->defaultSectionSize() +
+                                                    2 * m_table->frameWidth());
+    m_table->setMinimumSize(m_tableWanted);
     m_table->show();
 }
 

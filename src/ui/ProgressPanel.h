@@ -15,8 +15,10 @@ namespace quarrymark {
 
 // The window that follows "Start Importing": where the run is (file n of N, a bar for the file and one for
 // the whole queue, rows stored, lines refused, rows per second, time left) with Cancel, and at the end the
-// run's report, one row per file. Modeless, owned by the window that runs the import. It shows only what
-// the run tells it; it never looks at the files itself.
+// run's report, one row per file. Modeless, owned by the window that runs the import, and a dialog of that
+// window for the window manager, which therefore keeps it above that window. It stays inside the free area
+// of its screen: a long report scrolls. It shows only what the run tells it; it never looks at the files
+// itself.
 class ProgressPanel : public QWidget
 {
     Q_OBJECT
@@ -83,6 +85,9 @@ private:
     enum class State { Idle, Running, Stopping, Finished };
 
     void startRun();
+    // Moves the panel, frame included, into the free area of its screen, the report's table giving up rows
+    // (and width) first when the whole panel would not fit.
+    void keepOnScreen();
     void showFigures(qint64 rowsStored, qint64 linesRefused, double rowsPerSecond, double secondsLeft);
     void fillTable(const RunReport& report);
     void showReportFolder(const RunReport& report);
@@ -99,6 +104,7 @@ private:
     QLabel* m_timeLeft = nullptr;
     QTableWidget* m_table = nullptr;
     QLabel* m_folder = nullptr;
+    QSize m_tableWanted; // the report table's size with every row up to a few shown, before the screen's say
     QPushButton* m_cancel = nullptr;
     QPushButton* m_close = nullptr;
     FileOpener m_opener;

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(preview.firstLineFieldCount, 2);
         QCOMPARE(describe(preview.records),
                  QStringList({"1: Name|Town [2]", QStringLiteral("2: Zo\u00eb|Penzance [2] sent")}));
-        QCOMPARE(preview.linesRead, 3);
+        QCOMPARE(preview.linesRead, 2);
         QCOMPARE(preview.suggestedSeparatorLabel, QString());
     }
 
@@ -175,6 +175,30 @@ private slots:
         static const QHash<QString, QString> texts{
             {"Comma", ","}, {"Comma-space", ", "}, {"Tab", "\t"}, {";", ";"}, {"|", "|"}, {"", ""}};
         QCOMPARE(preview.suggestedSeparator, texts.value(label));
+    }
+
+    // The lines the records shown cover, counted as a person counts the file's lines: the empty text after
+    // the last line feed is no line of its own.
+    void linesReadAreTheFilesLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("lines");
+        QTest::newRow("last line ends in a line feed") << QByteArray("a,b\n1,2\n3,4\n") << qint64(3);
+        QTest::newRow("last line without a line feed") << QByteArray("a,b\n1,2\n3,4") << qint64(3);
+        QTest::newRow("CR LF") << QByteArray("a,b\r\n1,2\r\n") << qint64(2);
+        QTest::newRow("an empty line inside") << QByteArray("a,b\n\n1,2\n") << qint64(3);
+        QTest::newRow("one line") << QByteArray("a,b\n") << qint64(1);
+        QTest::newRow("quoted record over two lines") << QByteArray("a,b\n\"x\ny\",2\n") << qint64(3);
+        QTest::newRow("empty file") << QByteArray() << qint64(0);
+    }
+
+    void linesReadAreTheFilesLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, lines);
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.quotedFields = true;
+        QCOMPARE(previewFile(write(bytes), options).linesRead, lines);
     }
 
     // Only the start is read: 20 records at most, and no more than 64 KB, a record cut there left out.

@@ -11,7 +11,7 @@
 using namespace quarrymark;
 
 // Where the program looks for its samples, pointers and skin: beside itself in a build folder, under
-// share/quarrymark when installed.
+// share/quarrymark when installed (from bin/, or from libexec/quarrymark/ for a set-up tool).
 class SupportFilesTest : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ private slots:
         // A file named like the samples folder, or a folder named like the pointer, is not one.
         QTest::newRow("installed, look-alikes beside")
             << QStringList{"app/Samples", "app/HAND-M.CUR/", "share/quarrymark/"} << "share/quarrymark";
+        // A set-up tool installed out of the way of commands, in libexec/quarrymark/.
+        QTest::newRow("installed under libexec")
+            << QStringList{"libexec/quarrymark/", "share/quarrymark/Samples/"} << "share/quarrymark";
         QTest::newRow("nowhere") << QStringList{"app/"} << "app";
         QTest::newRow("a file where the installed folder would be") << QStringList{"app/", "share/quarrymark"} << "app";
     }
@@ -49,7 +52,9 @@ private slots:
                 QVERIFY(file.open(QIODevice::WriteOnly));
             }
         }
-        QCOMPARE(quarrymark::supportFolder(root.filePath(QStringLiteral("app"))), root.filePath(expected));
+        const QString program =
+            layout.first().startsWith(u"libexec/") ? QStringLiteral("libexec/quarrymark") : QStringLiteral("app");
+        QCOMPARE(quarrymark::supportFolder(root.filePath(program)), root.filePath(expected));
     }
 };
 

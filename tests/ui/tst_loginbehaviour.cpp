@@ -85,7 +85,6 @@ private slots:
         QTest::addColumn<SettingKey>("key");
         QTest::newRow("server") << "Text1" << SettingKey::MyServer;
         QTest::newRow("user") << "Text2" << SettingKey::MyUser;
-        QTest::newRow("password") << "Text3" << SettingKey::MyPassword;
         QTest::newRow("database") << "Text4" << SettingKey::MyDatabase;
         QTest::newRow("port") << "Text5" << SettingKey::MyPort;
     }
@@ -106,13 +105,107 @@ private slots:
             }
             QCOMPARE(stored, QStringList({"q", "q;", "q;7"}));
         }
-        // The password lives in the secret store only.
-        QCOMPARE(f.settingsFileText().contains(QStringLiteral("q;7")), key != SettingKey::MyPassword);
-        QCOMPARE(f.secrets.secrets.contains(QStringLiteral("MyPassword")), key == SettingKey::MyPassword);
+        QVERIFY(f.settingsFileText().contains(QStringLiteral("q;7")));
+        QVERIFY(!f.secrets.secrets.contains(QStringLiteral("MyPassword")));
 
         f.reopenStore();
         const auto again = f.startLogin();
         QCOMPARE(again->findChild<QLineEdit*>(box)->text(), QStringLiteral("q;7"));
+    }
+
+    // The password lives in the secret store only, and goes there at a few moments, not per keystroke: a
+    // keyring that must first be made asks for it at each write, in a prompt that takes the keyboard. The
+    // fill at the start writes nothing; each moment writes a changed text once, and nothing unchanged.
+    void passwordIsKeptWhenTheBoxIsLeft_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("focus leaves the box") << "focus";
+        QTest::newRow("Test Connection") << "test";
+        QTest::newRow("Next >") << "next";
+        QTest::newRow("the window closes") << "close";
+    }
+
+    void passwordIsKeptWhenTheBoxIsLeft()
+    {
+        QFETCH(QString, moment);
+        WindowFixture f;
+        f.secrets.secrets.insert(QStringLiteral("MyPassword"), QStringLiteral("old"));
+        {
+            const auto login = f.startLogin();
+            // Nothing listens there: the connection attempts end at once.
+            login->serverBox()->setText(QStringLiteral("127.0.0.1"));
+            login->portBox()->setText(QStringLiteral("1"));
+            login->show();
+            QVERIFY(QTest::qWaitForWindowActive(login.get()));
+            QList<int> writes{f.secrets.writes};
+            login->passwordBox()->setFocus();
+            login->passwordBox()->selectAll();
+            QTest::keyClicks(login->passwordBox(), QStringLiteral("q;7"));
+            writes << f.secrets.writes;
+            const auto atTheMoment = [&] {
+                if (moment == u"focus")
+                    login->databaseBox()->setFocus();
+                else if (moment == u"test")
+                    login->testConnectionButton()->click();
+                else if (moment == u"next")
+                    login->nextButton()->click();
+                else
+                    login->close();
+            };
+            atTheMoment();
+            writes << f.secrets.writes;
+            // Again, with the text unchanged.
+            login->passwordBox()->setFocus();
+            atTheMoment();
+            writes << f.secrets.writes;
+            QCOMPARE(writes, QList<int>({0, 0, 1, 1}));
+            QCOMPARE(f.secrets.secrets.value(QStringLiteral("MyPassword")), QStringLiteral("q;7"));
+        }
+        QVERIFY(!f.settingsFileText().contains(QStringLiteral("q;7")));
+        f.reopenStore();
+        QCOMPARE(f.startLogin()->passwordBox()->text(), QStringLiteral("q;7"));
+    }
+
+    // A store that refuses is said so once; the password is used as typed and nothing more is tried.
+    void aRefusedPasswordIsSaidOnce()
+    {
+        WindowFixture f;
+        f.secrets.refusal = QStringLiteral("The name org.freedesktop.secrets was not provided by any .service files");
+        const auto login = f.startLogin();
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login.get()));
+        for (const QString& typed : {QStringLiteral("first"), QStringLiteral("second")}) {
+            login->passwordBox()->setFocus();
+            login->passwordBox()->setText(typed);
+            login->databaseBox()->setFocus();
+        }
+        login->close();
+        QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(passwordNotKeptText())}));
+        QCOMPARE(f.ui.messageDetails, QStringList({f.secrets.refusal}));
+        QCOMPARE(QList<QVariant>({f.secrets.writes, login->connectionSettings().password}),
+                 QList<QVariant>({1, QStringLiteral("second")}));
+        QVERIFY(f.secrets.secrets.isEmpty());
+    }
+
+    // While the store waits for the person (its prompt takes the focus, and window events run), leaving the
+    // box again starts no second write.
+    void noWriteStartsWhileOneIsUnderWay()
+    {
+        WindowFixture f;
+        const auto login = f.startLogin();
+        login->show();
+        QVERIFY(QTest::qWaitForWindowActive(login.get()));
+        f.secrets.duringWrite = [&] {
+            for (QLineEdit* box : {login->passwordBox(), login->userBox(), login->passwordBox(), login->databaseBox()})
+                box->setFocus();
+            QCoreApplication::processEvents();
+        };
+        login->passwordBox()->setFocus();
+        login->passwordBox()->setText(QStringLiteral("s3cret"));
+        login->databaseBox()->setFocus();
+        QCOMPARE(f.secrets.writes, 1);
+        QCOMPARE(f.secrets.secrets.value(QStringLiteral("MyPassword")), QStringLiteral("s3cret"));
+        QCOMPARE(f.ui.shown, QList<Shown>());
     }
 
     void enteringABoxSelectsItsWholeText()

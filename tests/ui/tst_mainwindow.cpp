@@ -1,23 +1,48 @@
 #include "TestRegistry.h"
 #include "WidgetChecks.h"
 
+#include "FilePathDelegate.h"
 #include "MainWindow.h"
+#include "filelist/FileListModel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 using namespace quarrymark;
 using namespace quarrymark::test;
+
+namespace {
+
+// The texts item views hand to the style to draw, in the order drawn.
+class DrawnTextStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            texts << static_cast<const QStyleOptionViewItem*>(option)->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QStringList texts;
+};
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -163,6 +188,73 @@ private slots:
         QCOMPARE(list->toolTip(),
                  QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line "
                                 "to right and out of window to reveal full names."));
+    }
+
+    // A path wider than the column loses the end of its folders, not the file's name, which stays in view;
+    // the whole path is in the entry's tooltip, before the list's own advice. The column keeps its width.
+    void longPathsKeepTheirFileNameInView()
+    {
+        MainWindow window;
+        QTreeView* list = window.fileList();
+        const QString path =
+            QStringLiteral("/home/ada/data/archive/very/long/folder/name/and/more/shipments-with-a-long-name.txt");
+        window.fileListModel().append(QStringLiteral("/data/short.txt"));
+        window.fileListModel().append(path);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // What the list draws: the texts its entries reach the style with, once they are laid out.
+        auto* drawn = new DrawnTextStyle;
+        drawn->setParent(list);
+        list->setStyle(drawn);
+        list->viewport()->grab();
+        const QString shown = drawn->texts.value(1);
+        const int room = list->columnWidth(0) - 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        QCOMPARE(QList<QVariant>({drawn->texts.value(0), list->columnWidth(0), shown.startsWith(u"/home/ada/"),
+                                  shown.endsWith(u"\u2026/shipments-with-a-long-name.txt"),
+                                  list->fontMetrics().horizontalAdvance(shown) <= room}),
+                 QList<QVariant>({QStringLiteral("/data/short.txt"), 300, true, true, true}));
+
+        const QString advice = list->toolTip();
+        const auto toolTipAt = [&](const QPoint& point) {
+            QHelpEvent event(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+            QCoreApplication::sendEvent(list->viewport(), &event);
+            const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+            QToolTip::hideText();
+            return text;
+        };
+        const QPoint onEntry = list->visualRect(window.fileListModel().index(1)).center();
+        const QPoint belowEntries = QPoint(onEntry.x(), list->viewport()->height() - 3);
+        QCOMPARE(QStringList({toolTipAt(onEntry), toolTipAt(belowEntries)}),
+                 QStringList({path + QStringLiteral("\n\n") + advice, advice}));
+    }
+
+    // In a font whose characters are all one width, in columns of characters.
+    void elidedPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fits") << "/data/a.csv" << 11 << "/data/a.csv";
+        QTest::newRow("the folders give way")
+            << "/home/ada/data/archive/loads.csv" << 24 << "/home/ada/dat\u2026/loads.csv";
+        QTest::newRow("no folder fits") << "/home/ada/loads.csv" << 11 << "\u2026/loads.csv";
+        QTest::newRow("only the name fits") << "/home/ada/loads.csv" << 10 << "loads.csv";
+        // The name then loses its own middle, as Qt elides it.
+        QTest::newRow("the name alone is too wide")
+            << "/home/ada/a-very-long-file-name.csv" << 13 << "a-ver\u2026e.csv";
+        QTest::newRow("a name without folders") << "just-a-long-name.csv" << 9 << "just\u2026.csv";
+    }
+
+    void elidedPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, columns);
+        QFETCH(QString, shown);
+        QFont mono(QStringLiteral("Liberation Mono"));
+        mono.setPixelSize(12);
+        const QFontMetrics metrics(mono);
+        QCOMPARE(FilePathDelegate::elidedPath(path, metrics, metrics.horizontalAdvance(QString(columns, u'x'))), shown);
     }
 
     void moveButtonsCarryTheirArrows()

@@ -127,7 +127,7 @@ private slots:
             const QString l = encoding == u"Windows-1252" ? QStringLiteral("L") : QStringLiteral("\u0141");
             QCOMPARE(table, QStringList({"Fields|Name|Town", "1|2|Name|Town", "2|2|Zo\u00eb|Penzance",
                                          "3|2|" + l + "ukasz|St Just"}));
-            QCOMPARE(labelText(*dialog, "LinesLabel"), QStringLiteral("Lines read: 4"));
+            QCOMPARE(labelText(*dialog, "LinesLabel"), QStringLiteral("Lines read: 3"));
         } else {
             QCOMPARE(table.first(), QStringLiteral("Fields|Name|Role|Village|Since"));
             QCOMPARE(table.at(2), QStringLiteral("2|4|Zo\u00eb Trevithick|driller|M\u00ean Scryfa|2014"));

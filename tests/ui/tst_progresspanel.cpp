@@ -16,10 +16,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -212,6 +215,42 @@ private slots:
         panel.showProgress(progress);
         QCOMPARE((QStringList{panel.timeLeftLabel()->text(), QString::number(panel.fileBar()->value())}),
                  (QStringList{"estimating", "0"}));
+    }
+
+    // The panel belongs to the window that runs the import: a dialog window kept above it (its transient
+    // parent), so that a click on that window or the end message's closing never hides it. A report of many
+    // files grows the panel no further than the screen's free area: its table scrolls and Close stays in view.
+    void panelStaysOverItsWindowAndOnTheScreen()
+    {
+        MainWindow main;
+        main.move(0, 0);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QtUserInterface ui(&main);
+        RunProgress progress;
+        progress.fileNumber = 1;
+        progress.fileCount = 40;
+        ui.showProgress(progress);
+        ProgressPanel* panel = ui.progressPanel();
+        QVERIFY(panel && QTest::qWaitForWindowExposed(panel));
+        RunReport report;
+        for (int number = 1; number <= 40; ++number) {
+            FileReport file;
+            file.number = number;
+            file.path = QStringLiteral("/data/file%1.csv").arg(number);
+            file.outcome = FileOutcome::Imported;
+            report.files.append(file);
+        }
+        ui.showRunReport(report);
+
+        const QRect available = panel->screen()->availableGeometry();
+        const QPushButton* close = panel->closeButton();
+        QCOMPARE(QList<QVariant>({panel->windowHandle()->type(),
+                                  QVariant::fromValue(panel->windowHandle()->transientParent() == main.windowHandle()),
+                                  available.contains(panel->frameGeometry()),
+                                  available.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())),
+                                  panel->reportTable()->verticalScrollBar()->maximum() > 0}),
+                 QList<QVariant>({Qt::Dialog, true, true, true, true}));
     }
 
     // Cancel, Esc and closing the window during a run all ask the run to stop, show it at once, and leave the

@@ -34,7 +34,13 @@ void loadLoginWindow(LoginView& window, SettingsStore& store, UserInterface& ui,
     const StoredLogin values(store);
     int label = 108;
     for (const LoginField field : kLoginFields) {
-        guard.step(label, [&] { window.setBoxText(field, values.read(field)); });
+        guard.step(label, [&] {
+            const QString text = values.read(field);
+            // What the secret store gave back is kept already: the fill writes nothing there.
+            if (field == LoginField::Password)
+                window.passwordKeeper().setKept(text);
+            window.setBoxText(field, text);
+        });
         label += 2;
     }
 
@@ -45,9 +51,24 @@ void loadLoginWindow(LoginView& window, SettingsStore& store, UserInterface& ui,
         guard.step(120, [&] { nextClicked(window, ui); });
 }
 
-void loginBoxChanged(SettingsStore& store, LoginField field, const QString& text)
+void loginBoxChanged(SettingsStore& store, PasswordKeeper& password, LoginField field, const QString& text)
 {
-    StoredLogin(store).write(field, text);
+    if (field == LoginField::Password)
+        password.changed(text);
+    else
+        StoredLogin(store).write(field, text);
+}
+
+QString passwordNotKeptText()
+{
+    return QStringLiteral("The desktop's secret store did not keep the password, so Quarrymark will not remember it "
+                          "after it closes. Until then it is used as typed.");
+}
+
+void keepPassword(PasswordKeeper& password, UserInterface& ui)
+{
+    if (password.keep() == PasswordKeeper::Outcome::Refused)
+        ui.message(passwordNotKeptText(), password.refusal());
 }
 
 QString connectionSuccessfulText()
@@ -61,8 +82,9 @@ QString couldNotConnectText()
                           "connect to your database remotely and not just through web-based control panels.");
 }
 
-void testConnectionClicked(const LoginView& window, UserInterface& ui)
+void testConnectionClicked(LoginView& window, UserInterface& ui)
 {
+    keepPassword(window.passwordKeeper(), ui);
     StepGuard guard(ui, form1("PushButton5_Click"));
     std::unique_ptr<Connection> connection;
     guard.step(100, [&] { connection = std::make_unique<Connection>(); });
@@ -119,6 +141,7 @@ void loginHelpClicked(UserInterface& ui)
 
 void nextClicked(LoginView& window, UserInterface& ui)
 {
+    keepPassword(window.passwordKeeper(), ui);
     StepGuard guard(ui, form1("PushButton3_Click"));
     if (!guard.condition(100, [&] { return OpenCheckConnection(window.enteredLogin()); }))
         return;

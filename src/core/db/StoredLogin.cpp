@@ -61,4 +61,33 @@ void StoredLogin::write(LoginField field, const QString& text)
     m_store.writeText(loginKey(field), text);
 }
 
+void PasswordKeeper::setKept(const QString& text)
+{
+    m_text = text;
+    m_kept = text;
+}
+
+void PasswordKeeper::changed(const QString& text)
+{
+    m_text = text;
+}
+
+PasswordKeeper::Outcome PasswordKeeper::keep()
+{
+    if (m_writing || m_refused || m_kept == m_text)
+        return Outcome::NothingToWrite;
+    m_writing = true;
+    const QString text = m_text;
+    QString why;
+    const bool kept = m_store.writeSecretText(loginKey(LoginField::Password), text, &why);
+    m_writing = false;
+    if (!kept) {
+        m_refused = true;
+        m_refusal = why;
+        return Outcome::Refused;
+    }
+    m_kept = text;
+    return Outcome::Kept;
+}
+
 } // namespace quarrymark

@@ -107,10 +107,12 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         if (reader.cutAtLimit() && !preview.records.isEmpty())
             break;
         const int index = records++;
-        preview.linesRead = reader.linesRead();
         const int fields = fieldCount(record, separator);
         if (fields == 0)
             continue; // an empty line: nothing to show, never sent
+        // The lines up to this record's last. An empty line counts once a record follows it: the empty text
+        // after a file's last line feed is no line of the file.
+        preview.linesRead = reader.linesRead();
         PreviewRecord shown;
         shown.lineNumber = record.number;
         shown.fieldCount = fields;

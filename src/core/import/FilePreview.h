@@ -42,7 +42,7 @@ struct FilePreview
     // From the first record on. Empty lines (no field, never sent) are left out, and so is a record cut by
     // the end of the part read, unless it is the first.
     QList<PreviewRecord> records;
-    qint64 linesRead = 0; // the lines of the file these records cover
+    qint64 linesRead = 0; // the lines of the file these records cover, up to the last one that is not empty
     // When every record has one field with these options but one of the usual separators gives all of them
     // the same count of two or more: its name ("Comma", "Comma-space", "Tab", ";" or "|") and its text.
     QString suggestedSeparatorLabel;

@@ -35,6 +35,7 @@ bool KeychainSecretStore::write(const QString& key, const QString& secret)
     job.setKey(key);
     job.setTextData(secret);
     runToEnd(job);
+    m_lastWriteError = job.error() == QKeychain::NoError ? QString() : job.errorString();
     return job.error() == QKeychain::NoError;
 }
 

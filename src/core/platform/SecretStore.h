@@ -15,6 +15,8 @@ public:
     virtual std::optional<QString> read(const QString& key) = 0;
     // False when the store cannot keep it.
     virtual bool write(const QString& key, const QString& secret) = 0;
+    // Why the last write was not kept, in the store's own words; empty when it was, or when the store gives none.
+    virtual QString lastWriteError() const { return {}; }
 };
 
 // The desktop's secret store (Secret Service, KWallet, Keychain, Credential Manager) through QtKeychain.
@@ -26,9 +28,11 @@ public:
 
     std::optional<QString> read(const QString& key) override;
     bool write(const QString& key, const QString& secret) override;
+    QString lastWriteError() const override { return m_lastWriteError; }
 
 private:
     QString m_service;
+    QString m_lastWriteError;
 };
 
 } // namespace quarrymark

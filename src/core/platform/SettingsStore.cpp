@@ -118,7 +118,7 @@ void SettingsStore::writeText(SettingKey key, const QString& value)
         return;
     }
     if (settingDefinition(key).secret) {
-        writeSecret(key, value);
+        writeSecretText(key, value);
         return;
     }
     m_settings->setValue(storedName(key), value);
@@ -157,10 +157,21 @@ QString SettingsStore::readSecret(SettingKey key) const
     return settingDefinition(key).defaultValue();
 }
 
-void SettingsStore::writeSecret(SettingKey key, const QString& value)
+bool SettingsStore::writeSecretText(SettingKey key, const QString& value, QString* why)
 {
-    if (m_secrets)
-        m_secrets->write(settingName(key), value);
+    if (m_writes == SettingsWrites::InMemory) {
+        m_written.insert(key, value);
+        return true;
+    }
+    if (!m_secrets) {
+        if (why)
+            *why = QStringLiteral("No secret store is at hand.");
+        return false;
+    }
+    const bool kept = m_secrets->write(settingName(key), value);
+    if (!kept && why)
+        *why = m_secrets->lastWriteError();
+    return kept;
 }
 
 } // namespace quarrymark

@@ -42,12 +42,14 @@ public:
     int readInt(SettingKey key) const;
 
     void writeText(SettingKey key, const QString& value);
+    // A secret key (the password) to the secret store, saying whether it was kept. Without a secret store, or
+    // when the store refuses, it is kept nowhere, and `why` (when given) says why in the store's words.
+    bool writeSecretText(SettingKey key, const QString& value, QString* why = nullptr);
     void writeBool(SettingKey key, bool value);
     void writeInt(SettingKey key, int value);
 
 private:
     QString readSecret(SettingKey key) const;
-    void writeSecret(SettingKey key, const QString& value);
 
     std::unique_ptr<QSettings> m_settings;
     SecretStore* m_secrets;
