@@ -127,7 +127,8 @@ Separation:
   --quoted             fields may be enclosed in double quotes (and then hold separators and line breaks)
 
 Tables:
-  --create PATTERN     create a new table per file; [counter] in PATTERN is the file's number (1, 2, ...)
+  --create PATTERN     create a new table per file; [counter] in PATTERN is the file's number (1, 2, ...),
+                       [file] its name without extensions (orders.csv.gz: orders), cleaned as column names are
   --append TABLE       append every file to the existing TABLE
   --names A,B,C        the new tables' column names, as if typed at the prompts; without it the names come
                        from each file's first line. A file with more fields than names is skipped.

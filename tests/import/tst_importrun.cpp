@@ -179,6 +179,30 @@ private slots:
         QCOMPARE(f.context.tables, QStringList());
     }
 
+    // "[file]" names each table after its file. The name-taken check before connecting and the report see the
+    // same name: two files named alike make one table, and the second is skipped without a connection.
+    void fileNamesTheTable()
+    {
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = QStringLiteral("Orders_[file]");
+        f.context.tables = {QStringLiteral("orders_feb")};
+        f.addFile(QStringLiteral("jan.csv"), "a,b\n1,x\n");
+        f.addFile(QStringLiteral("feb.csv"), "a,b\n2,y\n");
+        f.addFile(QStringLiteral("jan.txt"), "a,b\n3,z\n");
+        f.run();
+        QStringList outcomes;
+        for (const FileReport& file : f.ui.reports.at(0).files)
+            outcomes << file.table + u' ' + outcomeName(file.outcome);
+        QCOMPARE(outcomes, QStringList({"Orders_jan imported", "Orders_feb name_taken", "Orders_jan name_taken"}));
+        QCOMPARE(f.context.tables, QStringList({"Orders_jan", "orders_feb"}));
+        QCOMPARE(f.rows(QStringLiteral("Orders_jan")), Rows({{"1", "x"}}));
+        QCOMPARE(f.ui.shown,
+                 QList<Shown>{ScriptedUserInterface::messageShown(QStringLiteral("Table(s) already exist."))});
+        // The connection values are read for the report and for the one file that connected.
+        QCOMPARE(f.context.settingsReads, 2);
+    }
+
     // A file that cannot be read gets one report, at the step that failed, and nothing is sent for it: no
     // table, no name in the list. The run goes on with the next file.
     void unreadableFileIsReportedOnceAndTheRunGoesOn_data()

@@ -392,7 +392,8 @@ void ImportRun::importFile(FileReport& file)
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
     file.createMode = request.options.createNewTable;
-    file.table = file.createMode ? MakeTableName(request.options.tableNamePattern, file.number) : request.appendTable;
+    file.table = file.createMode ? MakeTableName(request.options.tableNamePattern, file.number, request.path)
+                                 : request.appendTable;
     showProgress(RunProgress::Phase::Importing, true);
     if (const std::optional<PreparedTable> skipped = TablePreparation::skipBeforeConnecting(request)) {
         file.outcome = skipped->outcome;
