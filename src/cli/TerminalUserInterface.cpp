@@ -190,6 +190,8 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
         return QStringLiteral("%1: skipped: no connection could be opened").arg(path);
     case FileOutcome::FileUnreadable:
         return QStringLiteral("%1: skipped: the file could not be read").arg(path);
+    case FileOutcome::NotText:
+        return QStringLiteral("%1: skipped: not a text file").arg(path);
     case FileOutcome::EmptyFile:
         return QStringLiteral("%1: nothing sent: the file is empty").arg(path);
     case FileOutcome::NamesCancelled:

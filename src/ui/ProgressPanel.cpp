@@ -194,6 +194,8 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Skipped: could not connect");
     case FileOutcome::FileUnreadable:
         return QStringLiteral("File unreadable");
+    case FileOutcome::NotText:
+        return QStringLiteral("Not a text file, nothing sent");
     case FileOutcome::EmptyFile:
         return QStringLiteral("Empty file, nothing sent");
     case FileOutcome::NamesCancelled:

@@ -177,6 +177,19 @@ private slots:
         QCOMPARE(preview.suggestedSeparator, texts.value(label));
     }
 
+    // A compressed or binary file is not shown as text: the preview says what the import would.
+    void notATextFileFails()
+    {
+        const QString path = write(QByteArray("\x1F\x8B\x08\x00rest", 8));
+        try {
+            previewFile(path, {});
+            QFAIL("a gzip file was previewed as text");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.description(),
+                     QStringLiteral("The file %1 is not a text file (it starts like a gzip file).").arg(path));
+        }
+    }
+
     // Only the start is read: 20 records at most, and no more than 64 KB, a record cut there left out.
     void onlyTheStartIsRead()
     {

@@ -203,6 +203,39 @@ private slots:
         QCOMPARE(f.context.settingsReads, 2);
     }
 
+    // A compressed or binary file is not read as text: one report at the read step, nothing sent, no table;
+    // the run goes on with the next file.
+    void notATextFileSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("looks");
+        QTest::newRow("gzip") << QByteArray("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03a,b\n", 13)
+                              << "it starts like a gzip file";
+        QTest::newRow("binary") << QByteArray("\x7F"
+                                              "ELF\x02\x01\x01\0\0\0\n1,2\n",
+                                              15)
+                                << "its first line holds NUL bytes";
+    }
+
+    void notATextFileSendsNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, looks);
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = QStringLiteral("T[counter]");
+        const QString path = f.file(QStringLiteral("orders.csv.gz"), bytes);
+        f.context.files.append(path);
+        f.addFile(QStringLiteral("b.csv"), "a,b\n1,2\n");
+        f.run();
+        QCOMPARE(f.ui.shown,
+                 QList<Shown>(
+                     {f.error(QStringLiteral("The file %1 is not a text file (%2).").arg(path, looks), 148), done()}));
+        QCOMPARE(f.ui.reports.at(0).files.at(0).outcome, FileOutcome::NotText);
+        QCOMPARE(f.tables(), QStringList({"T2"}));
+        QCOMPARE(f.context.tables, QStringList({"T2"}));
+    }
+
     // A file that cannot be read gets one report, at the step that failed, and nothing is sent for it: no
     // table, no name in the list. The run goes on with the next file.
     void unreadableFileIsReportedOnceAndTheRunGoesOn_data()

@@ -215,6 +215,19 @@ private slots:
                  QStringList({"2|3|Pellow, Ada|Penzance|said \"hello\"", "3|3|two\u21b5lines|x|"}));
     }
 
+    // A compressed file says what it is instead of showing its bytes as text.
+    void notATextFileSaysWhatItIs()
+    {
+        WindowFixture f;
+        const QString path = write(f, QStringLiteral("orders.csv.gz"), QByteArray("\x1F\x8B\x08\x00data", 8));
+        const auto main = loadMain(f, {path});
+        main->previewAction()->trigger();
+        const PreviewDialog& dialog = *main->previewDialog();
+        QCOMPARE(labelText(dialog, "FailureLabel"),
+                 QStringLiteral("The file %1 is not a text file (it starts like a gzip file).").arg(path));
+        QCOMPARE(tableTexts(dialog), QStringList({""}));
+    }
+
     void unreadableFileSaysWhy()
     {
         WindowFixture f;

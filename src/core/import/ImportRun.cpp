@@ -357,7 +357,7 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     if (const qsizetype chunkBytes = m_context.fileChunkBytes(); chunkBytes > 0)
         reader.setChunkSize(chunkBytes);
     if (!m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); }))
-        return FileOutcome::FileUnreadable;
+        return reader.signature() == FileSignature::Text ? FileOutcome::FileUnreadable : FileOutcome::NotText;
     FileLine firstRecord;
     bool hasText = false;
     if (!m_guard.step(kReadFirstLine, [&] { hasText = reader.firstRecord(firstRecord); }))
