@@ -232,6 +232,8 @@ void TerminalUserInterface::showRunReport(const RunReport& report)
     if (!m_setup.quiet) {
         for (const FileReport& file : report.files) {
             QString text = fileSummary(file);
+            if (!file.hint.isEmpty())
+                text += QStringLiteral("; ") + file.hint;
             if (!file.refusedLinesError.isEmpty())
                 text += QStringLiteral("; the refused lines could not be written: ") + file.refusedLinesError;
             else if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())

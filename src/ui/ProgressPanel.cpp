@@ -140,7 +140,8 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Window)
     m_table->setObjectName(QStringLiteral("reportTable"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Table"), QStringLiteral("Outcome"),
                                         QStringLiteral("Stored"), QStringLiteral("Refused"), QStringLiteral("Skipped"),
-                                        QStringLiteral("First stored line"), QStringLiteral("Last stored line")});
+                                        QStringLiteral("First stored line"), QStringLiteral("Last stored line"),
+                                        QStringLiteral("Hint")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -354,6 +355,9 @@ void ProgressPanel::fillTable(const RunReport& report)
         m_table->setItem(row, SkippedColumn, cell(number(file.linesSkipped), true));
         m_table->setItem(row, FirstLineColumn, cell(lineText(file.firstStoredLine), true));
         m_table->setItem(row, LastLineColumn, cell(lineText(file.lastStoredLine), true));
+        QTableWidgetItem* hint = cell(file.hint);
+        hint->setToolTip(file.hint);
+        m_table->setItem(row, HintColumn, hint);
         // The refused count opens the refused lines themselves, ready to be mended and appended.
         if (file.linesRefused > 0 && !file.refusedLinesFile.isEmpty() && file.refusedLinesError.isEmpty() &&
             !report.folder.isEmpty()) {

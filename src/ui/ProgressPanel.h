@@ -62,6 +62,7 @@ public:
         SkippedColumn,
         FirstLineColumn,
         LastLineColumn,
+        HintColumn, // what the counts alone would not tell (FileReport::hint)
         ColumnCount
     };
 

@@ -177,6 +177,29 @@ private slots:
         QCOMPARE(preview.suggestedSeparator, texts.value(label));
     }
 
+    // Counts that differ where the lines hold double quotes suggest quoted fields, unless they are on.
+    void quotedFieldsHint_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("separator inside quotes") << QByteArray("id,note\n1,\"a, b\"\n2,c\n") << false << true;
+        QTest::newRow("quotes in the first line only") << QByteArray("\"id\",\"note\"\n1,a,b\n") << false << true;
+        QTest::newRow("already quoted") << QByteArray("id,note\n1,\"a, b\"\n2,\"c\nd\"\n3\n") << true << false;
+        QTest::newRow("counts alike") << QByteArray("\"id\",\"note\"\n1,\"a\"\n") << false << false;
+        QTest::newRow("no double quotes") << QByteArray("id,note\n1,a,b\n") << false << false;
+    }
+
+    void quotedFieldsHint()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, quoted);
+        QFETCH(bool, hint);
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.quotedFields = quoted;
+        QCOMPARE(previewFile(write(bytes), options).suggestQuotedFields, hint);
+    }
+
     // A compressed or binary file is not shown as text: the preview says what the import would.
     void notATextFileFails()
     {

@@ -210,9 +210,14 @@ private slots:
         main->previewAction()->trigger();
         const PreviewDialog& dialog = *main->previewDialog();
         QCOMPARE(tableTexts(dialog).at(2), QStringLiteral("2|4 \u2260 3|Pellow| Ada|Penzance"));
+        // The counts differ where double quotes stand: the second hint line names the check box.
+        QCOMPARE(labelText(dialog, "QuotesHintLabel"),
+                 QStringLiteral("Field counts differ and the lines hold double quotes: perhaps tick \"Fields may be "
+                                "enclosed in double quotes\""));
         main->quotedFieldsBox()->click();
         QCOMPARE(tableTexts(dialog).mid(2),
                  QStringList({"2|3|Pellow, Ada|Penzance|said \"hello\"", "3|3|two\u21b5lines|x|"}));
+        QCOMPARE(labelText(dialog, "QuotesHintLabel"), QStringLiteral("(hidden)"));
     }
 
     // A compressed file says what it is instead of showing its bytes as text.

@@ -57,6 +57,9 @@ struct FileReport
     // were none. Files that could not be written whole are not left behind.
     QString refusedLinesError;
     std::optional<LostConnectionLines> lostConnection;
+    // What a person may want to look at, where the counts alone would not tell (an imported file that gave no
+    // row because its separator split nothing, and what it looks separated by); empty when nothing.
+    QString hint;
 };
 
 // One press of "Start Importing", file by file.
