@@ -11,13 +11,29 @@ const QStringList kValueOptions{
     QStringLiteral("database"), QStringLiteral("separator"), QStringLiteral("create"),
     QStringLiteral("append"),   QStringLiteral("names"),     QStringLiteral("report"),
 };
+// The on/off options (switchOptions) come on top of these, each in both forms.
 const QStringList kFlags{
-    QStringLiteral("password-stdin"),  QStringLiteral("comma"),
-    QStringLiteral("comma-space"),     QStringLiteral("quoted"),
-    QStringLiteral("skip-first-line"), QStringLiteral("detect-types"),
-    QStringLiteral("quiet"),           QStringLiteral("help"),
+    QStringLiteral("password-stdin"),    QStringLiteral("comma"), QStringLiteral("comma-space"),
+    QStringLiteral("no-stored-options"), QStringLiteral("quiet"), QStringLiteral("help"),
     QStringLiteral("version"),
 };
+
+constexpr SwitchOption kSwitches[] = {
+    {Switch::Quoted, "quoted", SettingKey::QuotedFields, true, true,
+     [](const ImportOptions& options) { return options.quotedFields; },
+     [](ImportOptions& options, bool on) { options.quotedFields = on; }},
+    {Switch::DetectTypes, "detect-types", SettingKey::DetectTypes, true, false,
+     [](const ImportOptions& options) { return options.detectTypes; },
+     [](ImportOptions& options, bool on) { options.detectTypes = on; }},
+    {Switch::SkipFirstLine, "skip-first-line", SettingKey::Check2, false, true,
+     [](const ImportOptions& options) { return options.skipFirstLine != 0; },
+     [](ImportOptions& options, bool on) { options.skipFirstLine = on ? 1 : 0; }},
+};
+
+QString offName(const SwitchOption& option)
+{
+    return QStringLiteral("no-") + QLatin1String(option.name);
+}
 
 CommandLine badUsage(const QString& error)
 {
@@ -37,6 +53,11 @@ std::optional<QString> lastValue(const QCommandLineParser& parser, const QString
 
 } // namespace
 
+std::span<const SwitchOption> switchOptions()
+{
+    return kSwitches;
+}
+
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -45,6 +66,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     for (const QString& name : kFlags)
         parser.addOption(QCommandLineOption(name));
+    for (const SwitchOption& option : kSwitches) {
+        parser.addOption(QCommandLineOption(QLatin1String(option.name)));
+        parser.addOption(QCommandLineOption(offName(option)));
+    }
     if (!parser.parse(arguments))
         return badUsage(parser.errorText());
 
@@ -79,13 +104,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.separatorChoice = SeparatorChoice::CommaSpace;
         ++separators;
     }
-    result.quoted = parser.isSet(QStringLiteral("quoted"));
+    // In the order given, so that the last of --NAME and --no-NAME wins.
+    for (const QString& name : parser.optionNames()) {
+        for (const SwitchOption& option : kSwitches) {
+            if (name == QLatin1String(option.name))
+                result.switches.insert(option.which, true);
+            else if (name == offName(option))
+                result.switches.insert(option.which, false);
+        }
+    }
+    result.noStoredOptions = parser.isSet(QStringLiteral("no-stored-options"));
     result.createPattern = lastValue(parser, QStringLiteral("create"));
     result.appendTable = lastValue(parser, QStringLiteral("append"));
     if (const std::optional<QString> names = lastValue(parser, QStringLiteral("names")))
         result.columnNames = names->split(u',');
-    result.skipFirstLine = parser.isSet(QStringLiteral("skip-first-line"));
-    result.detectTypes = parser.isSet(QStringLiteral("detect-types"));
     result.reportFile = lastValue(parser, QStringLiteral("report"));
     result.quiet = parser.isSet(QStringLiteral("quiet"));
 
@@ -108,8 +140,10 @@ QString helpText()
         R"(Usage: quarrymark-import [OPTION...] FILE...
 Imports delimited text files into tables of a MySQL or MariaDB database, in the order given, exactly as
 Quarrymark's "Start Importing" does: one new table per file, or every file appended to one table.
-An option that is not given takes its value from Quarrymark's stored settings; the settings file is never
-written.
+An option that is not given takes its value from Quarrymark's stored settings (the window's last choices);
+the settings file is never written. The run's first line says the options in force and which of them came
+from the settings file. Every on/off option --NAME has a --no-NAME that switches it off; given both, the last
+one wins.
 
 Connection (each defaults to the stored login):
   --server NAME        the server's host name or address
@@ -124,15 +158,24 @@ Separation:
   --separator TEXT     fields are separated by TEXT ({TAB} for a tab)
   --comma              fields are separated by a comma
   --comma-space        fields are separated by a comma and a space
-  --quoted             fields may be enclosed in double quotes (and then hold separators and line breaks)
+  --quoted, --no-quoted
+                       fields may be enclosed in double quotes (and then hold separators and line breaks)
 
 Tables:
-  --create PATTERN     create a new table per file; [counter] in PATTERN is the file's number (1, 2, ...)
+  --create PATTERN     create a new table per file; [counter] in PATTERN is the file's number (1, 2, ...),
+                       [file] its name without extensions (orders.csv.gz: orders), cleaned as column names are
   --append TABLE       append every file to the existing TABLE
   --names A,B,C        the new tables' column names, as if typed at the prompts; without it the names come
                        from each file's first line. A file with more fields than names is skipped.
-  --skip-first-line    when appending, leave out each file's first line (a header)
-  --detect-types       give new columns the narrowest type that holds every value (else all TEXT)
+  --skip-first-line, --no-skip-first-line
+                       when appending, leave out each file's first line (a header), or send it
+  --detect-types, --no-detect-types
+                       give new columns the narrowest type that holds every value, or make all TEXT
+
+Settings:
+  --no-stored-options  take no import option from the stored settings: each is as given here or its default
+                       (Comma-space, --create 'NewTable[counter]', every on/off option off). The login still
+                       defaults to the stored login.
 
 Output:
   --report FILE        copy the run report (JSON) to FILE; - writes it to standard output
@@ -141,9 +184,9 @@ Output:
   --version            show the version
 
 Standard output carries only the report asked for with --report -. Everything else goes to standard error:
-refused lines and other reports as "file:line: message [location]", a progress line when standard error is
-a terminal, one summary line per file and the end message. Ctrl+C stops after the batch in flight, as Cancel
-does; the run report is written.
+first the options in force, then refused lines and other reports as "file:line: message [location]", a
+progress line when standard error is a terminal, one summary line per file (with its hint, if any) and the
+end message. Ctrl+C stops after the batch in flight, as Cancel does; the run report is written.
 
 Exit status:
   0    every line of every file was stored

@@ -1,16 +1,39 @@
 #pragma once
 
-#include "import/TextRules.h"
+#include "import/ImportOptions.h"
+#include "platform/SettingKey.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <span>
 
 namespace quarrymark::cli {
 
+// The import options that are on or off. Each is --NAME and --no-NAME on the command line; given both, the last
+// one wins, as for any option given twice. Neither given, the stored setting applies (with --no-stored-options,
+// the default). A new one is a value here and a row of switchOptions.
+enum class Switch { Quoted, DetectTypes, SkipFirstLine };
+
+struct SwitchOption
+{
+    Switch which;
+    const char* name;    // the long option: --name and --no-name
+    SettingKey storedAs; // where the main window keeps it
+    // Which runs it matters to; the run's first line names it only there.
+    bool forCreate;
+    bool forAppend;
+    bool (*isOn)(const ImportOptions&);
+    void (*set)(ImportOptions&, bool on);
+};
+
+// Every on/off option, in the order the run's first line names them.
+std::span<const SwitchOption> switchOptions();
+
 // What the command line asks for. An option that is not given leaves its value unset: the stored setting
-// applies then.
+// applies then (unless --no-stored-options says that none does).
 struct CommandLine
 {
     enum class Action { Import, Help, Version, BadUsage };
@@ -30,13 +53,15 @@ struct CommandLine
     // --separator TEXT (Other), --comma, --comma-space.
     std::optional<SeparatorChoice> separatorChoice;
     QString separatorText;
-    bool quoted = false;
     std::optional<QString> createPattern;
     std::optional<QString> appendTable;
     // The column names, as if typed at the prompts.
     std::optional<QStringList> columnNames;
-    bool skipFirstLine = false;
-    bool detectTypes = false;
+    // The on/off options given, each with the last word said of it.
+    QMap<Switch, bool> switches;
+    // --no-stored-options: every import option from the command line or its default, none from the settings
+    // (the login still comes from the stored login where not given).
+    bool noStoredOptions = false;
 
     std::optional<QString> reportFile; // "-" for standard output
     bool quiet = false;

@@ -190,6 +190,8 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
         return QStringLiteral("%1: skipped: no connection could be opened").arg(path);
     case FileOutcome::FileUnreadable:
         return QStringLiteral("%1: skipped: the file could not be read").arg(path);
+    case FileOutcome::NotText:
+        return QStringLiteral("%1: skipped: not a text file").arg(path);
     case FileOutcome::EmptyFile:
         return QStringLiteral("%1: nothing sent: the file is empty").arg(path);
     case FileOutcome::NamesCancelled:
@@ -230,6 +232,8 @@ void TerminalUserInterface::showRunReport(const RunReport& report)
     if (!m_setup.quiet) {
         for (const FileReport& file : report.files) {
             QString text = fileSummary(file);
+            if (!file.hint.isEmpty())
+                text += QStringLiteral("; ") + file.hint;
             if (!file.refusedLinesError.isEmpty())
                 text += QStringLiteral("; the refused lines could not be written: ") + file.refusedLinesError;
             else if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())

@@ -62,6 +62,7 @@ PreviewDialog::PreviewDialog(QWidget* parent) : QDialog(parent), m_form(std::mak
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     m_form->HintLabel->hide();
+    m_form->QuotesHintLabel->hide();
     m_form->FailureLabel->hide();
     m_form->NotesLabel->hide();
 }
@@ -85,6 +86,12 @@ void PreviewDialog::showPreview(const EntryPreview& entry)
     m_form->HintLabel->setText(
         hint ? QStringLiteral("This file looks separated by '%1'").arg(preview.suggestedSeparatorLabel) : QString());
     m_form->HintLabel->setVisible(hint);
+    const bool quotesHint = read && preview.suggestQuotedFields;
+    m_form->QuotesHintLabel->setText(
+        quotesHint ? QStringLiteral("Field counts differ and the lines hold double quotes: perhaps tick \"Fields may "
+                                    "be enclosed in double quotes\"")
+                   : QString());
+    m_form->QuotesHintLabel->setVisible(quotesHint);
     showRecords(read ? preview : FilePreview{});
 }
 

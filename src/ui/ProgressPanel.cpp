@@ -161,7 +161,8 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Dialog)
     m_table->setAccessibleName(QStringLiteral("Run report"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Table"), QStringLiteral("Outcome"),
                                         QStringLiteral("Stored"), QStringLiteral("Refused"), QStringLiteral("Skipped"),
-                                        QStringLiteral("First stored line"), QStringLiteral("Last stored line")});
+                                        QStringLiteral("First stored line"), QStringLiteral("Last stored line"),
+                                        QStringLiteral("Hint")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -215,6 +216,8 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Skipped: could not connect");
     case FileOutcome::FileUnreadable:
         return QStringLiteral("File unreadable");
+    case FileOutcome::NotText:
+        return QStringLiteral("Not a text file, nothing sent");
     case FileOutcome::EmptyFile:
         return QStringLiteral("Empty file, nothing sent");
     case FileOutcome::NamesCancelled:
@@ -410,6 +413,9 @@ void ProgressPanel::fillTable(const RunReport& report)
         m_table->setItem(row, SkippedColumn, cell(number(file.linesSkipped), true));
         m_table->setItem(row, FirstLineColumn, cell(lineText(file.firstStoredLine), true));
         m_table->setItem(row, LastLineColumn, cell(lineText(file.lastStoredLine), true));
+        QTableWidgetItem* hint = cell(file.hint);
+        hint->setToolTip(file.hint);
+        m_table->setItem(row, HintColumn, hint);
         // The refused count opens the refused lines themselves, ready to be mended and appended.
         if (file.linesRefused > 0 && !file.refusedLinesFile.isEmpty() && file.refusedLinesError.isEmpty() &&
             !report.folder.isEmpty()) {

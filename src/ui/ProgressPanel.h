@@ -64,6 +64,7 @@ public:
         SkippedColumn,
         FirstLineColumn,
         LastLineColumn,
+        HintColumn, // what the counts alone would not tell (FileReport::hint)
         ColumnCount
     };
 

@@ -102,7 +102,10 @@ private slots:
                          QStringList{"--comma", "--create", "Loads[counter]", "--report", "-", "a.csv", "b.csv"},
                      passwordLine(database));
 
-        QCOMPARE(normalised(outcome.errors, user), QStringLiteral("a.csv: 2 rows stored in the new table Loads1 (t s)\n"
+        QCOMPARE(normalised(outcome.errors, user), QStringLiteral("quarrymark-import: options: --comma --create "
+                                                                  "'Loads[counter]' --no-quoted --no-detect-types; "
+                                                                  "none from the settings file\n"
+                                                                  "a.csv: 2 rows stored in the new table Loads1 (t s)\n"
                                                                   "b.csv: 1 row stored in the new table Loads2 (t s)\n"
                                                                   "quarrymark-import: run report in RUN/report.json\n"
                                                                   "Done.\n"));
@@ -186,6 +189,21 @@ private slots:
         QTest::newRow("empty file") << QStringList() << QByteArray("") << create << 0
                                     << QStringList{"data.csv: nothing sent: the file is empty\n", "\nDone.\n"}
                                     << QString() << 0;
+        // Imported, but no line had two fields: the summary says why and what the file looks separated by.
+        QTest::newRow("no line had two fields")
+            << QStringList() << QByteArray("id,name,score\n1,a,5\n2,b,6\n")
+            << QStringList{"--comma-space", "--create", "T[counter]"} << 1
+            << QStringList{"data.csv: 0 rows stored in the new table T1, 2 lines left out (fewer than two fields) "
+                           "(t s); 0 rows: no line had two fields with ', '; this file looks separated by ','\n"}
+            << "T1" << 0;
+        QTest::newRow("not a text file") << QStringList() << QByteArray("\x1F\x8B\x08\x00\x00\x00", 6) << create << 1
+                                         << QStringList{"/data.csv is not a text file (it starts like a gzip file). " +
+                                                            kRunLocation.arg(148),
+                                                        "data.csv: skipped: not a text file\n"}
+                                         << QString() << 0;
+        QTest::newRow("table named after its file")
+            << QStringList() << QByteArray("a,b\n1,x\n") << QStringList{"--comma", "--create", "Orders_[file]"} << 0
+            << QStringList{"data.csv: 1 row stored in the new table Orders_data (t s)\n"} << "Orders_data" << 1;
         QTest::newRow("report not written")
             << QStringList() << QByteArray("a,b\n1,x\n") << create + QStringList{"--report", "/nonexistent/r.json"} << 1
             << QStringList{"quarrymark-import: could not write the run report to /nonexistent/r.json: "} << "T1" << 1;
@@ -296,6 +314,9 @@ private slots:
         QTest::newRow("skip the first line when creating")
             << QStringList{"--create", "T", "--skip-first-line", "data.csv"} << QByteArray()
             << "--skip-first-line is for appending, but this run creates new tables.";
+        QTest::newRow("the last of --no-skip-first-line and --skip-first-line wins")
+            << QStringList{"--create", "T", "--no-skip-first-line", "--skip-first-line", "data.csv"} << QByteArray()
+            << "--skip-first-line is for appending, but this run creates new tables.";
         QTest::newRow("stored mode appends, no table named")
             << QStringList{"data.csv"} << QByteArray("[Quarrymark]\nOption1=False\nOption2=True\n")
             << "The stored settings append to a table: name it with --append TABLE, or give --create PATTERN.";
@@ -326,6 +347,9 @@ private slots:
         const CommandUser::Outcome help = user.run({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.output.startsWith("Usage: quarrymark-import [OPTION...] FILE...\n"));
+        QVERIFY(containsAll(QString::fromUtf8(help.output),
+                            {"--quoted, --no-quoted\n", "--skip-first-line, --no-skip-first-line\n",
+                             "--detect-types, --no-detect-types\n", "  --no-stored-options  ", "[file] "}));
         QCOMPARE(help.errors, QByteArray());
         const CommandUser::Outcome version = user.run({"--version"});
         QCOMPARE(version.exitCode, 0);
@@ -419,6 +443,118 @@ private slots:
         QCOMPARE(QFileInfo(user.settingsFile()).lastModified(), modified);
         QCOMPARE(QDir(QFileInfo(user.settingsFile()).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Veltrane.ini"});
+    }
+
+    // Each on/off option has a --no- form that switches off what the window left ticked (the last of the two
+    // wins), and --no-stored-options takes no import option from the settings. The run's first line says the
+    // options in force, as options, and which of them the settings file gave.
+    void onOffOptionsAndWhereTheyCameFrom_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("optionsLine");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<QVariantList>>("rows");
+
+        const QStringList append{"--comma", "--append", "T"};
+        const QStringList create{"--comma", "--create", "T[counter]"};
+        const QByteArray threeLines = "1,x\n2,y\n3,z\n";
+        const QString firstColumn = QStringLiteral("SELECT a FROM T");
+        const QString types = QStringLiteral("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                             "DATABASE() AND TABLE_NAME = 'T1' ORDER BY ORDINAL_POSITION");
+        QTest::newRow("stored first-line skip, followed and named")
+            << QByteArray("Check2=1\n") << append << threeLines
+            << "options: --comma --append T --no-quoted --skip-first-line; from the settings file: --skip-first-line"
+            << firstColumn << QList<QVariantList>{{"2"}, {"3"}};
+        QTest::newRow("stored first-line skip, switched off")
+            << QByteArray("Check2=1\n") << append + QStringList{"--no-skip-first-line"} << threeLines
+            << "options: --comma --append T --no-quoted --no-skip-first-line; none from the settings file"
+            << firstColumn << QList<QVariantList>{{"1"}, {"2"}, {"3"}};
+        QTest::newRow("stored types, followed")
+            << QByteArray("DetectTypes=True\n") << create << QByteArray("n,d\n1,2024-01-02\n")
+            << "options: --comma --create 'T[counter]' --no-quoted --detect-types; "
+               "from the settings file: --detect-types"
+            << types << QList<QVariantList>{{"bigint"}, {"date"}};
+        QTest::newRow("stored types, switched off")
+            << QByteArray("DetectTypes=True\n") << create + QStringList{"--no-detect-types"}
+            << QByteArray("n,d\n1,2024-01-02\n")
+            << "options: --comma --create 'T[counter]' --no-quoted --no-detect-types; none from the settings file"
+            << types << QList<QVariantList>{{"text"}, {"text"}};
+        QTest::newRow("stored quotes, the last of --quoted and --no-quoted wins")
+            << QByteArray("QuotedFields=True\n") << create + QStringList{"--quoted", "--no-quoted"}
+            << QByteArray("a,b\n\"x,y\",z\n")
+            << "options: --comma --create 'T[counter]' --no-quoted --no-detect-types; none from the settings file"
+            << QStringLiteral("SELECT a, b FROM T1") << QList<QVariantList>{{"x", "y"}};
+        QTest::newRow("no stored options")
+            << QByteArray("Option5=False\nOption6=True\nCheck2=1\nQuotedFields=True\nDetectTypes=True\n"
+                          "Text2=Stored[counter]\n")
+            << QStringList{"--no-stored-options"} << QByteArray("a, b\n1, 2\n")
+            << "options: --comma-space --create 'NewTable[counter]' --no-quoted --no-detect-types; none from the "
+               "settings file"
+            << QStringLiteral("SELECT a, b FROM NewTable1") << QList<QVariantList>{{"1", "2"}};
+        QTest::newRow("stored separator and pattern")
+            << QByteArray("Option5=False\nOption7=True\nText3=|\nText2=S[counter]\n") << QStringList()
+            << QByteArray("a|b\n1|2\n")
+            << "options: --separator '|' --create 'S[counter]' --no-quoted --no-detect-types; from the settings "
+               "file: --separator '|' --create 'S[counter]'"
+            << QStringLiteral("SELECT a, b FROM S1") << QList<QVariantList>{{"1", "2"}};
+    }
+
+    void onOffOptionsAndWhereTheyCameFrom()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, optionsLine);
+        QFETCH(QString, query);
+        QFETCH(QList<QVariantList>, rows);
+        TestDatabase database;
+        database.connection().execute(QStringLiteral("CREATE TABLE `T` (a TEXT, b TEXT)"));
+        CommandUser user;
+        user.storeSettings("[Quarrymark]\n" + settings);
+        user.file(QStringLiteral("data.csv"), content);
+        const CommandUser::Outcome outcome =
+            user.run(loginArguments(database) + arguments + QStringList{"data.csv"}, passwordLine(database));
+        QCOMPARE(QString::fromUtf8(outcome.errors).section(u'\n', 0, 0), "quarrymark-import: " + optionsLine);
+        QVERIFY2(outcome.exitCode == 0, outcome.errors.constData());
+        QCOMPARE(database.connection().rows(query), rows);
+    }
+
+    // The README's way of importing mended refused lines again works whatever the window left ticked: the first
+    // line is not skipped, and no stored option has a say.
+    void reimportingRefusedLinesWhateverTheWindowTicked()
+    {
+        TestDatabase database;
+        database.connection().execute(QStringLiteral("CREATE TABLE `Tonnage` (Ticket INT, Site TEXT)"));
+        CommandUser user;
+        user.storeSettings("[Quarrymark]\nOption1=False\nOption2=True\nCheck2=1\nQuotedFields=True\n"
+                           "DetectTypes=True\nOption5=False\nOption7=True\nText3=|\n");
+        user.file(QStringLiteral("loads.csv"), "1,North\nn/a,South\n3,East\n");
+        const CommandUser::Outcome first =
+            user.run(loginArguments(database) +
+                         QStringList{"--comma", "--append", "Tonnage", "--no-skip-first-line", "loads.csv"},
+                     passwordLine(database));
+        QCOMPARE(first.exitCode, 1);
+        const QStringList runs = QDir(user.runsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(runs.size(), 1);
+        const QString refused =
+            QDir(user.runsFolder()).filePath(runs.first() + QStringLiteral("/1-loads.csv.refused.txt"));
+        QFile mended(refused);
+        QVERIFY(mended.open(QIODevice::ReadOnly));
+        const QByteArray lines = mended.readAll().replace("n/a", "2");
+        mended.close();
+        QVERIFY(mended.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mended.write(lines);
+        mended.close();
+
+        const CommandUser::Outcome again =
+            user.run(loginArguments(database) + QStringList{"--no-stored-options", "--comma", "--append", "Tonnage",
+                                                            "--no-skip-first-line", refused},
+                     passwordLine(database));
+        QVERIFY2(again.exitCode == 0, again.errors.constData());
+        QCOMPARE(database.connection().rows(QStringLiteral("SELECT Ticket, Site FROM Tonnage ORDER BY Ticket")),
+                 (QList<QVariantList>{{"1", "North"}, {"2", "South"}, {"3", "East"}}));
     }
 
     // The password of the desktop's secret store (a keyring of this test's own D-Bus session), for the stored
@@ -592,7 +728,9 @@ private slots:
         QCOMPARE(rowCount(database, QStringLiteral("T1")), 1);
         const QString shown = normalised(outcome.errors, user);
         QCOMPARE(shown.split(u'\n'),
-                 QStringList({"data.csv:2: Data too long for column 'v' at row 1 " + kRunLocation.arg(262),
+                 QStringList({"quarrymark-import: options: --comma --create 'T[counter]' --no-quoted "
+                              "--no-detect-types; none from the settings file",
+                              "data.csv:2: Data too long for column 'v' at row 1 " + kRunLocation.arg(262),
                               "data.csv: 1 row stored in the new table T1, 1 line refused (t s); the refused "
                               "lines could not be written: File too large",
                               "quarrymark-import: not everything could be written: Could not write "

@@ -201,6 +201,42 @@ private slots:
         QCOMPARE(previewFile(write(bytes), options).linesRead, lines);
     }
 
+    // Counts that differ where the lines hold double quotes suggest quoted fields, unless they are on.
+    void quotedFieldsHint_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("separator inside quotes") << QByteArray("id,note\n1,\"a, b\"\n2,c\n") << false << true;
+        QTest::newRow("quotes in the first line only") << QByteArray("\"id\",\"note\"\n1,a,b\n") << false << true;
+        QTest::newRow("already quoted") << QByteArray("id,note\n1,\"a, b\"\n2,\"c\nd\"\n3\n") << true << false;
+        QTest::newRow("counts alike") << QByteArray("\"id\",\"note\"\n1,\"a\"\n") << false << false;
+        QTest::newRow("no double quotes") << QByteArray("id,note\n1,a,b\n") << false << false;
+    }
+
+    void quotedFieldsHint()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, quoted);
+        QFETCH(bool, hint);
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.quotedFields = quoted;
+        QCOMPARE(previewFile(write(bytes), options).suggestQuotedFields, hint);
+    }
+
+    // A compressed or binary file is not shown as text: the preview says what the import would.
+    void notATextFileFails()
+    {
+        const QString path = write(QByteArray("\x1F\x8B\x08\x00rest", 8));
+        try {
+            previewFile(path, {});
+            QFAIL("a gzip file was previewed as text");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.description(),
+                     QStringLiteral("The file %1 is not a text file (it starts like a gzip file).").arg(path));
+        }
+    }
+
     // Only the start is read: 20 records at most, and no more than 64 KB, a record cut there left out.
     void onlyTheStartIsRead()
     {

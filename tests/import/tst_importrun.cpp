@@ -179,6 +179,63 @@ private slots:
         QCOMPARE(f.context.tables, QStringList());
     }
 
+    // "[file]" names each table after its file. The name-taken check before connecting and the report see the
+    // same name: two files named alike make one table, and the second is skipped without a connection.
+    void fileNamesTheTable()
+    {
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = QStringLiteral("Orders_[file]");
+        f.context.tables = {QStringLiteral("orders_feb")};
+        f.addFile(QStringLiteral("jan.csv"), "a,b\n1,x\n");
+        f.addFile(QStringLiteral("feb.csv"), "a,b\n2,y\n");
+        f.addFile(QStringLiteral("jan.txt"), "a,b\n3,z\n");
+        f.run();
+        QStringList outcomes;
+        for (const FileReport& file : f.ui.reports.at(0).files)
+            outcomes << file.table + u' ' + outcomeName(file.outcome);
+        QCOMPARE(outcomes, QStringList({"Orders_jan imported", "Orders_feb name_taken", "Orders_jan name_taken"}));
+        QCOMPARE(f.context.tables, QStringList({"Orders_jan", "orders_feb"}));
+        QCOMPARE(f.rows(QStringLiteral("Orders_jan")), Rows({{"1", "x"}}));
+        QCOMPARE(f.ui.shown,
+                 QList<Shown>{ScriptedUserInterface::messageShown(QStringLiteral("Table(s) already exist."))});
+        // The connection values are read for the report and for the one file that connected.
+        QCOMPARE(f.context.settingsReads, 2);
+    }
+
+    // A compressed or binary file is not read as text: one report at the read step, nothing sent, no table;
+    // the run goes on with the next file.
+    void notATextFileSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("looks");
+        QTest::newRow("gzip") << QByteArray("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03a,b\n", 13)
+                              << "it starts like a gzip file";
+        QTest::newRow("binary") << QByteArray("\x7F"
+                                              "ELF\x02\x01\x01\0\0\0\n1,2\n",
+                                              15)
+                                << "its first line holds NUL bytes";
+    }
+
+    void notATextFileSendsNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, looks);
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = QStringLiteral("T[counter]");
+        const QString path = f.file(QStringLiteral("orders.csv.gz"), bytes);
+        f.context.files.append(path);
+        f.addFile(QStringLiteral("b.csv"), "a,b\n1,2\n");
+        f.run();
+        QCOMPARE(f.ui.shown,
+                 QList<Shown>(
+                     {f.error(QStringLiteral("The file %1 is not a text file (%2).").arg(path, looks), 148), done()}));
+        QCOMPARE(f.ui.reports.at(0).files.at(0).outcome, FileOutcome::NotText);
+        QCOMPARE(f.tables(), QStringList({"T2"}));
+        QCOMPARE(f.context.tables, QStringList({"T2"}));
+    }
+
     // A file that cannot be read gets one report, at the step that failed, and nothing is sent for it: no
     // table, no name in the list. The run goes on with the next file.
     void unreadableFileIsReportedOnceAndTheRunGoesOn_data()

@@ -110,11 +110,26 @@ private slots:
         const QJsonArray files = report.value("files").toArray();
         QCOMPARE(files.size(), 3);
         const QJsonObject mixed = files.at(0).toObject();
-        QCOMPARE(keys(mixed),
-                 QStringList({"first_stored_line", "last_stored_line", "lines_read", "lines_refused", "lines_skipped",
-                              "lost_connection", "mode", "number", "outcome", "path", "refused_lines_error",
-                              "refused_lines_file", "refused_lines_written", "refused_log_file", "rows_by_bulk_load",
-                              "rows_by_insert", "rows_stored", "seconds", "table"}));
+        QCOMPARE(keys(mixed), QStringList({"first_stored_line",
+                                           "hint",
+                                           "last_stored_line",
+                                           "lines_read",
+                                           "lines_refused",
+                                           "lines_skipped",
+                                           "lost_connection",
+                                           "mode",
+                                           "number",
+                                           "outcome",
+                                           "path",
+                                           "refused_lines_error",
+                                           "refused_lines_file",
+                                           "refused_lines_written",
+                                           "refused_log_file",
+                                           "rows_by_bulk_load",
+                                           "rows_by_insert",
+                                           "rows_stored",
+                                           "seconds",
+                                           "table"}));
         const auto field = [](const QJsonObject& object, const char* name) { return object.value(name).toVariant(); };
         QCOMPARE((QVariantList{field(mixed, "outcome"), field(mixed, "table"), field(mixed, "mode"),
                                field(mixed, "lines_read"), field(mixed, "rows_stored"), field(mixed, "lines_refused"),
@@ -140,6 +155,59 @@ private slots:
         // Nothing secret goes into a run's folder.
         for (const QString& name : folder.entryList(QDir::Files))
             QVERIFY(!readAll(folder.filePath(name)).contains(f.context.settings.password.toUtf8()));
+    }
+
+    // A file imported with a separator that splits none of its lines gives no row; its report says why, and
+    // what the file looks separated by when one of the usual separators fits (the preview's judgement).
+    void noRowFileGetsAHint_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("separator"); // a SeparatorChoice
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QVariant>("hint"); // null: none
+        QTest::newRow("comma file, comma-space")
+            << QByteArray("id,name,score\n1,Ann,5\n2,Bo,6\n") << int(SeparatorChoice::CommaSpace) << QString() << true
+            << QVariant("0 rows: no line had two fields with ', '; this file looks separated by ','");
+        QTest::newRow("tab file, comma, appended")
+            << QByteArray("1\tAnn\n2\tBo\n") << int(SeparatorChoice::Comma) << QString() << false
+            << QVariant("0 rows: no line had two fields with ','; this file looks separated by '{TAB}'");
+        QTest::newRow("semicolon file, tab")
+            << QByteArray("a;b\r\n1;2\r\n") << int(SeparatorChoice::Other) << "{TAB}" << true
+            << QVariant("0 rows: no line had two fields with '{TAB}'; this file looks separated by ';'");
+        QTest::newRow("no separator fits") << QByteArray("words\nalone\nhere\n") << int(SeparatorChoice::CommaSpace)
+                                           << QString() << true << QVariant("0 rows: no line had two fields with ', '");
+        QTest::newRow("rows stored: no hint") << QByteArray("id, name\n1, Ann\nalone\n")
+                                              << int(SeparatorChoice::CommaSpace) << QString() << true << QVariant();
+        QTest::newRow("header only: no hint")
+            << QByteArray("id,name,score\n") << int(SeparatorChoice::CommaSpace) << QString() << true << QVariant();
+    }
+
+    void noRowFileGetsAHint()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, separator);
+        QFETCH(QString, other);
+        QFETCH(bool, create);
+        QFETCH(QVariant, hint);
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice(separator);
+        f.context.importOptions.otherSeparatorText = other;
+        f.context.importOptions.createNewTable = create;
+        if (!create) {
+            f.database.connection().execute(QStringLiteral("CREATE TABLE one(a TEXT)"));
+            f.context.tables = {QStringLiteral("one")};
+            f.context.selected = 0;
+        }
+        f.addFile(QStringLiteral("data.csv"), bytes);
+        f.run();
+        // Still imported: the hint goes beside the outcome, in the report the panel and the command line show.
+        QCOMPARE(f.ui.reports.size(), 1);
+        const FileReport& file = f.ui.reports.at(0).files.at(0);
+        QCOMPARE(file.outcome, FileOutcome::Imported);
+        QCOMPARE(file.hint, hint.toString());
+        QCOMPARE(reportJson(f).value("files").toArray().at(0).toObject().value("hint").toVariant(),
+                 hint.isNull() ? QVariant::fromValue(nullptr) : hint);
     }
 
     // A file's refused lines are written so that the refused-lines file reads as the file did: with its

@@ -263,6 +263,60 @@ private slots:
         QCOMPARE(TableListHas({QStringLiteral("Orders")}, QStringLiteral("order")), false);
     }
 
+    // "[file]" in the table-name pattern: the file's name less its extensions, cleaned; "[counter]" as ever.
+    void tableNameFromFile_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain file") << "[file]"
+                                    << "/data/orders.csv"
+                                    << "orders";
+        QTest::newRow("compressed file") << "[file]"
+                                         << "/data/orders.csv.gz"
+                                         << "orders";
+        QTest::newRow("compression in capitals") << "[file]"
+                                                 << "/data/orders.CSV.XZ"
+                                                 << "orders";
+        QTest::newRow("compressed, no inner extension") << "[file]"
+                                                        << "/data/orders.zst"
+                                                        << "orders";
+        QTest::newRow("zip is an archive") << "[file]"
+                                           << "/data/data.zip"
+                                           << "data";
+        QTest::newRow("no extension") << "[file]"
+                                      << "/data/orders"
+                                      << "orders";
+        QTest::newRow("with text and counter") << "Orders_[file]_[counter]"
+                                               << "/data/jan.csv"
+                                               << "Orders_jan_7";
+        QTest::newRow("cleaned as a column name") << "[file]"
+                                                  << "/data/Sales 2024-Q1.v2.csv.bz2"
+                                                  << "Sales2024Q1v2";
+        QTest::newRow("a folder's dots are not the file's") << "[file]"
+                                                            << "/data.d/orders"
+                                                            << "orders";
+        QTest::newRow("letters outside ASCII dropped") << "T_[file]" << QString::fromUtf8("/data/été.csv") << "T_t";
+        QTest::newRow("nothing left at all") << "T_[file]" << QString::fromUtf8("/data/日本.csv") << "T_7";
+        QTest::newRow("twice") << "[file][file]"
+                               << "/data/a.txt"
+                               << "aa";
+        QTest::newRow("no token: as MakeTableName") << "New[counter]"
+                                                    << "/data/orders.csv"
+                                                    << "New7";
+        QTest::newRow("token case matters") << "[File]"
+                                            << "/data/orders.csv"
+                                            << "[File]";
+    }
+
+    void tableNameFromFile()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(MakeTableName(pattern, 7, path), name);
+    }
+
     void readFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -210,9 +210,27 @@ private slots:
         main->previewAction()->trigger();
         const PreviewDialog& dialog = *main->previewDialog();
         QCOMPARE(tableTexts(dialog).at(2), QStringLiteral("2|4 \u2260 3|Pellow| Ada|Penzance"));
+        // The counts differ where double quotes stand: the second hint line names the check box.
+        QCOMPARE(labelText(dialog, "QuotesHintLabel"),
+                 QStringLiteral("Field counts differ and the lines hold double quotes: perhaps tick \"Fields may be "
+                                "enclosed in double quotes\""));
         main->quotedFieldsBox()->click();
         QCOMPARE(tableTexts(dialog).mid(2),
                  QStringList({"2|3|Pellow, Ada|Penzance|said \"hello\"", "3|3|two\u21b5lines|x|"}));
+        QCOMPARE(labelText(dialog, "QuotesHintLabel"), QStringLiteral("(hidden)"));
+    }
+
+    // A compressed file says what it is instead of showing its bytes as text.
+    void notATextFileSaysWhatItIs()
+    {
+        WindowFixture f;
+        const QString path = write(f, QStringLiteral("orders.csv.gz"), QByteArray("\x1F\x8B\x08\x00data", 8));
+        const auto main = loadMain(f, {path});
+        main->previewAction()->trigger();
+        const PreviewDialog& dialog = *main->previewDialog();
+        QCOMPARE(labelText(dialog, "FailureLabel"),
+                 QStringLiteral("The file %1 is not a text file (it starts like a gzip file).").arg(path));
+        QCOMPARE(tableTexts(dialog), QStringList({""}));
     }
 
     void unreadableFileSaysWhy()

@@ -304,11 +304,11 @@ private slots:
         QTableWidget* table = panel.reportTable();
         QVERIFY(table->isVisible());
         QCOMPARE(table->rowCount(), 3);
-        QCOMPARE(rowText(table, 0), QStringList({"mixed.txt", "NewTable1", "Imported", "5", "2", "1", "2", "9"}));
+        QCOMPARE(rowText(table, 0), QStringList({"mixed.txt", "NewTable1", "Imported", "5", "2", "1", "2", "9", ""}));
         QCOMPARE(rowText(table, 1),
-                 QStringList({"taken.txt", "NewTable2", "Skipped: table name taken", "0", "0", "0", "", ""}));
+                 QStringList({"taken.txt", "NewTable2", "Skipped: table name taken", "0", "0", "0", "", "", ""}));
         QCOMPARE(rowText(table, 2),
-                 QStringList({"lost.txt", "NewTable3", "Connection lost", "3,999", "0", "0", "2", "4,000"}));
+                 QStringList({"lost.txt", "NewTable3", "Connection lost", "3,999", "0", "0", "2", "4,000", ""}));
         QCOMPARE(table->item(2, ProgressPanel::OutcomeColumn)->toolTip(),
                  QStringLiteral("Stored: every line up to line 4,000, except the lines reported refused.\n"
                                 "In doubt: lines 4,001 to 6,000 (their COMMIT was never answered).\n"
@@ -323,6 +323,33 @@ private slots:
         QVERIFY(panel.reportFolderLabel()->text().contains(QStringLiteral(">/runs/20240102-030405</a>")));
         emit panel.reportFolderLabel()->linkActivated(QStringLiteral("file:///runs/20240102-030405"));
         QCOMPARE(opened.last(), QStringLiteral("/runs/20240102-030405"));
+    }
+
+    // A file that gave no row for want of a second field says why in the Hint column; a file that is no text
+    // file says so as its outcome.
+    void hintsAndFilesThatAreNoText()
+    {
+        ProgressPanel panel;
+        RunReport report;
+        FileReport noRow;
+        noRow.number = 1;
+        noRow.path = QStringLiteral("/data/scores.csv");
+        noRow.table = QStringLiteral("NewTable1");
+        noRow.outcome = FileOutcome::Imported;
+        noRow.linesSkipped = 2;
+        noRow.hint = QStringLiteral("0 rows: no line had two fields with ', '; this file looks separated by ','");
+        FileReport packed;
+        packed.number = 2;
+        packed.path = QStringLiteral("/data/orders.csv.gz");
+        packed.table = QStringLiteral("NewTable2");
+        packed.outcome = FileOutcome::NotText;
+        report.files = {noRow, packed};
+        panel.showReport(report);
+        QCOMPARE((QList<QStringList>{rowText(panel.reportTable(), 0), rowText(panel.reportTable(), 1)}),
+                 (QList<QStringList>{
+                     {"scores.csv", "NewTable1", "Imported", "0", "0", "2", "", "", noRow.hint},
+                     {"orders.csv.gz", "NewTable2", "Not a text file, nothing sent", "0", "0", "0", "", "", ""}}));
+        QCOMPARE(panel.reportTable()->horizontalHeaderItem(ProgressPanel::HintColumn)->text(), QStringLiteral("Hint"));
     }
 
     void aReportThatCouldNotBeWrittenSaysWhy()
@@ -362,7 +389,7 @@ private slots:
         QCOMPARE(panel.reportTable()->item(0, ProgressPanel::RefusedColumn)->toolTip(),
                  QStringLiteral("The refused lines could not be written: No space left on device"));
         QCOMPARE(rowText(panel.reportTable(), 3),
-                 QStringList({"empty.txt", "NewTable4", "Empty file, nothing sent", "0", "0", "0", "", ""}));
+                 QStringList({"empty.txt", "NewTable4", "Empty file, nothing sent", "0", "0", "0", "", "", ""}));
         QCOMPARE(panel.reportFolderLabel()->text(),
                  QStringLiteral("Report and refused lines: <a href=\"file:///runs/20240102-030405\">"
                                 "/runs/20240102-030405</a><br>Not everything could be written: Could not write "
@@ -428,7 +455,7 @@ private slots:
                                 panel->reportTable()->rowCount()}),
                  (QList<qint64>{150000, 1000, 2}));
         QCOMPARE(rowText(panel->reportTable(), 0),
-                 QStringList({"a.txt", "NewTable1", "Imported", "120,000", "0", "0", "2", "120,001"}));
+                 QStringList({"a.txt", "NewTable1", "Imported", "120,000", "0", "0", "2", "120,001", ""}));
     }
 
     // Cancel in the middle of a big file, by the button or by Esc: the panel says at once that it is stopping,
@@ -485,8 +512,8 @@ private slots:
         const QString lastText = cellText(table, 0, ProgressPanel::LastLineColumn);
         QCOMPARE(rowText(table, 0),
                  QStringList({"big.txt", "NewTable1", "Cancelled", QLocale(QLocale::English).toString(last - 1), "0",
-                              "0", "2", lastText}));
-        QCOMPARE(rowText(table, 1), QStringList({"after.txt", "", "Not started", "0", "0", "0", "", ""}));
+                              "0", "2", lastText, ""}));
+        QCOMPARE(rowText(table, 1), QStringList({"after.txt", "", "Not started", "0", "0", "0", "", "", ""}));
         QCOMPARE(figure(panel->rowsStoredLabel()), last - 1);
         // Exactly lines 2 to the last one the panel names are stored, each once.
         QCOMPARE((QList<qint64>{run.count(QStringLiteral("SELECT COUNT(*) FROM NewTable1")),
@@ -531,7 +558,7 @@ private slots:
         QCOMPARE(offered, 1);
         ProgressPanel* panel = run.main->progressPanel();
         QCOMPARE(rowText(panel->reportTable(), 0),
-                 QStringList({"half.txt", "NewTable1", "Imported", "50", "50", "0", "3", "101"}));
+                 QStringList({"half.txt", "NewTable1", "Imported", "50", "50", "0", "3", "101", ""}));
         QCOMPARE(figure(panel->linesRefusedLabel()), 50);
         QCOMPARE(run.count(QStringLiteral("SELECT COUNT(*) FROM NewTable1")), 50);
 

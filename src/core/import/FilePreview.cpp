@@ -56,26 +56,26 @@ int commonCount(const QList<int>& counts)
     return counts.front();
 }
 
-void suggestSeparator(const QString& path, const ImportOptions& options, FilePreview& preview)
+} // namespace
+
+std::optional<SeparatorSuggestion> suggestSeparator(const QString& path, bool quoted, const QString& separator)
 {
-    const QList<int> current = fieldCounts(path, options.quotedFields, options.separator());
+    const QList<int> current = fieldCounts(path, quoted, separator);
     if (current.isEmpty() || current.count(1) != current.size())
-        return;
+        return std::nullopt;
     std::array<int, kCandidates.size()> fits{};
     for (std::size_t i = 0; i < kCandidates.size(); ++i)
-        fits[i] = commonCount(fieldCounts(path, options.quotedFields, QString::fromLatin1(kCandidates[i].text)));
+        fits[i] = commonCount(fieldCounts(path, quoted, QString::fromLatin1(kCandidates[i].text)));
     for (std::size_t i = 0; i < kCandidates.size(); ++i) {
         if (fits[i] == 0)
             continue;
         // "a, b" fits Comma and Comma-space alike; the values are cleaner without the space.
         const std::size_t chosen = (i == 0 && fits[1] == fits[0]) ? 1 : i;
-        preview.suggestedSeparatorLabel = QString::fromLatin1(kCandidates[chosen].label);
-        preview.suggestedSeparator = QString::fromLatin1(kCandidates[chosen].text);
-        return;
+        return SeparatorSuggestion{QString::fromLatin1(kCandidates[chosen].label),
+                                   QString::fromLatin1(kCandidates[chosen].text)};
     }
+    return std::nullopt;
 }
-
-} // namespace
 
 FilePreview previewFile(const QString& path, const ImportOptions& options)
 {
@@ -91,6 +91,8 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
 
     FileLine record;
     reader.firstRecord(record);
+    bool anyDoubleQuote = record.text.contains('"');
+    bool anyCountDiffers = false;
     const QStringList names = fieldTexts(record, separator);
     preview.firstLineFieldCount = int(names.size());
     if (options.createNewTable && options.namesFromFirstLine) {
@@ -117,6 +119,8 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         shown.lineNumber = record.number;
         shown.fieldCount = fields;
         shown.countDiffers = shown.fieldCount != preview.firstLineFieldCount;
+        anyCountDiffers = anyCountDiffers || shown.countDiffers;
+        anyDoubleQuote = anyDoubleQuote || record.text.contains('"');
         shown.sent = reader.hasLineFeed() && index >= firstDataLine && recordHasTwoFields(record, separatorBytes);
         if (detectTypes && shown.sent)
             detector.addRecord(record);
@@ -134,7 +138,13 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
     }
     if (detectTypes)
         preview.columnTypes = detector.columnTypes();
-    suggestSeparator(path, options, preview);
+    // Separators inside quoted values make the counts differ; read as quoted fields they would not.
+    preview.suggestQuotedFields = !options.quotedFields && anyCountDiffers && anyDoubleQuote;
+    if (const std::optional<SeparatorSuggestion> suggestion =
+            suggestSeparator(path, options.quotedFields, options.separator())) {
+        preview.suggestedSeparatorLabel = suggestion->label;
+        preview.suggestedSeparator = suggestion->separator;
+    }
     return preview;
 }
 

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 namespace quarrymark {
 
 // How much of a file a preview reads: the first 64 KB, and of them at most 20 records.
@@ -47,11 +49,26 @@ struct FilePreview
     // the same count of two or more: its name ("Comma", "Comma-space", "Tab", ";" or "|") and its text.
     QString suggestedSeparatorLabel;
     QString suggestedSeparator;
+    // When quoted fields are off, the records shown do not all have the first one's field count, and their
+    // lines hold double quotes: quoted fields may be what the file needs.
+    bool suggestQuotedFields = false;
     // When the options create a table with detected types: the type of each value position as the
     // detection would judge it from the records shown that are sent (the import reads the whole file, so
     // its types may be wider). Empty otherwise.
     QList<ColumnType> columnTypes;
 };
+
+// A separator that looks right for a file where the one in use splits nothing.
+struct SeparatorSuggestion
+{
+    QString label;     // "Comma", "Comma-space", "Tab", ";" or "|"
+    QString separator; // its text
+};
+
+// The judgement behind the preview's separator hint: when every record of the file's start (the preview's
+// part) is one field with this separator, the first of the usual ones that cuts every record into the same
+// count of two fields or more; nothing otherwise. Throws Failure when the file cannot be opened or read.
+std::optional<SeparatorSuggestion> suggestSeparator(const QString& path, bool quoted, const QString& separator);
 
 // Reads the start of a file with the import's own reader and rules (separator, quoted fields, names from
 // the first line or not, first line skipped, detected types). Throws Failure when the file cannot be opened or read.

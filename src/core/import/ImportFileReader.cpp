@@ -1,5 +1,6 @@
 #include "ImportFileReader.h"
 
+#include "FileSignature.h"
 #include "QuotedFieldParser.h"
 #include "platform/Failure.h"
 #include "platform/TextDecoding.h"
@@ -79,6 +80,10 @@ void ImportFileReader::openFile(qint64 limit)
     // A file that fails while it is first passed over is not open: nothing reads on from half its facts.
     auto closeUnlessExamined = qScopeGuard([this] { m_file.close(); });
     m_size = m_file.size();
+    // A compressed or binary file would be read as a column of Windows-1252 garbage: it is refused whole.
+    m_signature = judgeFileStart(m_file.peek(std::min(m_size, qint64(kSignatureBytes))));
+    if (m_signature != FileSignature::Text)
+        throw Failure(notTextDescription(m_path, m_signature));
     m_end = limit < 0 ? m_size : std::min(m_size, limit);
     examine();
     closeUnlessExamined.dismiss();

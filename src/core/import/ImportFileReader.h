@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileLine.h"
+#include "FileSignature.h"
 #include "RunLog.h"
 
 #include <QByteArray>
@@ -46,15 +47,17 @@ public:
     bool quotedFields() const { return m_quoted; }
 
     // Opens the file and passes over it once to learn its facts. Throws Failure when it cannot be opened or
-    // read.
+    // read, or when its start says it is no text file (see signature).
     void open();
     // Opens the file for a look at its start: the facts are judged from its first `bytes` bytes only, and
-    // reading ends there. Throws Failure when it cannot be opened or read.
+    // reading ends there. Throws Failure when it cannot be opened or read, or is no text file.
     void openStart(qint64 bytes);
     bool isOpen() const { return m_file.isOpen(); }
     // Throws Failure when the file is not open.
     void requireOpen() const;
     const FileFacts& facts() const { return m_facts; }
+    // What the file's start says it is, once an open has looked: Text, or why the open refused it.
+    FileSignature signature() const { return m_signature; }
     // Whether the file holds a line feed, that is, more than one line.
     bool hasLineFeed() const { return m_facts.hasLineFeed; }
     // The file's size and how much of it the line reader has read, for showing progress.
@@ -111,6 +114,7 @@ private:
     QString m_path;
     QFile m_file;
     FileFacts m_facts;
+    FileSignature m_signature = FileSignature::Text;
     bool m_quoted = false;
     QByteArray m_separator;
     qint64 m_size = 0;

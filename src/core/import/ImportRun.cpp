@@ -1,6 +1,7 @@
 #include "ImportRun.h"
 
 #include "BulkLoader.h"
+#include "FilePreview.h"
 #include "ImportFileReader.h"
 #include "RunLog.h"
 #include "SqlText.h"
@@ -129,6 +130,29 @@ void describeFirstLine(const FileLine& record, TableRequest& request)
     for (const QByteArrayView column : columns)
         request.firstLineColumns.append(utf8ToText(column));
     request.firstLineColumnPositions = positions;
+}
+
+// A separator as a person types it: a tab as {TAB}.
+QString shownSeparator(const QString& separator)
+{
+    QString shown = separator;
+    return shown.replace(u'\t', QStringLiteral("{TAB}"));
+}
+
+// The hint of a file that gave no row because no line had two fields, with the separator the preview would
+// suggest for it, if any.
+QString noTwoFieldsHint(const QString& path, bool quoted, const QString& separator)
+{
+    QString hint = QStringLiteral("0 rows: no line had two fields with '%1'").arg(shownSeparator(separator));
+    std::optional<SeparatorSuggestion> suggestion;
+    try {
+        suggestion = suggestSeparator(path, quoted, separator);
+    } catch (const Failure&) {
+        // Not a guard: the file was read a moment ago; a hint that cannot look again says what it knows.
+    }
+    if (suggestion)
+        hint += QStringLiteral("; this file looks separated by '%1'").arg(shownSeparator(suggestion->separator));
+    return hint;
 }
 
 class ImportRun;
@@ -357,7 +381,7 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     if (const qsizetype chunkBytes = m_context.fileChunkBytes(); chunkBytes > 0)
         reader.setChunkSize(chunkBytes);
     if (!m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); }))
-        return FileOutcome::FileUnreadable;
+        return reader.signature() == FileSignature::Text ? FileOutcome::FileUnreadable : FileOutcome::NotText;
     FileLine firstRecord;
     bool hasText = false;
     if (!m_guard.step(kReadFirstLine, [&] { hasText = reader.firstRecord(firstRecord); }))
@@ -392,7 +416,8 @@ void ImportRun::importFile(FileReport& file)
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
     file.createMode = request.options.createNewTable;
-    file.table = file.createMode ? MakeTableName(request.options.tableNamePattern, file.number) : request.appendTable;
+    file.table = file.createMode ? MakeTableName(request.options.tableNamePattern, file.number, request.path)
+                                 : request.appendTable;
     showProgress(RunProgress::Phase::Importing, true);
     if (const std::optional<PreparedTable> skipped = TablePreparation::skipBeforeConnecting(request)) {
         file.outcome = skipped->outcome;
@@ -431,6 +456,10 @@ void ImportRun::importFile(FileReport& file)
     if (table.sendDataLines && reader.hasLineFeed())
         insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options),
                         request.options.createNewTable, connection, file);
+    // Every line left out for want of a second field: "Imported" with no row needs a word of why.
+    if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && file.linesRefused == 0 &&
+        file.linesSkipped > 0 && request.firstLineFieldCount < 2)
+        file.hint = noTwoFieldsHint(request.path, request.options.quotedFields, m_separator);
     if (table.listTableName)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });

@@ -166,7 +166,8 @@ QJsonObject fileJson(const FileReport& file)
             {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
             {QStringLiteral("refused_lines_written"), written},
             {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
-            {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)}};
+            {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
+            {QStringLiteral("hint"), textOrNull(file.hint)}};
 }
 
 } // namespace

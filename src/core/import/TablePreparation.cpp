@@ -32,7 +32,7 @@ struct NewTableName
 NewTableName newTableName(const TableRequest& request)
 {
     NewTableName result;
-    result.name = MakeTableName(request.options.tableNamePattern, request.fileNumber);
+    result.name = MakeTableName(request.options.tableNamePattern, request.fileNumber, request.path);
     if (TableListHas(request.tableList, result.name)) {
         result.taken = true;
         result.skip = true;

@@ -50,6 +50,36 @@ QString MakeTableName(const QString& pattern, int fileNumber)
     return name.replace(QStringLiteral("[counter]"), QString::number(fileNumber), Qt::CaseSensitive);
 }
 
+QString MakeTableName(const QString& pattern, int fileNumber, const QString& filePath)
+{
+    QString name = MakeTableName(pattern, fileNumber);
+    // The file's name is only worked out where the pattern asks for it.
+    if (name.contains(QStringLiteral("[file]")))
+        name.replace(QStringLiteral("[file]"), fileTableName(filePath, fileNumber), Qt::CaseSensitive);
+    return name;
+}
+
+QString fileTableName(const QString& filePath, int fileNumber)
+{
+    QString name = filePath.sliced(filePath.lastIndexOf(u'/') + 1);
+    const auto dropExtension = [&name] {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot > 0)
+            name.truncate(dot);
+    };
+    // A compressed file keeps the extension of what it holds before its own: both go.
+    for (const QLatin1String compressed :
+         {QLatin1String(".gz"), QLatin1String(".zst"), QLatin1String(".bz2"), QLatin1String(".xz")}) {
+        if (name.size() > compressed.size() && name.endsWith(compressed, Qt::CaseInsensitive)) {
+            dropExtension();
+            break;
+        }
+    }
+    dropExtension();
+    const QString cleaned = CleanColumnName(name);
+    return cleaned.isEmpty() ? QString::number(fileNumber) : cleaned;
+}
+
 bool TableListHas(const QStringList& tableList, const QString& name)
 {
     const QString wanted = name.toLower();

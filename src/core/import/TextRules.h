@@ -23,6 +23,15 @@ QString CleanColumnName(const QString& text);
 
 // The pattern with every "[counter]" replaced by the file number in decimal.
 QString MakeTableName(const QString& pattern, int fileNumber);
+// The same, and every "[file]" then replaced by fileTableName(filePath, fileNumber). A pattern without
+// "[file]" gives exactly what MakeTableName(pattern, fileNumber) gives.
+QString MakeTableName(const QString& pattern, int fileNumber, const QString& filePath);
+
+// What "[file]" stands for: the file's name without its folder and its last extension, and without a
+// compression extension (.gz, .zst, .bz2, .xz) before that ("orders.csv.gz" and "orders.csv" give "orders"),
+// cleaned as a column name is (CleanColumnName). A name that cleans to nothing gives the file number, as
+// "[counter]" does.
+QString fileTableName(const QString& filePath, int fileNumber);
 
 // Whether the list holds the name, compared without regard to case.
 bool TableListHas(const QStringList& tableList, const QString& name);

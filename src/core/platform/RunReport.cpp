@@ -15,6 +15,8 @@ QString outcomeName(FileOutcome outcome)
         return QStringLiteral("could_not_connect");
     case FileOutcome::FileUnreadable:
         return QStringLiteral("file_unreadable");
+    case FileOutcome::NotText:
+        return QStringLiteral("not_text");
     case FileOutcome::EmptyFile:
         return QStringLiteral("empty_file");
     case FileOutcome::NamesCancelled:

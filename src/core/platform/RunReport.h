@@ -17,6 +17,7 @@ enum class FileOutcome {
     NoTableName,        // skipped: the table-name pattern was empty
     CouldNotConnect,    // skipped: no connection could be opened
     FileUnreadable,     // the file could not be opened or read; nothing was sent for it
+    NotText,            // the file is compressed or binary (by its first bytes); nothing was sent for it
     EmptyFile,          // the file holds no text (a byte-order mark alone counts as none); nothing was sent
     NamesCancelled,     // skipped: a column name was left empty or cancelled
     TableRefused,       // its CREATE TABLE was refused or could not be sent; no line was sent
@@ -56,6 +57,9 @@ struct FileReport
     // were none. Files that could not be written whole are not left behind.
     QString refusedLinesError;
     std::optional<LostConnectionLines> lostConnection;
+    // What a person may want to look at, where the counts alone would not tell (an imported file that gave no
+    // row because its separator split nothing, and what it looks separated by); empty when nothing.
+    QString hint;
 };
 
 // One press of "Start Importing", file by file.
