@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(keys(mixed), QStringList({"first_stored_line", "last_stored_line", "lines_read", "lines_refused",
                                            "lines_skipped", "lost_connection", "mode", "number", "outcome", "path",
                                            "refused_lines_file", "refused_log_file", "rows_by_bulk_load",
-                                           "rows_by_insert", "rows_stored", "seconds", "table"}));
+                                           "rows_by_insert", "rows_stored", "seconds", "table", "writes_refused"}));
         const auto field = [](const QJsonObject& object, const char* name) { return object.value(name).toVariant(); };
         QCOMPARE((QVariantList{field(mixed, "outcome"), field(mixed, "table"), field(mixed, "mode"),
                                field(mixed, "lines_read"), field(mixed, "rows_stored"), field(mixed, "lines_refused"),

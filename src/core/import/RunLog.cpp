@@ -33,6 +33,15 @@ QJsonValue lostConnectionJson(const std::optional<LostConnectionLines>& lost)
     return object;
 }
 
+// Where the server refused writes nothing is in doubt: the lines are stored or not.
+QJsonValue writesRefusedJson(const std::optional<LostConnectionLines>& refused)
+{
+    if (!refused)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("stored_through"), lineOrNull(refused->storedThrough)},
+                       {QStringLiteral("not_stored_from"), lineOrNull(refused->notStoredFrom)}};
+}
+
 QJsonObject fileJson(const FileReport& file)
 {
     return {{QStringLiteral("number"), file.number},
@@ -51,7 +60,8 @@ QJsonObject fileJson(const FileReport& file)
             {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
             {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
             {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
-            {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)}};
+            {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
+            {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
 }
 
 } // namespace
