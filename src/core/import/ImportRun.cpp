@@ -54,11 +54,14 @@ struct TableTraits
     // Whether several lines may go as one statement with the outcome of sending them one by one: the server
     // must undo a refused statement whole (a transactional engine), no trigger may see the difference, and the
     // SQL mode must be strict (outside it a multi-row statement takes, with a warning, values that a single-row
-    // statement refuses). An auto-increment column is no obstacle: the values stored are the same, though ids
-    // the server makes may leave a gap where a refused statement was undone and its lines sent again.
+    // statement refuses).
     bool takesMultiRowInserts = false;
     // Whether rows stay uncommitted until COMMIT (and may be undone with their transaction).
     bool transactional = false;
+    // Whether the table has an auto-increment column. The server never gives back the values an undone
+    // statement took: a multi-row statement or a chunk undone for one refused line would move the counter
+    // for the lines around it, and with it the ids made later and the lines an id of the file collides with.
+    bool autoIncrement = false;
 };
 
 TableTraits readTableTraits(Connection& connection, const QString& table)
@@ -71,6 +74,7 @@ TableTraits readTableTraits(Connection& connection, const QString& table)
         const QVariantList& row = rows.at(0);
         const QString sqlMode = row.value(2).toString();
         traits.transactional = row.value(3).toString() == u"YES";
+        traits.autoIncrement = row.value(4).toString() != u"0";
         traits.takesMultiRowInserts =
             row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
             (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
@@ -477,7 +481,10 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
         return tuning;
     }
     const TableTraits traits = readTableTraits(connection, table.tableName);
-    tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts;
+    // Into a table with an auto-increment column every line goes as a statement of its own (still many to a
+    // text, in the batch's transaction): the server undoes a refused one alone, and its counter moves exactly
+    // as it does line by line.
+    tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts && !traits.autoIncrement;
     tuning.transactional = traits.transactional;
     // Bulk loading is proven per chunk and undone when the proof fails, which needs transactions. A table
     // this run made has no key, trigger or default that could see the difference. An existing table may have
@@ -486,7 +493,7 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
     // a table with one gets INSERTs (as it gets one statement per line). The INSERT drops double quotes from
     // the table's name: such a name goes elsewhere, the INSERT way.
     tuning.bulkLoad = m_tuning.bulkLoad && m_bulkCarrier != BulkCarrier::None && traits.transactional &&
-                      (tableMadeHere || traits.takesMultiRowInserts) && valueCount > 0 &&
+                      (tableMadeHere || traits.takesMultiRowInserts) && !traits.autoIncrement && valueCount > 0 &&
                       !table.tableName.contains(u'"');
     return tuning;
 }
