@@ -18,10 +18,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <thread>
@@ -224,6 +226,21 @@ int clusterSize(Connection& connection)
 {
     return connection.rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_cluster_size'")).value(0).value(1).toInt();
 }
+
+// A person who, on seeing an error report, has something done (test hook).
+class ReportWatchingUserInterface : public ScriptedUserInterface
+{
+public:
+    ErrorReportAnswer reportError(const FailureRecord& record) override
+    {
+        const ErrorReportAnswer answer = ScriptedUserInterface::reportError(record);
+        if (onReport)
+            onReport();
+        return answer;
+    }
+
+    std::function<void()> onReport;
+};
 
 } // namespace
 
@@ -451,6 +468,71 @@ private slots:
         // Back again, the node holds what the others hold.
         m_cluster.startNode(kWriter);
         QCOMPARE(lineNumberFacts(database.on(kWriter), table), survivor);
+    }
+
+    // The node written to stops taking clients' statements while rows bound to a prepared INSERT are on their
+    // way (the server takes no local data). It answers with the number a server without that way of sending
+    // gives too, in words of its own: the file ends with one report of what is stored, and the run's next
+    // file, once the node is ready again, still goes that way.
+    void nodeNotReadyEndsTheFileNotTheWayOfSending()
+    {
+        constexpr int kWriter = 1;
+        constexpr int kSurvivor = 3;
+        constexpr int kLines = 20000;
+        ClusterDatabase database(m_cluster);
+        Connection& admin = database.on(kWriter);
+        const QString localInfile =
+            admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.local_infile")).value(0) == u"1" ? "ON" : "OFF";
+        admin.execute(QStringLiteral("SET GLOBAL local_infile = OFF"));
+        const auto restore = qScopeGuard([&] {
+            admin.execute(QStringLiteral("SET GLOBAL wsrep_reject_queries = NONE"));
+            admin.execute(QStringLiteral("SET GLOBAL local_infile = %1").arg(localInfile));
+        });
+        const QString table = QStringLiteral("quarry");
+        admin.execute(QStringLiteral("CREATE TABLE quarry(n BIGINT PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        // Line k of a file holds n = k - 1 (its first line is the header); the second file follows the first.
+        const auto lines = [](int from, int to) {
+            QByteArray text = "n,v\n";
+            for (int n = from; n <= to; ++n)
+                text += QByteArray::number(n) + ",text of " + QByteArray::number(n) + '\n';
+            return text;
+        };
+        QTemporaryDir folder;
+        TestRunContext context = appendImport(database.settings(kWriter),
+                                              writeFile(folder, QStringLiteral("a.txt"), lines(1, kLines)), table);
+        context.files.append(writeFile(folder, QStringLiteral("b.txt"), lines(kLines + 1, kLines + 100)));
+
+        // Once another node holds rows of the first file, the node written to rejects clients' statements,
+        // until the file's report is seen.
+        ReportWatchingUserInterface ui;
+        bool rejecting = false;
+        ui.onPump = [&] {
+            if (!rejecting && ui.records.isEmpty() && storedRows(database.on(kSurvivor), table) > 0) {
+                admin.execute(QStringLiteral("SET GLOBAL wsrep_reject_queries = ALL"));
+                rejecting = true;
+            }
+        };
+        ui.onReport = [&] {
+            if (std::exchange(rejecting, false))
+                admin.execute(QStringLiteral("SET GLOBAL wsrep_reject_queries = NONE"));
+        };
+        SendTuning tuning;
+        tuning.bulkLoadChunkLines = 100;
+        RunImport(context, ui, tuning);
+
+        QCOMPARE(seen(ui.shown),
+                 QStringLiteral("WSREP has not yet prepared node for application use (line 430)\nDone."));
+        const FileReport& first = ui.reports.at(0).files.at(0);
+        const FileReport& second = ui.reports.at(0).files.at(1);
+        QVERIFY(first.writesRefused.has_value());
+        const qint64 storedThrough = first.writesRefused->storedThrough;
+        QVERIFY2(storedThrough > 1 && storedThrough <= kLines, qPrintable(QString::number(storedThrough)));
+        QCOMPARE((QVariantList{outcomeName(first.outcome), first.writesRefused->notStoredFrom, first.rowsStored,
+                               outcomeName(second.outcome), second.rowsByBoundInsert}),
+                 (QVariantList{"server_refused_writes", storedThrough + 1, storedThrough - 1, "imported", 100}));
+        const QString firstFileRows = QStringLiteral("SELECT COUNT(*), MAX(n) FROM quarry WHERE n <= %1").arg(kLines);
+        QCOMPARE(database.on(kSurvivor).rows(firstFileRows).value(0),
+                 (QVariantList{QString::number(storedThrough - 1), QString::number(storedThrough - 1)}));
     }
 
     void commandLineThroughANode_data()

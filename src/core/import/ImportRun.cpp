@@ -257,6 +257,10 @@ void FileOutcomes::sendFailed(FailureRecord record)
         m_file.outcome = FileOutcome::ConnectionLost;
         m_file.lostConnection = record.lostConnection;
     }
+    if (record.writesRefused) {
+        m_file.outcome = FileOutcome::ServerRefusedWrites;
+        m_file.writesRefused = record.writesRefused;
+    }
     m_run.m_guard.report(m_lineLabel, std::move(record));
 }
 
@@ -544,7 +548,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     int linesSinceLook = kLinesPerLook - 1;
 
     FileLine line;
-    for (int index = 0; !sender.connectionLost(); ++index) {
+    for (int index = 0; !sender.ended(); ++index) {
         try {
             if (!reader.nextLine(line))
                 break;
@@ -565,7 +569,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             if (loader)
                 loader->flush();
             sender.flush();
-            if (sender.connectionLost())
+            if (sender.ended())
                 break;
             m_guard.report(label, unclosedQuoteRecord(reader.path(), line));
         }
@@ -589,7 +593,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             if (loader)
                 loader->abandon();
             sender.abandon();
-            if (file.outcome != FileOutcome::ConnectionLost)
+            if (file.outcome != FileOutcome::ConnectionLost && file.outcome != FileOutcome::ServerRefusedWrites)
                 file.outcome = FileOutcome::Cancelled;
             m_stopped = true;
             return;
