@@ -369,6 +369,68 @@ private slots:
         QCOMPARE(f.rows(QStringLiteral("kept")).last().first().toLongLong(), stored);
     }
 
+    void cancelEndsTheRetriesOfAConflict_data()
+    {
+        QTest::addColumn<bool>("multiRow");
+        QTest::newRow("multi-row statement") << true;
+        QTest::newRow("one statement a line") << false;
+    }
+
+    // A conflict the import lost (a deadlock here) is tried again after a short wait, during which the
+    // window goes on; a Cancel pressed meanwhile ends the tries: nothing more is sent or reported, and the
+    // lines of the undone transaction are not stored.
+    void cancelEndsTheRetriesOfAConflict()
+    {
+        QFETCH(bool, multiRow);
+        // A try that waits on the other session's lock gives up soon, whatever it then does.
+        const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("1"));
+        Fixture f;
+        f.database.connection().execute(
+            QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        appendTo(f, QStringLiteral("held"));
+        QByteArray text;
+        for (int n = 1; n <= 8; ++n)
+            text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
+        f.addFile(QStringLiteral("held.txt"), text);
+
+        // Another session holds k5, and more rows than the import writes, so that the server undoes the
+        // import's transaction when the two deadlock.
+        Connection holder;
+        holder.open(f.database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        for (int n = 1; n <= 20; ++n)
+            holder.execute(QStringLiteral("INSERT INTO held VALUES('h%1', 'held')").arg(n));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k5', 'held')"));
+        Connection watcher;
+        watcher.open(f.database.connectionString());
+        bool deadlocked = false;
+        f.ui.onPump = [&] {
+            // Once the import waits for k5 (its INSERT has run for a while), the holder asks for k1, which the
+            // import holds; and the person presses Cancel.
+            if (!deadlocked &&
+                watcher.firstColumn(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                   "WHERE INFO LIKE 'INSERT INTO `held`%' AND TIME_MS > 100"))
+                        .value(0) == u"1") {
+                holder.execute(QStringLiteral("INSERT INTO held VALUES('k1', 'held')"));
+                deadlocked = true;
+                f.ui.cancel = true;
+            }
+        };
+        SendTuning tuning;
+        tuning.bulkLoad = false;
+        tuning.multiRow = multiRow;
+        f.run(tuning);
+        holder.execute(QStringLiteral("ROLLBACK"));
+
+        QVERIFY(deadlocked);
+        // A cancelled run ends with its report alone.
+        QCOMPARE(f.ui.shown, QList<Shown>());
+        QCOMPARE(count(f, QStringLiteral("held")), QStringLiteral("0"));
+        const FileReport& file = f.ui.reports.at(0).files.at(0);
+        QCOMPARE((QVariantList{outcomeName(file.outcome), file.rowsStored, file.linesRefused}),
+                 (QVariantList{"cancelled", 0, 0}));
+    }
+
     // The name check needs no server, so a taken name is still said at the end when no connection opens.
     void takenNameIsSaidWithoutAServer()
     {

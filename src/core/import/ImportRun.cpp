@@ -152,6 +152,7 @@ public:
     void lineStored(qint64 lineNumber, StoredBy by) override;
     void lineRefused(const PendingLine& line, FailureRecord record) override;
     void sendFailed(FailureRecord record) override;
+    bool stopRequested() const override;
 
 private:
     ImportRun& m_run;
@@ -262,6 +263,11 @@ void FileOutcomes::sendFailed(FailureRecord record)
         m_file.writesRefused = record.writesRefused;
     }
     m_run.m_guard.report(m_lineLabel, std::move(record));
+}
+
+bool FileOutcomes::stopRequested() const
+{
+    return m_run.stopping();
 }
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
@@ -547,6 +553,13 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     // The first line looks after the window at once.
     int linesSinceLook = kLinesPerLook - 1;
 
+    // A stop asked for while a line waited to be sent again ends the file as a cancel does.
+    const auto noteCancelled = [&] {
+        if (!sender.cancelled())
+            return;
+        file.outcome = FileOutcome::Cancelled;
+        m_stopped = true;
+    };
     FileLine line;
     for (int index = 0; !sender.ended(); ++index) {
         try {
@@ -557,6 +570,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             if (loader)
                 loader->flush();
             sender.finish();
+            noteCancelled();
             m_guard.report(kReadWholeFile, failure);
             return;
         }
@@ -612,6 +626,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         m_bulkCarrier = loader->carrier();
     }
     sender.finish();
+    noteCancelled();
     showProgress(RunProgress::Phase::Importing, true);
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <numeric>
-#include <thread>
 
 namespace quarrymark {
 namespace {
@@ -223,9 +222,8 @@ void InsertSender::settle()
                 return;
             }
             // A lost conflict: the same statement goes again, in a transaction surely new.
-            if (!rollBack(batch, 0))
+            if (!rollBack(batch, 0) || !waitBeforeRetry(attempts))
                 return;
-            waitBeforeRetry(attempts);
         } else {
             bool rolledBack = false;
             if (commit(batch, all, rolledBack, attempts)) {
@@ -273,7 +271,8 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                     std::sort(uncommitted.begin(), uncommitted.end());
                     rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
                     uncommitted.clear();
-                    waitBeforeRetry(retries[refused]);
+                    if (!waitBeforeRetry(retries[refused]))
+                        return;
                 } else if (serverRefusesWrites(outcome)) {
                     endRefusedWrites(batch, uncommitted, refused, outcome);
                     return;
@@ -327,12 +326,19 @@ bool InsertSender::rollBack(const Batch& batch, std::size_t firstUncommitted)
     return false;
 }
 
-void InsertSender::waitBeforeRetry(int attempt)
+bool InsertSender::waitBeforeRetry(int attempt)
 {
     // A cluster that is changing its members, or a hot row, calms down within moments; a wait of its own
-    // length keeps two importers from colliding again in step.
+    // length keeps two importers from colliding again in step. The window goes on meanwhile, and may ask to
+    // stop: the lines not committed then stay unstored, and nothing more goes.
     const int slices = std::min(attempt, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(slices * (5 + QRandomGenerator::global()->bounded(20))));
+    m_connection.pause(std::chrono::milliseconds(slices * (5 + QRandomGenerator::global()->bounded(20))));
+    if (!m_outcomes.stopRequested())
+        return true;
+    m_ended = true;
+    m_cancelled = true;
+    m_building = {};
+    return false;
 }
 
 void InsertSender::endRefusedWrites(const Batch& batch, const Indexes& uncommitted, std::size_t refused,
@@ -379,7 +385,8 @@ bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& 
             return false;
         const bool everyWriteRefused = servererror::refusesEveryWrite(outcome.errorCode, outcome.error);
         if (rolledBack && !everyWriteRefused && ++attempts <= kConflictRetries) {
-            waitBeforeRetry(attempts);
+            if (!waitBeforeRetry(attempts))
+                rolledBack = false;
             return false; // the caller sends the lines again
         }
         if (serverRefusesWrites(outcome)) {

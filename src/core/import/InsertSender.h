@@ -57,13 +57,17 @@ public:
     // A failure that is not one line's (a refused COMMIT), or the end of the file's sending: the connection
     // went away (record.lostConnection), or the server refused every write (record.writesRefused).
     virtual void sendFailed(FailureRecord record) = 0;
+    // Whether the person asked the run to stop: a wait before a line is sent again ends there.
+    virtual bool stopRequested() const { return false; }
 };
 
 // Sends the INSERT statements of one file in batches, each in a transaction of its own, while the next
 // batch is being prepared. The outcome is the one of sending every statement alone: a refused line is
 // reported with its own message, in line order, the lines before it stay and the lines after it are sent.
 // When the connection is lost, or the server refuses every write (a table or disk full, read-only, ...), that
-// is reported once, with which lines are stored, and the rest of the file is dropped.
+// is reported once, with which lines are stored, and the rest of the file is dropped. A lost conflict is sent
+// again after a short wait, during which the connection's wait hook runs; a stop asked for meanwhile ends the
+// file there, the lines not committed left unstored.
 class InsertSender
 {
 public:
@@ -81,8 +85,10 @@ public:
     void flush();
     // Stops: the batch in flight is settled, the lines not yet sent are dropped.
     void abandon();
-    // Whether nothing more goes for this file: the connection went, or the server refused every write.
+    // Whether nothing more goes for this file: the connection went, the server refused every write, or a stop
+    // was asked for while a line waited to be sent again (then cancelled() too).
     bool ended() const { return m_ended; }
+    bool cancelled() const { return m_cancelled; }
 
     // Lines stored another way (a bulk load) count for what a lost connection's report says is stored.
     void noteStoredThrough(qint64 lineNumber) { m_storedThrough = std::max(m_storedThrough, lineNumber); }
@@ -129,7 +135,8 @@ private:
     // Undoes the batch's open transaction; false when even that failed (the connection went, or the server
     // refuses writes: reported).
     bool rollBack(const Batch& batch, std::size_t firstUncommitted);
-    static void waitBeforeRetry(int attempt);
+    // Waits before the attempt'th try of a lost conflict; false when a stop was asked for (the file ends).
+    bool waitBeforeRetry(int attempt);
     // The server refused every write, at the line `refused` of the batch: the lines before it that went in
     // are committed if the server lets them be, and the file ends with one report.
     void endRefusedWrites(const Batch& batch, const Indexes& uncommitted, std::size_t refused,
@@ -158,6 +165,7 @@ private:
     Batch m_inFlight;
     bool m_hasInFlight = false;
     bool m_ended = false;
+    bool m_cancelled = false;
     bool m_finishing = false;
     qint64 m_storedThrough = 0;
 };
