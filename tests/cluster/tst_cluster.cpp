@@ -375,7 +375,8 @@ private slots:
         // Batched INSERTs into an existing table; the node shuts down as it is told to, the import waiting
         // until it is gone.
         QTest::newRow("append, node shut down") << true << "stop";
-        // The same while the import goes on sending: the node refuses and drops it on its way out.
+        // The same while the import goes on sending: the node refuses every write (and may outlast the tries)
+        // and drops it on its way out.
         QTest::newRow("append, node shut down while sending") << true << "stop while sending";
         // A new table, its rows in bulk-load chunks; the node's process ends at once, as in a crash.
         QTest::newRow("new table, node killed") << false << "kill";
@@ -435,8 +436,11 @@ private slots:
         QVERIFY2(ui.records.size() == 1 && ui.shown.size() == 2, qPrintable(seen(ui.shown)));
         QCOMPARE(ui.shown.at(1), kDone);
         const FailureRecord& record = ui.records.at(0);
-        QVERIFY2(record.lostConnection.has_value(), qPrintable(seen(ui.shown)));
-        const LostConnectionLines lost = *record.lostConnection;
+        // The connection goes, or first the node refuses every write on its way out (1047, not ready) for
+        // longer than the tries last: then the file ends as refused by the server, with the same ranges.
+        const bool connectionLost = record.lostConnection.has_value();
+        QVERIFY2(connectionLost != record.writesRefused.has_value(), qPrintable(seen(ui.shown)));
+        const LostConnectionLines lost = connectionLost ? *record.lostConnection : *record.writesRefused;
         const QVariantList survivor = lineNumberFacts(database.on(kSurvivor), table);
         qInfo("node %d told to %s at %d of %d lines stored; reported: %s; node %d holds (rows, distinct, min, "
               "max) %s; shown: %s",
@@ -458,12 +462,17 @@ private slots:
         // The run report says the same.
         QCOMPARE(ui.reports.size(), 1);
         const FileReport& file = ui.reports.at(0).files.at(0);
-        QCOMPARE(file.outcome, FileOutcome::ConnectionLost);
+        QCOMPARE(file.outcome, connectionLost ? FileOutcome::ConnectionLost : FileOutcome::ServerRefusedWrites);
         QCOMPARE(file.lostConnection, record.lostConnection);
+        QCOMPARE(file.writesRefused, record.writesRefused);
         QCOMPARE(file.rowsStored, std::max<qint64>(lost.storedThrough - 1, 0));
         const QJsonObject written = reportJson(ui.reports.at(0)).value("files").toArray().at(0).toObject();
-        QCOMPARE(written.value("outcome").toString(), QStringLiteral("connection_lost"));
-        QCOMPARE(written.value("lost_connection").toObject().value("not_stored_from").toInteger(), lost.notStoredFrom);
+        QCOMPARE(written.value("outcome").toString(), outcomeName(file.outcome));
+        QCOMPARE(written.value(connectionLost ? "lost_connection" : "writes_refused")
+                     .toObject()
+                     .value("not_stored_from")
+                     .toInteger(),
+                 lost.notStoredFrom);
 
         // Back again, the node holds what the others hold.
         m_cluster.startNode(kWriter);
