@@ -213,6 +213,17 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
         }
         return text;
     }
+    case FileOutcome::ServerRefusedWrites: {
+        QString text = QStringLiteral("%1: the server refused every write: %2 stored")
+                           .arg(path, counted(file.rowsStored, "row", "rows"));
+        if (const std::optional<LostConnectionLines>& refused = file.writesRefused) {
+            if (refused->storedThrough > 0)
+                text += QStringLiteral(", every line up to line %1 stored").arg(refused->storedThrough);
+            if (refused->notStoredFrom > 0)
+                text += QStringLiteral(", not stored from line %1 on").arg(refused->notStoredFrom);
+        }
+        return text;
+    }
     case FileOutcome::Cancelled: {
         QString text = QStringLiteral("%1: stopped: %2 stored").arg(path, counted(file.rowsStored, "row", "rows"));
         if (file.firstStoredLine > 0)

@@ -60,8 +60,8 @@ QString lineText(qint64 line)
     return line > 0 ? number(line) : QString();
 }
 
-// What a lost connection left of a file, in one short paragraph.
-QString lostConnectionText(const LostConnectionLines& lost)
+// What a lost connection, or a server that refused every write, left of a file, in one short paragraph.
+QString unfinishedLinesText(const LostConnectionLines& lost)
 {
     QStringList parts;
     parts << (lost.storedThrough > 0
@@ -228,6 +228,8 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Column count differs, no line sent");
     case FileOutcome::ConnectionLost:
         return QStringLiteral("Connection lost");
+    case FileOutcome::ServerRefusedWrites:
+        return QStringLiteral("Server refused writes");
     case FileOutcome::Cancelled:
         return QStringLiteral("Cancelled");
     case FileOutcome::NotStarted:
@@ -406,8 +408,8 @@ void ProgressPanel::fillTable(const RunReport& report)
         m_table->setItem(row, FileColumn, name);
         m_table->setItem(row, TableColumn, cell(file.table));
         QTableWidgetItem* outcome = cell(outcomeText(file.outcome));
-        if (file.lostConnection)
-            outcome->setToolTip(lostConnectionText(*file.lostConnection));
+        if (const auto& unfinished = file.lostConnection ? file.lostConnection : file.writesRefused)
+            outcome->setToolTip(unfinishedLinesText(*unfinished));
         m_table->setItem(row, OutcomeColumn, outcome);
         m_table->setItem(row, StoredColumn, cell(number(file.rowsStored), true));
         m_table->setItem(row, SkippedColumn, cell(number(file.linesSkipped), true));

@@ -18,10 +18,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <thread>
@@ -225,6 +227,21 @@ int clusterSize(Connection& connection)
     return connection.rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_cluster_size'")).value(0).value(1).toInt();
 }
 
+// A person who, on seeing an error report, has something done (test hook).
+class ReportWatchingUserInterface : public ScriptedUserInterface
+{
+public:
+    ErrorReportAnswer reportError(const FailureRecord& record) override
+    {
+        const ErrorReportAnswer answer = ScriptedUserInterface::reportError(record);
+        if (onReport)
+            onReport();
+        return answer;
+    }
+
+    std::function<void()> onReport;
+};
+
 } // namespace
 
 class ClusterTest : public QObject
@@ -358,7 +375,8 @@ private slots:
         // Batched INSERTs into an existing table; the node shuts down as it is told to, the import waiting
         // until it is gone.
         QTest::newRow("append, node shut down") << true << "stop";
-        // The same while the import goes on sending: the node refuses and drops it on its way out.
+        // The same while the import goes on sending: the node refuses every write (and may outlast the tries)
+        // and drops it on its way out.
         QTest::newRow("append, node shut down while sending") << true << "stop while sending";
         // A new table, its rows in bulk-load chunks; the node's process ends at once, as in a crash.
         QTest::newRow("new table, node killed") << false << "kill";
@@ -418,8 +436,11 @@ private slots:
         QVERIFY2(ui.records.size() == 1 && ui.shown.size() == 2, qPrintable(seen(ui.shown)));
         QCOMPARE(ui.shown.at(1), kDone);
         const FailureRecord& record = ui.records.at(0);
-        QVERIFY2(record.lostConnection.has_value(), qPrintable(seen(ui.shown)));
-        const LostConnectionLines lost = *record.lostConnection;
+        // The connection goes, or first the node refuses every write on its way out (1047, not ready) for
+        // longer than the tries last: then the file ends as refused by the server, with the same ranges.
+        const bool connectionLost = record.lostConnection.has_value();
+        QVERIFY2(connectionLost != record.writesRefused.has_value(), qPrintable(seen(ui.shown)));
+        const LostConnectionLines lost = connectionLost ? *record.lostConnection : *record.writesRefused;
         const QVariantList survivor = lineNumberFacts(database.on(kSurvivor), table);
         qInfo("node %d told to %s at %d of %d lines stored; reported: %s; node %d holds (rows, distinct, min, "
               "max) %s; shown: %s",
@@ -441,16 +462,86 @@ private slots:
         // The run report says the same.
         QCOMPARE(ui.reports.size(), 1);
         const FileReport& file = ui.reports.at(0).files.at(0);
-        QCOMPARE(file.outcome, FileOutcome::ConnectionLost);
+        QCOMPARE(file.outcome, connectionLost ? FileOutcome::ConnectionLost : FileOutcome::ServerRefusedWrites);
         QCOMPARE(file.lostConnection, record.lostConnection);
+        QCOMPARE(file.writesRefused, record.writesRefused);
         QCOMPARE(file.rowsStored, std::max<qint64>(lost.storedThrough - 1, 0));
         const QJsonObject written = reportJson(ui.reports.at(0)).value("files").toArray().at(0).toObject();
-        QCOMPARE(written.value("outcome").toString(), QStringLiteral("connection_lost"));
-        QCOMPARE(written.value("lost_connection").toObject().value("not_stored_from").toInteger(), lost.notStoredFrom);
+        QCOMPARE(written.value("outcome").toString(), outcomeName(file.outcome));
+        QCOMPARE(written.value(connectionLost ? "lost_connection" : "writes_refused")
+                     .toObject()
+                     .value("not_stored_from")
+                     .toInteger(),
+                 lost.notStoredFrom);
 
         // Back again, the node holds what the others hold.
         m_cluster.startNode(kWriter);
         QCOMPARE(lineNumberFacts(database.on(kWriter), table), survivor);
+    }
+
+    // The node written to stops taking clients' statements while rows bound to a prepared INSERT are on their
+    // way (the server takes no local data). It answers with the number a server without that way of sending
+    // gives too, in words of its own: the file ends with one report of what is stored, and the run's next
+    // file, once the node is ready again, still goes that way.
+    void nodeNotReadyEndsTheFileNotTheWayOfSending()
+    {
+        constexpr int kWriter = 1;
+        constexpr int kSurvivor = 3;
+        constexpr int kLines = 20000;
+        ClusterDatabase database(m_cluster);
+        Connection& admin = database.on(kWriter);
+        const QString localInfile =
+            admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.local_infile")).value(0) == u"1" ? "ON" : "OFF";
+        admin.execute(QStringLiteral("SET GLOBAL local_infile = OFF"));
+        const auto restore = qScopeGuard([&] {
+            admin.execute(QStringLiteral("SET GLOBAL wsrep_reject_queries = NONE"));
+            admin.execute(QStringLiteral("SET GLOBAL local_infile = %1").arg(localInfile));
+        });
+        const QString table = QStringLiteral("quarry");
+        admin.execute(QStringLiteral("CREATE TABLE quarry(n BIGINT PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        // Line k of a file holds n = k - 1 (its first line is the header); the second file follows the first.
+        const auto lines = [](int from, int to) {
+            QByteArray text = "n,v\n";
+            for (int n = from; n <= to; ++n)
+                text += QByteArray::number(n) + ",text of " + QByteArray::number(n) + '\n';
+            return text;
+        };
+        QTemporaryDir folder;
+        TestRunContext context = appendImport(database.settings(kWriter),
+                                              writeFile(folder, QStringLiteral("a.txt"), lines(1, kLines)), table);
+        context.files.append(writeFile(folder, QStringLiteral("b.txt"), lines(kLines + 1, kLines + 100)));
+
+        // Once another node holds rows of the first file, the node written to rejects clients' statements,
+        // until the file's report is seen.
+        ReportWatchingUserInterface ui;
+        bool rejecting = false;
+        ui.onPump = [&] {
+            if (!rejecting && ui.records.isEmpty() && storedRows(database.on(kSurvivor), table) > 0) {
+                admin.execute(QStringLiteral("SET GLOBAL wsrep_reject_queries = ALL"));
+                rejecting = true;
+            }
+        };
+        ui.onReport = [&] {
+            if (std::exchange(rejecting, false))
+                admin.execute(QStringLiteral("SET GLOBAL wsrep_reject_queries = NONE"));
+        };
+        SendTuning tuning;
+        tuning.bulkLoadChunkLines = 100;
+        RunImport(context, ui, tuning);
+
+        QCOMPARE(seen(ui.shown),
+                 QStringLiteral("WSREP has not yet prepared node for application use (line 430)\nDone."));
+        const FileReport& first = ui.reports.at(0).files.at(0);
+        const FileReport& second = ui.reports.at(0).files.at(1);
+        QVERIFY(first.writesRefused.has_value());
+        const qint64 storedThrough = first.writesRefused->storedThrough;
+        QVERIFY2(storedThrough > 1 && storedThrough <= kLines, qPrintable(QString::number(storedThrough)));
+        QCOMPARE((QVariantList{outcomeName(first.outcome), first.writesRefused->notStoredFrom, first.rowsStored,
+                               outcomeName(second.outcome), second.rowsByBoundInsert}),
+                 (QVariantList{"server_refused_writes", storedThrough + 1, storedThrough - 1, "imported", 100}));
+        const QString firstFileRows = QStringLiteral("SELECT COUNT(*), MAX(n) FROM quarry WHERE n <= %1").arg(kLines);
+        QCOMPARE(database.on(kSurvivor).rows(firstFileRows).value(0),
+                 (QVariantList{QString::number(storedThrough - 1), QString::number(storedThrough - 1)}));
     }
 
     void commandLineThroughANode_data()

@@ -108,6 +108,9 @@ Outcome import(const QString& path, const QString& appendTableDefinition, const 
     } catch (const Failure&) {
         // no table: the file's CREATE TABLE was refused
     }
+    // Each import has a database of its own, which some of the server's messages name.
+    for (Shown& shown : ui.shown)
+        shown.text.replace(database.name(), QStringLiteral("<database>"));
     return {ui.shown, rows, inserts};
 }
 
@@ -142,8 +145,9 @@ private slots:
             << "CREATE TABLE batch(n TEXT, k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB" << true;
         QTest::newRow("append, MyISAM with a key")
             << "CREATE TABLE batch(n TEXT, k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=MyISAM" << false;
+        // A statement undone would keep the auto-increment values it took: one statement a line.
         QTest::newRow("append, InnoDB with auto-increment")
-            << "CREATE TABLE batch(n INT AUTO_INCREMENT PRIMARY KEY, k VARCHAR(10), v TEXT) ENGINE=InnoDB" << true;
+            << "CREATE TABLE batch(n INT AUTO_INCREMENT PRIMARY KEY, k VARCHAR(10), v TEXT) ENGINE=InnoDB" << false;
     }
 
     void batchedSendingMatchesLineByLine()
@@ -171,26 +175,23 @@ private slots:
         QCOMPARE(clean.insertStatements < 24, multiRow);
     }
 
-    // Appending to an auto-increment table in multi-row statements: refused lines inside batches (a duplicate
-    // id, a value too long for its VARCHAR) leave the same values and reports as sending each line alone, and
-    // the ids the server makes (for an empty or 0 id) still rise in file order. Only those ids may differ: a
-    // batch undone and sent again may leave a gap.
+    // Appending to an auto-increment table in batches: refused lines inside batches (a duplicate id, a value
+    // too long for its VARCHAR) leave the same rows and reports as sending each line alone, the ids the server
+    // makes (for an empty or 0 id) included: a refused line is undone alone, so the counter moves as it does
+    // line by line.
     void autoIncrementAppendMatchesLineByLine()
     {
         // line, id, v: ids left empty (NULL) or 0 for the server to make; explicit ids fall from 997, below every
         // id the server makes after the first of them, so no made id can collide with a later explicit one.
         QByteArray text = "line,id,v\r\n";
-        QList<int> madeHere;
         for (int n = 1; n <= 60; ++n) {
             QByteArray id;
-            if (n == 17 || n == 23) {
+            if (n == 17 || n == 23)
                 id = "997"; // the id of line 3 again
-            } else if (n % 3 == 0) {
+            else if (n % 3 == 0)
                 id = QByteArray::number(1000 - n);
-            } else {
+            else
                 id = n % 3 == 1 ? "" : "0";
-                madeHere.append(n);
-            }
             const QByteArray v =
                 (n == 4 || n == 9 || n == 13 || n == 28) ? "far too long" : "v" + QByteArray::number(n);
             text += QByteArray::number(n) + ',' + id + ',' + v + "\r\n";
@@ -208,32 +209,10 @@ private slots:
         const Outcome expected = import(path, table, lineByLine);
         const Outcome actual = import(path, table, batched);
         QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
         // Four values too long, two duplicate ids.
         QCOMPARE(expected.shown.size(), 7);
-        // The refusals are in the first six batches of five; the six clean batches after them go as one
-        // statement each (a refused batch costs one statement more than its lines).
-        QVERIFY2(actual.insertStatements < expected.insertStatements,
-                 qPrintable(QStringLiteral("%1 statements").arg(actual.insertStatements)));
-
-        // The ids the server made, in file order, and the rows with those ids left out.
-        const auto split = [&](const Rows& rows, QList<qlonglong>& made) {
-            Rows rest;
-            for (QVariantList row : rows) {
-                if (madeHere.contains(row.at(0).toInt())) {
-                    made.append(row.at(1).toLongLong());
-                    row[1] = QVariant();
-                }
-                rest.append(row);
-            }
-            return rest;
-        };
-        QList<qlonglong> expectedIds;
-        QList<qlonglong> actualIds;
-        QCOMPARE(split(actual.rows, actualIds), split(expected.rows, expectedIds));
         QCOMPARE(actual.rows.size(), 54);
-        QCOMPARE(actualIds.size(), 35);
-        for (qsizetype i = 1; i < actualIds.size(); ++i)
-            QVERIFY2(actualIds.at(i) > actualIds.at(i - 1), qPrintable(QString::number(actualIds.at(i))));
     }
 
     // Outcomes that depend on how a statement travels must still match sending each line alone.
@@ -242,15 +221,29 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("appendTable");
         QTest::addColumn<QString>("sqlMode");
+        QTest::addColumn<bool>("bulkLoad");
         // Without values every line is a statement the server cannot parse; its message quotes the statement,
         // and no other.
-        QTest::newRow("empty first line") << QByteArray("\r\n1,a,b\r\n2,c,d\r\n3,e,f\r\n") << QString() << QString();
+        QTest::newRow("empty first line")
+            << QByteArray("\r\n1,a,b\r\n2,c,d\r\n3,e,f\r\n") << QString() << QString() << true;
         // Outside strict mode a multi-row statement would take a NULL for a NOT NULL column that a single
         // statement refuses.
         QTest::newRow("not strict, NULL into NOT NULL")
             << QByteArray("n,k,v\r\n1,a,x\r\n2,,y\r\n3,c,z\r\n")
             << "CREATE TABLE batch(n TEXT, k TEXT NOT NULL, v TEXT) ENGINE=InnoDB"
-            << "NO_ENGINE_SUBSTITUTION";
+            << "NO_ENGINE_SUBSTITUTION" << true;
+        // An undone statement never gives back the auto-increment values it took: a refused line must not undo
+        // the lines around it, or the id made for line 1 moves away and line 3's own id no longer collides.
+        // (tst_bulkload holds the same files sent by bulk load.)
+        QTest::newRow("auto-increment, a refused line between")
+            << QByteArray("id,v\r\n0,a\r\nx,bad\r\n1,b\r\n")
+            << "CREATE TABLE batch(id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB" << QString()
+            << false;
+        // Nor may the counter pass the column's top before the line that takes the top value.
+        QTest::newRow("auto-increment at the top of its type")
+            << QByteArray("id,v\r\n0,a\r\nx,bad\r\n127,max\r\n")
+            << "CREATE TABLE batch(id TINYINT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB" << QString()
+            << false;
     }
 
     void refusalsMatchLineByLine()
@@ -258,6 +251,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, appendTable);
         QFETCH(QString, sqlMode);
+        QFETCH(bool, bulkLoad);
         std::optional<GlobalSetting> mode;
         if (!sqlMode.isEmpty())
             mode.emplace(QStringLiteral("sql_mode"), sqlMode);
@@ -265,8 +259,10 @@ private slots:
         const QString path = writeFile(folder, bytes);
         SendTuning lineByLine;
         lineByLine.lineByLine = true;
+        SendTuning tuning;
+        tuning.bulkLoad = bulkLoad;
         const Outcome expected = import(path, appendTable, lineByLine);
-        const Outcome actual = import(path, appendTable, {});
+        const Outcome actual = import(path, appendTable, tuning);
         QCOMPARE(actual.shown, expected.shown);
         QCOMPARE(actual.rows, expected.rows);
         QVERIFY(expected.shown.size() >= 2);

@@ -120,6 +120,9 @@ Outcome outcomeOf(Fixture& f)
 {
     Outcome outcome;
     outcome.shown = f.ui.shown;
+    // Each run has a database of its own, which some of the server's messages name.
+    for (Shown& shown : outcome.shown)
+        shown.text.replace(f.database.name(), QStringLiteral("<database>"));
     outcome.rows = f.rows(QStringLiteral("t"));
     if (!f.ui.reports.isEmpty()) {
         outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
@@ -183,7 +186,12 @@ QByteArray appendLines()
     return text;
 }
 
-Outcome appendOnce(const QString& definition, const QString& trigger, const SendTuning& tuning)
+// The typed table with keys that appendLines() fills.
+const QString kTypedTable = QStringLiteral("CREATE TABLE t(id BIGINT PRIMARY KEY, qty INT NOT NULL, price "
+                                           "DECIMAL(6,2), day DATE, name VARCHAR(12) UNIQUE) ENGINE=InnoDB");
+
+Outcome appendOnce(const QString& definition, const QString& trigger, const SendTuning& tuning,
+                   const QByteArray& bytes = appendLines())
 {
     Fixture f;
     f.database.connection().execute(definition);
@@ -194,7 +202,7 @@ Outcome appendOnce(const QString& definition, const QString& trigger, const Send
     f.context.importOptions.skipFirstLine = 1;
     f.context.tables = {QStringLiteral("t")};
     f.context.selected = 0;
-    f.addFile(QStringLiteral("append.txt"), appendLines());
+    f.addFile(QStringLiteral("append.txt"), bytes);
     f.run(tuning);
     return outcomeOf(f);
 }
@@ -263,13 +271,19 @@ private slots:
 
     void appendsMatchLineByLine_data()
     {
+        QTest::addColumn<QString>("definition");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<bool>("bulk");
-        QTest::newRow("typed table with keys") << QString() << true;
+        QTest::newRow("typed table with keys") << kTypedTable << QString() << true;
         // A trigger could act where the proof does not look: such a table gets INSERTs only.
-        QTest::newRow("with a trigger") << "CREATE TRIGGER t_seen BEFORE INSERT ON t FOR EACH ROW SET NEW.qty = "
+        QTest::newRow("with a trigger") << kTypedTable
+                                        << "CREATE TRIGGER t_seen BEFORE INSERT ON t FOR EACH ROW SET NEW.qty = "
                                            "NEW.qty + 1"
                                         << false;
+        // A chunk undone would keep the auto-increment values it took: such a table gets INSERTs only.
+        QTest::newRow("auto-increment key")
+            << QString(kTypedTable).replace(QStringLiteral("id BIGINT"), QStringLiteral("id BIGINT AUTO_INCREMENT"))
+            << QString() << false;
     }
 
     // Appending to an existing table: the rows proven to fit go by bulk load, and a chunk holding a line that
@@ -277,12 +291,10 @@ private slots:
     // sending each line alone.
     void appendsMatchLineByLine()
     {
+        QFETCH(QString, definition);
         QFETCH(QString, trigger);
         QFETCH(bool, bulk);
         const GlobalSetting mode(QStringLiteral("sql_mode"), QStringLiteral("STRICT_TRANS_TABLES"));
-        const QString definition =
-            QStringLiteral("CREATE TABLE t(id BIGINT AUTO_INCREMENT PRIMARY KEY, qty INT NOT NULL, "
-                           "price DECIMAL(6,2), day DATE, name VARCHAR(12) UNIQUE) ENGINE=InnoDB");
         SendTuning smallChunks;
         smallChunks.bulkLoadChunkBytes = 200;
         const Outcome expected = appendOnce(definition, trigger, lineByLine());
@@ -351,12 +363,8 @@ private slots:
         if (packetLimit.isEmpty())
             smallChunks.bulkLoadChunkBytes = kind == u"append" ? 200 : 2000;
         const auto once = [&](const SendTuning& tuning) {
-            if (kind == u"append") {
-                return appendOnce(QStringLiteral("CREATE TABLE t(id BIGINT AUTO_INCREMENT PRIMARY KEY, qty INT NOT "
-                                                 "NULL, price DECIMAL(6,2), day DATE, name VARCHAR(12) UNIQUE) "
-                                                 "ENGINE=InnoDB"),
-                                  QString(), tuning);
-            }
+            if (kind == u"append")
+                return appendOnce(kTypedTable, QString(), tuning);
             const bool quoted = kind == u"quoted";
             const bool typed = kind == u"typed";
             QByteArray bytes = typed ? typedLines() : mixedLines(quoted);
@@ -375,6 +383,40 @@ private slots:
         QVERIFY2(actual.byBoundInsert >= 30, qPrintable(QString::number(actual.byBoundInsert)));
         QCOMPARE(expected.byBoundInsert, 0);
         QVERIFY(expected.rows.size() >= 50);
+    }
+
+    void autoIncrementAppendsMatchLineByLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("idType");
+        QTest::addColumn<bool>("localData");
+        for (const bool localData : {true, false}) {
+            const char* carrier = localData ? "local data" : "bound rows";
+            QTest::addRow("a refused line between, %s", carrier)
+                << QByteArray("id,v\r\n0,a\r\nx,bad\r\n1,b\r\n") << "INT" << localData;
+            QTest::addRow("the top of the type, %s", carrier)
+                << QByteArray("id,v\r\n0,a\r\nx,bad\r\n127,max\r\n") << "TINYINT" << localData;
+        }
+    }
+
+    // An undone chunk keeps the auto-increment values it took: appended by bulk load, the id made for line 1
+    // and the lines stored would differ from sending each line alone (tst_batching holds the same files in
+    // batches).
+    void autoIncrementAppendsMatchLineByLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, idType);
+        QFETCH(bool, localData);
+        std::optional<GlobalSetting> localInfile;
+        if (!localData)
+            localInfile.emplace(QStringLiteral("local_infile"), QStringLiteral("OFF"));
+        const QString definition =
+            QStringLiteral("CREATE TABLE t(id %1 AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB").arg(idType);
+        const Outcome expected = appendOnce(definition, QString(), lineByLine(), bytes);
+        const Outcome actual = appendOnce(definition, QString(), {}, bytes);
+        QCOMPARE(actual.shown, expected.shown);
+        QCOMPARE(actual.rows, expected.rows);
+        QVERIFY(expected.shown.size() >= 2);
     }
 
     // The rows are served under one name only: asked for any other file, the callbacks give nothing.

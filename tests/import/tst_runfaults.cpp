@@ -7,7 +7,9 @@
 #include "platform/Connection.h"
 #include "platform/ConnectionString.h"
 #include "platform/Failure.h"
+#include "platform/RunReport.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -115,6 +117,34 @@ bool appendWhileKeyIsHeld(Fixture& f, const SendTuning& tuning, const QString& k
     killer.join();
     holder.execute(QStringLiteral("ROLLBACK"));
     return killer.killed();
+}
+
+// Lines "1,line 1" to "count,line count", for appending to a table whose first column numbers them.
+QByteArray numberedLines(int count)
+{
+    QByteArray text;
+    for (int n = 1; n <= count; ++n)
+        text += QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
+    return text;
+}
+
+void appendTo(Fixture& f, const QString& table)
+{
+    f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+    f.context.importOptions.createNewTable = false;
+    f.context.tables = {table};
+    f.context.selected = 0;
+}
+
+// What a run's report says of each file: its outcome and where the server stopped taking its lines.
+QList<QVariantList> endsOfFiles(const RunReport& report)
+{
+    QList<QVariantList> ends;
+    for (const FileReport& file : report.files) {
+        const LostConnectionLines lines = file.writesRefused.value_or(LostConnectionLines{-1, std::nullopt, -1});
+        ends.append({outcomeName(file.outcome), file.rowsStored, lines.storedThrough, lines.notStoredFrom});
+    }
+    return ends;
 }
 
 } // namespace
@@ -235,6 +265,170 @@ private slots:
         QVERIFY(!record.lostConnection->inDoubt.has_value());
         QCOMPARE(record.lostConnection->notStoredFrom, 1);
         QCOMPARE(count(f, QStringLiteral("held")), QStringLiteral("0"));
+    }
+
+    void fullTableEndsEachFileWithOneReport_data()
+    {
+        QTest::addColumn<bool>("batched");
+        QTest::newRow("batched") << true;
+        QTest::newRow("line by line") << false;
+    }
+
+    // A full table refuses every line from some line on: a condition of the server, not of the lines. Each
+    // file gets one report, which says what is stored, and the run goes on with the next file.
+    void fullTableEndsEachFileWithOneReport()
+    {
+        QFETCH(bool, batched);
+        Fixture f;
+        // A MEMORY table holds rows up to the size its session allowed when it was made.
+        f.database.connection().execute(QStringLiteral("SET SESSION max_heap_table_size = 16384"));
+        f.database.connection().execute(QStringLiteral("CREATE TABLE heap(n INT, v VARCHAR(40)) ENGINE=MEMORY"));
+        appendTo(f, QStringLiteral("heap"));
+        f.addFile(QStringLiteral("a.txt"), numberedLines(1000));
+        f.addFile(QStringLiteral("b.txt"), numberedLines(3));
+        f.run(batched ? SendTuning{} : lineByLine());
+
+        const QString full = QStringLiteral("The table 'heap' is full");
+        QCOMPARE(f.ui.shown, QList<Shown>({f.error(full, 430), f.error(full, 430), done()}));
+        const qint64 stored = count(f, QStringLiteral("heap")).toLongLong();
+        QVERIFY2(stored > 0 && stored < 1000, qPrintable(QString::number(stored)));
+        QCOMPARE(endsOfFiles(f.ui.reports.at(0)),
+                 QList<QVariantList>(
+                     {{"server_refused_writes", stored, stored, stored + 1}, {"server_refused_writes", 0, 0, 1}}));
+        QCOMPARE(f.ui.records.at(0).writesRefused, f.ui.reports.at(0).files.at(0).writesRefused);
+        QVERIFY2(f.ui.records.at(0).detailText().contains(
+                     QStringLiteral("Not stored: line %1 to the end of the file").arg(stored + 1)),
+                 qPrintable(f.ui.records.at(0).detailText()));
+    }
+
+    void readOnlyServerEndsEachFileWithOneReport_data()
+    {
+        QTest::addColumn<bool>("bulkLoad");
+        QTest::newRow("bulk load") << true;
+        QTest::newRow("batches") << false;
+    }
+
+    // The server turned read-only in the middle of a file, for a user who may then not write: the chunk or
+    // batch on its way and every later one is refused. One report per file, as for a full table.
+    void readOnlyServerEndsEachFileWithOneReport()
+    {
+        QFETCH(bool, bulkLoad);
+        constexpr int kLines = 20000;
+        Fixture f;
+        Connection& admin = f.database.connection();
+        admin.execute(QStringLiteral("CREATE TABLE kept(n INT PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        const QString user = QStringLiteral("writer_") + f.database.name().right(8);
+        const QString password = QStringLiteral("pw-") + f.database.name();
+        const QStringList hosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+        const auto putBack = qScopeGuard([&] {
+            try {
+                admin.execute(QStringLiteral("SET GLOBAL read_only = OFF"));
+                for (const QString& host : hosts)
+                    admin.execute(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(user, host));
+            } catch (const Failure&) {
+                // Not a guard: the test has failed already; the server is left as it is.
+            }
+        });
+        for (const QString& host : hosts) {
+            admin.execute(QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3'").arg(user, host, password));
+            admin.execute(
+                QStringLiteral("GRANT SELECT, INSERT ON `%1`.* TO '%2'@'%3'").arg(f.database.name(), user, host));
+        }
+        appendTo(f, QStringLiteral("kept"));
+        f.context.settings.user = user;
+        f.context.settings.password = password;
+        f.addFile(QStringLiteral("a.txt"), numberedLines(kLines));
+        f.addFile(QStringLiteral("b.txt"), numberedLines(3));
+
+        // Once rows of the file are stored, another session makes the server read-only.
+        std::atomic<bool> finished{false};
+        std::thread switcher([&] {
+            Connection watcher;
+            watcher.open(f.database.connectionString());
+            while (!finished && watcher.firstColumn(QStringLiteral("SELECT COUNT(*) FROM kept")).value(0) == u"0")
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            watcher.execute(QStringLiteral("SET GLOBAL read_only = ON"));
+        });
+        SendTuning tuning;
+        tuning.bulkLoad = bulkLoad;
+        tuning.bulkLoadChunkLines = 100;
+        tuning.maxLinesPerBatch = 100;
+        f.run(tuning);
+        finished = true;
+        switcher.join();
+
+        const QString readOnly =
+            QStringLiteral("The MariaDB server is running with the --read-only option so it cannot execute this "
+                           "statement");
+        QCOMPARE(f.ui.shown, QList<Shown>({f.error(readOnly, 430), f.error(readOnly, 430), done()}));
+        const qint64 stored = count(f, QStringLiteral("kept")).toLongLong();
+        QVERIFY2(stored > 0 && stored < kLines, qPrintable(QString::number(stored)));
+        QCOMPARE(endsOfFiles(f.ui.reports.at(0)),
+                 QList<QVariantList>(
+                     {{"server_refused_writes", stored, stored, stored + 1}, {"server_refused_writes", 0, 0, 1}}));
+        QCOMPARE(f.rows(QStringLiteral("kept")).last().first().toLongLong(), stored);
+    }
+
+    void cancelEndsTheRetriesOfAConflict_data()
+    {
+        QTest::addColumn<bool>("multiRow");
+        QTest::newRow("multi-row statement") << true;
+        QTest::newRow("one statement a line") << false;
+    }
+
+    // A conflict the import lost (a deadlock here) is tried again after a short wait, during which the
+    // window goes on; a Cancel pressed meanwhile ends the tries: nothing more is sent or reported, and the
+    // lines of the undone transaction are not stored.
+    void cancelEndsTheRetriesOfAConflict()
+    {
+        QFETCH(bool, multiRow);
+        // A try that waits on the other session's lock gives up soon, whatever it then does.
+        const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("1"));
+        Fixture f;
+        f.database.connection().execute(
+            QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+        appendTo(f, QStringLiteral("held"));
+        QByteArray text;
+        for (int n = 1; n <= 8; ++n)
+            text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\n";
+        f.addFile(QStringLiteral("held.txt"), text);
+
+        // Another session holds k5, and more rows than the import writes, so that the server undoes the
+        // import's transaction when the two deadlock.
+        Connection holder;
+        holder.open(f.database.connectionString());
+        holder.execute(QStringLiteral("START TRANSACTION"));
+        for (int n = 1; n <= 20; ++n)
+            holder.execute(QStringLiteral("INSERT INTO held VALUES('h%1', 'held')").arg(n));
+        holder.execute(QStringLiteral("INSERT INTO held VALUES('k5', 'held')"));
+        Connection watcher;
+        watcher.open(f.database.connectionString());
+        bool deadlocked = false;
+        f.ui.onPump = [&] {
+            // Once the import waits for k5 (its INSERT has run for a while), the holder asks for k1, which the
+            // import holds; and the person presses Cancel.
+            if (!deadlocked &&
+                watcher.firstColumn(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                   "WHERE INFO LIKE 'INSERT INTO `held`%' AND TIME_MS > 100"))
+                        .value(0) == u"1") {
+                holder.execute(QStringLiteral("INSERT INTO held VALUES('k1', 'held')"));
+                deadlocked = true;
+                f.ui.cancel = true;
+            }
+        };
+        SendTuning tuning;
+        tuning.bulkLoad = false;
+        tuning.multiRow = multiRow;
+        f.run(tuning);
+        holder.execute(QStringLiteral("ROLLBACK"));
+
+        QVERIFY(deadlocked);
+        // A cancelled run ends with its report alone.
+        QCOMPARE(f.ui.shown, QList<Shown>());
+        QCOMPARE(count(f, QStringLiteral("held")), QStringLiteral("0"));
+        const FileReport& file = f.ui.reports.at(0).files.at(0);
+        QCOMPARE((QVariantList{outcomeName(file.outcome), file.rowsStored, file.linesRefused}),
+                 (QVariantList{"cancelled", 0, 0}));
     }
 
     // The name check needs no server, so a taken name is still said at the end when no connection opens.

@@ -129,7 +129,8 @@ private slots:
                                            "rows_by_insert",
                                            "rows_stored",
                                            "seconds",
-                                           "table"}));
+                                           "table",
+                                           "writes_refused"}));
         const auto field = [](const QJsonObject& object, const char* name) { return object.value(name).toVariant(); };
         QCOMPARE((QVariantList{field(mixed, "outcome"), field(mixed, "table"), field(mixed, "mode"),
                                field(mixed, "lines_read"), field(mixed, "rows_stored"), field(mixed, "lines_refused"),

@@ -5,6 +5,7 @@
 #include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace quarrymark;
@@ -105,6 +106,20 @@ private slots:
         connection.close();
         QCOMPARE(failureOf([&] { connection.execute(QStringLiteral("SELECT 1")); }),
                  QStringLiteral("Operation is not allowed when the connection is closed."));
+    }
+
+    // A wait without a statement (before a line is sent again) lets the window's events run as a wait for the
+    // server does, and lasts at least as long as asked.
+    void pauseRunsTheWaitHook()
+    {
+        Connection connection;
+        int calls = 0;
+        connection.setWaitHook([&] { ++calls; });
+        QElapsedTimer clock;
+        clock.start();
+        connection.pause(std::chrono::milliseconds(30));
+        QVERIFY(clock.elapsed() >= 30);
+        QVERIFY2(calls >= 1, qPrintable(QString::number(calls)));
     }
 };
 

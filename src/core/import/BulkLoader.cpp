@@ -4,6 +4,7 @@
 #include "SqlText.h"
 #include "platform/Connection.h"
 #include "platform/Failure.h"
+#include "platform/ServerErrors.h"
 
 #include <QRandomGenerator>
 
@@ -19,14 +20,15 @@ bool refusesLocalData(unsigned int errorCode)
            errorCode == kClientLocalFilesDisabled || errorCode == kLocalInfileRejected;
 }
 
-bool refusesBoundRows(unsigned int errorCode)
+bool refusesBoundRows(unsigned int errorCode, const QString& message)
 {
-    constexpr unsigned int kUnknownCommand = 1047; // a server without the bulk command
     constexpr unsigned int kNotInPreparedStatements = 1295;
     constexpr unsigned int kNotImplemented = 2054; // the client library's own refusals
     constexpr unsigned int kFunctionNotSupported = 5003;
-    return errorCode == kUnknownCommand || errorCode == kNotInPreparedStatements || errorCode == kNotImplemented ||
-           errorCode == kFunctionNotSupported;
+    // A server without the bulk command; the same number from a cluster node that is not ready says nothing
+    // about the command.
+    return servererror::isUnknownCommand(errorCode, message) || errorCode == kNotInPreparedStatements ||
+           errorCode == kNotImplemented || errorCode == kFunctionNotSupported;
 }
 
 namespace {
@@ -131,7 +133,7 @@ bool BulkLoader::fits(const FileLine& record) const
 
 bool BulkLoader::add(const FileLine& record)
 {
-    if (m_carrier == BulkCarrier::None || m_connectionLost)
+    if (m_carrier == BulkCarrier::None || m_ended)
         return false;
     // The request of a prepared INSERT is one packet, held to the server's limit like a statement.
     if (m_carrier == BulkCarrier::BoundRows && boundRowBytes(record) > m_boundRoom)
@@ -212,7 +214,7 @@ void BulkLoader::send()
         sendLines(records);
         return;
     }
-    if (m_connectionLost || m_sender.connectionLost())
+    if (m_ended || m_sender.ended())
         return;
     start(std::move(records), std::move(chunk), std::move(rows), m_carrier);
 }
@@ -234,7 +236,7 @@ void BulkLoader::start(ChunkLines records, QByteArray chunk, BoundRows rows, Bul
 
 void BulkLoader::sendLines(const ChunkLines& records)
 {
-    if (m_connectionLost || m_sender.connectionLost())
+    if (m_ended || m_sender.ended())
         return;
     if (m_carrier == BulkCarrier::None)
         sendByInsert(records);
@@ -261,7 +263,7 @@ void BulkLoader::sendAgain(const ChunkLines& records)
         size = 0;
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
-        if (m_carrier != carrier || m_connectionLost || m_sender.connectionLost()) {
+        if (m_carrier != carrier || m_ended || m_sender.ended()) {
             // Refused on the way too: the rest go as the server now allows.
             sendLines(records.from(i));
             return;
@@ -303,17 +305,19 @@ void BulkLoader::settle()
     const qint64 last = records.number(records.size() - 1);
     if (outcome.connectionLost) {
         // The server undoes a transaction whose connection went: nothing of the chunk is stored.
-        m_connectionLost = true;
+        m_ended = true;
         m_sender.reportLostConnection(outcome, first, last, false);
         return;
     }
     if (outcome.refused) {
-        const bool carrierRefused = carrier == BulkCarrier::BoundRows ? refusesBoundRows(outcome.errorCode)
-                                                                      : refusesLocalData(outcome.errorCode);
+        const bool carrierRefused = carrier == BulkCarrier::BoundRows
+                                        ? refusesBoundRows(outcome.errorCode, outcome.error)
+                                        : refusesLocalData(outcome.errorCode);
         if (carrierRefused && m_carrier == carrier)
             m_carrier = carrier == BulkCarrier::LocalData ? carrierAfterLocalData() : BulkCarrier::None;
         // Nothing of a refused statement stays; the lines go again, by the carrier the server takes or by
-        // INSERT, whose refusals are the server's own reports.
+        // INSERT, whose refusals are the server's own reports (a server that refuses every write, or a cluster
+        // node not ready, ends the file there as it does for INSERTs).
         if (!rollBack())
             return;
         if (carrierRefused)
@@ -334,7 +338,7 @@ void BulkLoader::settle()
     if (committed.refused) {
         if (committed.connectionLost) {
             // The COMMIT went unanswered: the server may or may not have kept the chunk.
-            m_connectionLost = true;
+            m_ended = true;
             m_sender.reportLostConnection(committed, first, last, true);
             return;
         }
@@ -359,9 +363,15 @@ bool BulkLoader::rollBack()
     // A node cut off from its cluster refuses even the ROLLBACK, and ends the transaction all the same.
     if (!outcome.connectionLost && !inTransaction())
         return true;
-    // Otherwise nothing more can be done on this connection: the lines not committed are said to be so.
-    m_connectionLost = true;
-    m_sender.reportLostConnection(outcome, m_sender.storedThrough() + 1, m_sender.storedThrough() + 1, false);
+    // Otherwise nothing more can be done on this connection (a node told to reject clients' statements keeps
+    // the transaction open, refusing its ROLLBACK): the lines not committed are said to be so, and the server
+    // undoes them when the connection closes.
+    m_ended = true;
+    const qint64 firstNotStored = m_sender.storedThrough() + 1;
+    if (!outcome.connectionLost && servererror::refusesWrites(outcome.errorCode, outcome.error))
+        m_sender.reportRefusedWrites(outcome, firstNotStored);
+    else
+        m_sender.reportLostConnection(outcome, firstNotStored, firstNotStored, false);
     return false;
 }
 

@@ -56,7 +56,8 @@ public:
     // ours) gets the rows bound to a prepared INSERT, and a server that takes neither gets nothing more from
     // the loader; nothing was lost by asking.
     BulkCarrier carrier() const { return m_carrier; }
-    bool connectionLost() const { return m_connectionLost; }
+    // Whether nothing more goes: the connection went, or the server refused every write (reported by the sender).
+    bool ended() const { return m_ended; }
 
 private:
     // Starts the chunk being built on its way (the one before it must be settled).
@@ -122,12 +123,12 @@ private:
     bool m_inFlight = false;
     int m_sinceAdvance = 0;
     int m_chunksStarted = 0;
-    bool m_connectionLost = false;
+    bool m_ended = false;
 };
 
 // Whether the server's answer to LOAD DATA LOCAL says it does not take local data at all.
 bool refusesLocalData(unsigned int errorCode);
 // Whether the answer to a prepared INSERT run over many rows says the server does not run such a thing.
-bool refusesBoundRows(unsigned int errorCode);
+bool refusesBoundRows(unsigned int errorCode, const QString& message);
 
 } // namespace quarrymark

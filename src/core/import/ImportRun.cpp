@@ -54,11 +54,14 @@ struct TableTraits
     // Whether several lines may go as one statement with the outcome of sending them one by one: the server
     // must undo a refused statement whole (a transactional engine), no trigger may see the difference, and the
     // SQL mode must be strict (outside it a multi-row statement takes, with a warning, values that a single-row
-    // statement refuses). An auto-increment column is no obstacle: the values stored are the same, though ids
-    // the server makes may leave a gap where a refused statement was undone and its lines sent again.
+    // statement refuses).
     bool takesMultiRowInserts = false;
     // Whether rows stay uncommitted until COMMIT (and may be undone with their transaction).
     bool transactional = false;
+    // Whether the table has an auto-increment column. The server never gives back the values an undone
+    // statement took: a multi-row statement or a chunk undone for one refused line would move the counter
+    // for the lines around it, and with it the ids made later and the lines an id of the file collides with.
+    bool autoIncrement = false;
 };
 
 TableTraits readTableTraits(Connection& connection, const QString& table)
@@ -71,6 +74,7 @@ TableTraits readTableTraits(Connection& connection, const QString& table)
         const QVariantList& row = rows.at(0);
         const QString sqlMode = row.value(2).toString();
         traits.transactional = row.value(3).toString() == u"YES";
+        traits.autoIncrement = row.value(4).toString() != u"0";
         traits.takesMultiRowInserts =
             row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
             (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
@@ -171,6 +175,7 @@ public:
     void lineStored(qint64 lineNumber, StoredBy by) override;
     void lineRefused(const PendingLine& line, FailureRecord record) override;
     void sendFailed(FailureRecord record) override;
+    bool stopRequested() const override;
 
 private:
     ImportRun& m_run;
@@ -277,7 +282,16 @@ void FileOutcomes::sendFailed(FailureRecord record)
         m_file.outcome = FileOutcome::ConnectionLost;
         m_file.lostConnection = record.lostConnection;
     }
+    if (record.writesRefused) {
+        m_file.outcome = FileOutcome::ServerRefusedWrites;
+        m_file.writesRefused = record.writesRefused;
+    }
     m_run.m_guard.report(m_lineLabel, std::move(record));
+}
+
+bool FileOutcomes::stopRequested() const
+{
+    return m_run.stopping();
 }
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
@@ -518,7 +532,10 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
         return tuning;
     }
     const TableTraits traits = readTableTraits(connection, table.tableName);
-    tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts;
+    // Into a table with an auto-increment column every line goes as a statement of its own (still many to a
+    // text, in the batch's transaction): the server undoes a refused one alone, and its counter moves exactly
+    // as it does line by line.
+    tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts && !traits.autoIncrement;
     tuning.transactional = traits.transactional;
     // Bulk loading is proven per chunk and undone when the proof fails, which needs transactions. A table
     // this run made has no key, trigger or default that could see the difference. An existing table may have
@@ -527,7 +544,7 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
     // a table with one gets INSERTs (as it gets one statement per line). The INSERT drops double quotes from
     // the table's name: such a name goes elsewhere, the INSERT way.
     tuning.bulkLoad = m_tuning.bulkLoad && m_bulkCarrier != BulkCarrier::None && traits.transactional &&
-                      (tableMadeHere || traits.takesMultiRowInserts) && valueCount > 0 &&
+                      (tableMadeHere || traits.takesMultiRowInserts) && !traits.autoIncrement && valueCount > 0 &&
                       !table.tableName.contains(u'"');
     return tuning;
 }
@@ -577,8 +594,15 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     // The first line looks after the window at once.
     int linesSinceLook = kLinesPerLook - 1;
 
+    // A stop asked for while a line waited to be sent again ends the file as a cancel does.
+    const auto noteCancelled = [&] {
+        if (!sender.cancelled())
+            return;
+        file.outcome = FileOutcome::Cancelled;
+        m_stopped = true;
+    };
     FileLine line;
-    for (int index = 0; !sender.connectionLost(); ++index) {
+    for (int index = 0; !sender.ended(); ++index) {
         try {
             if (!reader.nextLine(line))
                 break;
@@ -587,6 +611,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             if (loader)
                 loader->flush();
             sender.finish();
+            noteCancelled();
             m_guard.report(kReadWholeFile, failure);
             return;
         }
@@ -599,7 +624,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             if (loader)
                 loader->flush();
             sender.flush();
-            if (sender.connectionLost())
+            if (sender.ended())
                 break;
             m_guard.report(label, unclosedQuoteRecord(reader.path(), line));
         }
@@ -623,7 +648,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             if (loader)
                 loader->abandon();
             sender.abandon();
-            if (file.outcome != FileOutcome::ConnectionLost)
+            if (file.outcome != FileOutcome::ConnectionLost && file.outcome != FileOutcome::ServerRefusedWrites)
                 file.outcome = FileOutcome::Cancelled;
             m_stopped = true;
             return;
@@ -641,6 +666,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         m_bulkCarrier = loader->carrier();
     }
     sender.finish();
+    noteCancelled();
     showProgress(RunProgress::Phase::Importing, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Connection.h"
 #include "platform/Failure.h"
+#include "platform/ServerErrors.h"
 #include "platform/TextDecoding.h"
 
 #include <QRandomGenerator>
@@ -9,43 +10,33 @@
 #include <algorithm>
 #include <chrono>
 #include <numeric>
-#include <thread>
 
 namespace quarrymark {
 namespace {
 
 const QByteArray kCommit("COMMIT");
 
-// Server error numbers the sender treats apart.
+// Server error numbers the sender treats apart (the server's own conditions are in platform/ServerErrors.h).
 constexpr unsigned int kParseError = 1064;
 constexpr unsigned int kPacketTooLarge = 1153;
 
-// Refusals that say nothing about the line: the transaction lost a conflict with another one (a deadlock; on
-// a cluster, a certification failure) or the server could not commit for a moment (a cluster changing its
-// members). Such a line is sent again, as line-by-line sending on one server would have stored it; each round
-// of a conflict lets one side through, so a line that still loses after this many tries is reported.
+// Refusals that say nothing about the line (servererror::isRetried): the transaction lost a conflict with
+// another one, or a cluster node could not take it for a moment. Such a line is sent again, as line-by-line
+// sending on one server would have stored it; each round of a conflict lets one side through, so a line that
+// still loses after this many tries is reported.
 constexpr int kConflictRetries = 30;
 
-// A cluster node cut off from the cluster's majority (a partition, or on its way out while shutting down)
-// refuses every new write, and every COMMIT, until it belongs again; it is not the line's fault.
-constexpr unsigned int kNodeNotReady = 1047;
-
-bool isConflict(unsigned int errorCode)
+bool isRetried(const StatementsOutcome& outcome)
 {
-    constexpr unsigned int kDeadlock = 1213;
-    constexpr unsigned int kErrorDuringCommit = 1180;
-    // A cluster node aborting a statement while it loads the table's trigger reports the trigger's body as
-    // broken ("Query was empty"); a trigger that is really broken is reported once the retries are spent.
-    constexpr unsigned int kTriggerAbortedWhileLoading = 1711;
-    return errorCode == kDeadlock || errorCode == kErrorDuringCommit || errorCode == kTriggerAbortedWhileLoading ||
-           errorCode == kNodeNotReady;
+    return servererror::isRetried(outcome.errorCode, outcome.error);
 }
 
-// A refusal of the node rather than of the lines: once it outlasts the tries, no line would fare better, so
-// the file ends there with one report, as when the connection goes.
-bool nodeRefusesWrites(unsigned int errorCode)
+// A refusal of the server rather than of the lines: a node not ready that outlasts the tries, or a table or
+// disk full, out of memory, read-only. No line would fare better, so the file ends there with one report, as
+// when the connection goes.
+bool serverRefusesWrites(const StatementsOutcome& outcome)
 {
-    return errorCode == kNodeNotReady;
+    return servererror::refusesWrites(outcome.errorCode, outcome.error);
 }
 
 std::vector<std::size_t> allOf(std::size_t count)
@@ -96,7 +87,7 @@ FailureRecord InsertSender::tooLongRecord(const PendingLine& line, qsizetype sta
 
 void InsertSender::add(PendingLine line)
 {
-    if (m_connectionLost)
+    if (m_ended)
         return;
     const qsizetype bytes = line.statement.size();
     if (m_tuning.lineByLine || bytes > m_maxStatementBytes) {
@@ -104,7 +95,7 @@ void InsertSender::add(PendingLine line)
         if (!m_building.lines.empty())
             dispatch();
         settle();
-        if (!m_connectionLost)
+        if (!m_ended)
             sendAlone(std::move(line));
         return;
     }
@@ -129,7 +120,9 @@ void InsertSender::sendAlone(PendingLine line)
         m_storedThrough = line.number;
     } else if (outcome.connectionLost) {
         // A statement that commits itself may have been stored before the answer was lost.
-        reportLost(outcome, line.number, line.number, true);
+        endFile(outcome, line.number, line.number, End::InDoubt);
+    } else if (serverRefusesWrites(outcome)) {
+        endFile(outcome, line.number, line.number, End::WritesRefused);
     } else {
         m_outcomes.lineRefused(line, lineRecord(line, outcome.error, outcome.errorCode));
     }
@@ -168,7 +161,7 @@ void InsertSender::abandon()
 void InsertSender::dispatch()
 {
     settle();
-    if (m_connectionLost) {
+    if (m_ended) {
         m_building = {};
         return;
     }
@@ -196,35 +189,37 @@ void InsertSender::settle()
     for (;;) {
         const StatementsOutcome outcome = m_connection.readStatementsOutcome();
         if (outcome.connectionLost) {
-            reportLost(outcome, batch.lines.front().number, batch.lines.back().number, false);
+            endFile(outcome, batch.lines.front().number, batch.lines.back().number, End::ConnectionLost);
             return;
         }
         if (outcome.refused) {
-            if (!isConflict(outcome.errorCode) || ++attempts > kConflictRetries) {
-                if (nodeRefusesWrites(outcome.errorCode)) {
-                    reportLost(outcome, batch.lines.front().number, batch.lines.back().number, false);
+            if (!isRetried(outcome) || ++attempts > kConflictRetries) {
+                if (servererror::isNodeNotReady(outcome.errorCode, outcome.error)) {
+                    if (rollBack(batch, 0))
+                        endFile(outcome, batch.lines.front().number, batch.lines.back().number, End::WritesRefused);
                     return;
                 }
                 // The server undid the whole statement; sending the lines one by one finds each refused line
-                // and its own message. They start a new transaction: the batch's one held nothing else, and a
-                // Galera node was seen to replicate the undone statement's rows with the transaction that went
-                // on after it, which the other nodes could not apply (duplicate keys): they voted it out.
+                // and its own message (or, where the server refuses every write, the lines that still went in
+                // before it did, as line by line). They start a new transaction: the batch's one held nothing
+                // else, and a Galera node was seen to replicate the undone statement's rows with the
+                // transaction that went on after it, which the other nodes could not apply (duplicate keys):
+                // they voted it out.
                 if (!rollBack(batch, 0))
                     return;
                 sendSingly(batch, false);
                 return;
             }
             // A lost conflict: the same statement goes again, in a transaction surely new.
-            if (!rollBack(batch, 0))
+            if (!rollBack(batch, 0) || !waitBeforeRetry(attempts))
                 return;
-            waitBeforeRetry(attempts);
         } else {
             bool rolledBack = false;
             if (commit(batch, all, rolledBack, attempts)) {
                 stored(batch, all);
                 return;
             }
-            if (!rolledBack || m_connectionLost)
+            if (!rolledBack || m_ended)
                 return;
         }
         m_connection.sendStatements(multiRowText(batch));
@@ -247,7 +242,7 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
             const StatementsOutcome outcome = m_connection.readStatementsOutcome();
             if (outcome.connectionLost) {
                 const std::size_t first = uncommitted.empty() ? pending.front() : uncommitted.front();
-                reportLost(outcome, batch.lines[first].number, batch.lines.back().number, false);
+                endFile(outcome, batch.lines[first].number, batch.lines.back().number, End::ConnectionLost);
                 return;
             }
             if (outcome.refused) {
@@ -256,7 +251,7 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                 uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
                 const std::size_t refused = pending[ran];
                 Indexes rest(pending.begin() + ran + 1, pending.end());
-                if (isConflict(outcome.errorCode) && ++retries[refused] <= kConflictRetries) {
+                if (isRetried(outcome) && ++retries[refused] <= kConflictRetries) {
                     // Not the line's fault: the transaction is undone for certain, and it goes again with the
                     // lines the transaction held.
                     if (!rollBack(batch, uncommitted.empty() ? refused : uncommitted.front()))
@@ -265,16 +260,15 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                     std::sort(uncommitted.begin(), uncommitted.end());
                     rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
                     uncommitted.clear();
-                    waitBeforeRetry(retries[refused]);
-                } else if (nodeRefusesWrites(outcome.errorCode)) {
-                    const std::size_t first = uncommitted.empty() ? refused : uncommitted.front();
-                    if (rollBack(batch, first))
-                        reportLost(outcome, batch.lines[first].number, batch.lines.back().number, false);
+                    if (!waitBeforeRetry(retries[refused]))
+                        return;
+                } else if (serverRefusesWrites(outcome)) {
+                    endRefusedWrites(batch, uncommitted, refused, outcome);
                     return;
                 } else if (!reportRefusal(batch.lines[refused], outcome)) {
                     uncommitted.push_back(refused);
                 }
-                if (m_connectionLost)
+                if (m_ended)
                     return;
                 if (!uncommitted.empty() && transactionUndone()) {
                     // Sent alone, each of these lines would have stayed: they go again.
@@ -282,7 +276,7 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                     rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
                     uncommitted.clear();
                 }
-                if (m_connectionLost)
+                if (m_ended)
                     return;
                 pending = std::move(rest);
                 continue;
@@ -297,7 +291,7 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
             stored(batch, uncommitted);
             return;
         }
-        if (!rolledBack || m_connectionLost)
+        if (!rolledBack || m_ended)
             return;
         pending = std::move(uncommitted);
         uncommitted.clear();
@@ -313,17 +307,53 @@ bool InsertSender::rollBack(const Batch& batch, std::size_t firstUncommitted)
     // A node cut off from its cluster refuses even the ROLLBACK, and ends the transaction all the same.
     if (!outcome.connectionLost && transactionUndone())
         return true;
-    // Otherwise nothing more can be done on this connection: the lines not committed are said to be so.
-    reportLost(outcome, batch.lines[firstUncommitted].number, batch.lines.back().number, false);
+    // Otherwise nothing more can be done on this connection (a node told to reject clients' statements keeps
+    // the transaction open, refusing its ROLLBACK): the lines not committed are said to be so, and the server
+    // undoes them when the connection closes.
+    endFile(outcome, batch.lines[firstUncommitted].number, batch.lines.back().number,
+            !outcome.connectionLost && serverRefusesWrites(outcome) ? End::WritesRefused : End::ConnectionLost);
     return false;
 }
 
-void InsertSender::waitBeforeRetry(int attempt)
+bool InsertSender::waitBeforeRetry(int attempt)
 {
     // A cluster that is changing its members, or a hot row, calms down within moments; a wait of its own
-    // length keeps two importers from colliding again in step.
+    // length keeps two importers from colliding again in step. The window goes on meanwhile, and may ask to
+    // stop: the lines not committed then stay unstored, and nothing more goes.
     const int slices = std::min(attempt, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(slices * (5 + QRandomGenerator::global()->bounded(20))));
+    m_connection.pause(std::chrono::milliseconds(slices * (5 + QRandomGenerator::global()->bounded(20))));
+    if (!m_outcomes.stopRequested())
+        return true;
+    m_ended = true;
+    m_cancelled = true;
+    m_building = {};
+    return false;
+}
+
+void InsertSender::endRefusedWrites(const Batch& batch, const Indexes& uncommitted, std::size_t refused,
+                                    const StatementsOutcome& outcome)
+{
+    std::size_t firstNotStored = refused;
+    if (!uncommitted.empty()) {
+        // Sent alone, the lines before the refused one would have stayed, if the server took them.
+        const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
+        m_connection.sendStatements(kCommit);
+        const StatementsOutcome committed = m_connection.readStatementsOutcome();
+        if (committed.connectionLost) {
+            endFile(committed, batch.lines[first].number, batch.lines.back().number, End::InDoubt,
+                    batch.lines[refused].number - 1);
+            return;
+        }
+        // Rows of a table without transactions are stored the moment their statement runs.
+        if (!committed.refused || !m_tuning.transactional) {
+            stored(batch, uncommitted);
+        } else {
+            if (!rollBack(batch, first))
+                return;
+            firstNotStored = first;
+        }
+    }
+    endFile(outcome, batch.lines[firstNotStored].number, batch.lines.back().number, End::WritesRefused);
 }
 
 bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack, int& attempts)
@@ -333,24 +363,25 @@ bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& 
         const StatementsOutcome outcome = m_connection.readStatementsOutcome();
         if (!outcome.refused)
             return true;
+        const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
         if (outcome.connectionLost) {
-            const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
-            reportLost(outcome, batch.lines[first].number, batch.lines.back().number, true);
+            endFile(outcome, batch.lines[first].number, batch.lines.back().number, End::InDoubt);
             return false;
         }
         // A lost conflict undoes the transaction; the ROLLBACK makes sure of it whatever the server says.
-        rolledBack = isConflict(outcome.errorCode)
-                         ? rollBack(batch, *std::min_element(uncommitted.begin(), uncommitted.end()))
-                         : transactionUndone();
-        if (m_connectionLost)
+        rolledBack = isRetried(outcome) ? rollBack(batch, first) : transactionUndone();
+        if (m_ended)
             return false;
-        if (rolledBack && ++attempts <= kConflictRetries) {
-            waitBeforeRetry(attempts);
+        const bool everyWriteRefused = servererror::refusesEveryWrite(outcome.errorCode, outcome.error);
+        if (rolledBack && !everyWriteRefused && ++attempts <= kConflictRetries) {
+            if (!waitBeforeRetry(attempts))
+                rolledBack = false;
             return false; // the caller sends the lines again
         }
-        if (rolledBack && nodeRefusesWrites(outcome.errorCode)) {
-            const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
-            reportLost(outcome, batch.lines[first].number, batch.lines.back().number, false);
+        if (serverRefusesWrites(outcome)) {
+            // Nothing of the transaction stays: undone by the server, or here.
+            if (rolledBack || rollBack(batch, first))
+                endFile(outcome, batch.lines[first].number, batch.lines.back().number, End::WritesRefused);
             rolledBack = false;
             return false;
         }
@@ -377,7 +408,7 @@ bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcom
     if (!alone.refused)
         return false;
     if (alone.connectionLost) {
-        reportLost(alone, line.number, line.number, false);
+        endFile(alone, line.number, line.number, End::ConnectionLost);
         return true;
     }
     m_outcomes.lineRefused(line, lineRecord(line, alone.error, alone.errorCode));
@@ -400,7 +431,7 @@ bool InsertSender::transactionUndone()
             outcome.connectionLost = true;
             outcome.error = failure.description();
             outcome.errorCode = failure.errorCode();
-            reportLost(outcome, m_storedThrough + 1, m_storedThrough + 1, false);
+            endFile(outcome, m_storedThrough + 1, m_storedThrough + 1, End::ConnectionLost);
         }
         return false;
     }
@@ -444,17 +475,19 @@ QByteArray InsertSender::multiRowText(const Batch& batch) const
     return text;
 }
 
-void InsertSender::reportLost(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, bool inDoubt)
+void InsertSender::endFile(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, End why,
+                           qint64 lastInDoubt)
 {
-    if (m_connectionLost)
+    if (m_ended)
         return;
-    m_connectionLost = true;
+    m_ended = true;
     LostConnectionLines lines;
     lines.storedThrough = m_storedThrough;
     qint64 notStoredFrom = firstUnsettled;
-    if (inDoubt) {
-        lines.inDoubt = LineRange{firstUnsettled, lastOfBatch};
-        notStoredFrom = lastOfBatch + 1;
+    if (why == End::InDoubt) {
+        const qint64 last = lastInDoubt > 0 ? lastInDoubt : lastOfBatch;
+        lines.inDoubt = LineRange{firstUnsettled, last};
+        notStoredFrom = last + 1;
     }
     // Once every line was handed over, nothing lies beyond the last one.
     const bool laterLines = !m_building.lines.empty() || !m_finishing;
@@ -465,7 +498,10 @@ void InsertSender::reportLost(const StatementsOutcome& outcome, qint64 firstUnse
     record.description = outcome.error;
     record.errorCode = outcome.errorCode;
     record.filePath = m_filePath;
-    record.lostConnection = lines;
+    if (why == End::WritesRefused)
+        record.writesRefused = lines;
+    else
+        record.lostConnection = lines;
     m_outcomes.sendFailed(record);
 }
 

@@ -56,15 +56,20 @@ public:
     virtual void lineStored(qint64 lineNumber, StoredBy by) = 0;
     // The record carries the server's words and the line; its location and label are the run's to give.
     virtual void lineRefused(const PendingLine& line, FailureRecord record) = 0;
-    // A failure that is not one line's (a refused COMMIT), or the connection going away, which ends the file.
+    // A failure that is not one line's (a refused COMMIT), or the end of the file's sending: the connection
+    // went away (record.lostConnection), or the server refused every write (record.writesRefused).
     virtual void sendFailed(FailureRecord record) = 0;
+    // Whether the person asked the run to stop: a wait before a line is sent again ends there.
+    virtual bool stopRequested() const { return false; }
 };
 
 // Sends the INSERT statements of one file in batches, each in a transaction of its own, while the next
 // batch is being prepared. The outcome is the one of sending every statement alone: a refused line is
 // reported with its own message, in line order, the lines before it stay and the lines after it are sent.
-// When the connection is lost, that is reported once, with which lines are stored, and the rest of the file
-// is dropped.
+// When the connection is lost, or the server refuses every write (a table or disk full, read-only, ...), that
+// is reported once, with which lines are stored, and the rest of the file is dropped. A lost conflict is sent
+// again after a short wait, during which the connection's wait hook runs; a stop asked for meanwhile ends the
+// file there, the lines not committed left unstored.
 class InsertSender
 {
 public:
@@ -82,7 +87,10 @@ public:
     void flush();
     // Stops: the batch in flight is settled, the lines not yet sent are dropped.
     void abandon();
-    bool connectionLost() const { return m_connectionLost; }
+    // Whether nothing more goes for this file: the connection went, the server refused every write, or a stop
+    // was asked for while a line waited to be sent again (then cancelled() too).
+    bool ended() const { return m_ended; }
+    bool cancelled() const { return m_cancelled; }
 
     // Lines stored another way (a bulk load) count for what a lost connection's report says is stored.
     void noteStoredThrough(qint64 lineNumber) { m_storedThrough = std::max(m_storedThrough, lineNumber); }
@@ -91,7 +99,13 @@ public:
     // reported once, with what is stored, in doubt (their COMMIT unanswered) and not stored.
     void reportLostConnection(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, bool inDoubt)
     {
-        reportLost(outcome, firstUnsettled, lastOfBatch, inDoubt);
+        endFile(outcome, firstUnsettled, lastOfBatch, inDoubt ? End::InDoubt : End::ConnectionLost);
+    }
+    // The server refused every write while another way of sending had lines on their way, the first of them
+    // firstNotStored: reported once, with what is stored.
+    void reportRefusedWrites(const StatementsOutcome& outcome, qint64 firstNotStored)
+    {
+        endFile(outcome, firstNotStored, firstNotStored, End::WritesRefused);
     }
 
 private:
@@ -102,6 +116,9 @@ private:
         bool multiRow = false;
     };
     using Indexes = std::vector<std::size_t>;
+    // Why the file's sending ends: the connection went (the lines on their way with their COMMIT in doubt, or
+    // surely not stored), or the server refused every write.
+    enum class End { ConnectionLost, InDoubt, WritesRefused };
 
     void sendAlone(PendingLine line);
     bool isFull(const Batch& batch, qsizetype nextBytes) const;
@@ -117,17 +134,25 @@ private:
     // Whether the server undid the whole transaction, taking the uncommitted lines with it (a deadlock, a
     // lock-wait time-out where the server is set up so, a cluster's certification failure).
     bool transactionUndone();
-    // Undoes the batch's open transaction; false when even that failed (the connection went: reported).
+    // Undoes the batch's open transaction; false when even that failed (the connection went, or the server
+    // refuses writes: reported).
     bool rollBack(const Batch& batch, std::size_t firstUncommitted);
-    static void waitBeforeRetry(int attempt);
+    // Waits before the attempt'th try of a lost conflict; false when a stop was asked for (the file ends).
+    bool waitBeforeRetry(int attempt);
+    // The server refused every write, at the line `refused` of the batch: the lines before it that went in
+    // are committed if the server lets them be, and the file ends with one report.
+    void endRefusedWrites(const Batch& batch, const Indexes& uncommitted, std::size_t refused,
+                          const StatementsOutcome& outcome);
     void stored(const Batch& batch, const Indexes& lines);
     QByteArray singleStatementsText(const Batch& batch, const Indexes& lines) const;
     QByteArray multiRowText(const Batch& batch) const;
     FailureRecord lineRecord(const PendingLine& line, const QString& description, unsigned int errorCode) const;
     FailureRecord tooLongRecord(const PendingLine& line, qsizetype statementBytes) const;
-    // The connection went while the lines from firstUnsettled on were not yet known to be stored; inDoubt when
-    // their COMMIT had been sent.
-    void reportLost(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, bool inDoubt);
+    // Reports once that the file ends while the lines from firstUnsettled on were not yet known to be stored
+    // (in doubt up to lastInDoubt, or else lastOfBatch, when their COMMIT had been sent), and drops the lines
+    // not yet sent.
+    void endFile(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, End why,
+                 qint64 lastInDoubt = 0);
 
     Connection& m_connection;
     SendOutcomes& m_outcomes;
@@ -140,7 +165,8 @@ private:
     Batch m_building;
     Batch m_inFlight;
     bool m_hasInFlight = false;
-    bool m_connectionLost = false;
+    bool m_ended = false;
+    bool m_cancelled = false;
     bool m_finishing = false;
     qint64 m_storedThrough = 0;
 };

@@ -143,6 +143,15 @@ QJsonValue lostConnectionJson(const std::optional<LostConnectionLines>& lost)
     return object;
 }
 
+// Where the server refused writes nothing is in doubt: the lines are stored or not.
+QJsonValue writesRefusedJson(const std::optional<LostConnectionLines>& refused)
+{
+    if (!refused)
+        return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("stored_through"), lineOrNull(refused->storedThrough)},
+                       {QStringLiteral("not_stored_from"), lineOrNull(refused->notStoredFrom)}};
+}
+
 QJsonObject fileJson(const FileReport& file)
 {
     // Whether the refused lines are all in their files; nothing to say of a file without refused lines.
@@ -167,7 +176,8 @@ QJsonObject fileJson(const FileReport& file)
             {QStringLiteral("refused_lines_written"), written},
             {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
             {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
-            {QStringLiteral("hint"), textOrNull(file.hint)}};
+            {QStringLiteral("hint"), textOrNull(file.hint)},
+            {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
 }
 
 } // namespace

@@ -418,7 +418,11 @@ QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)
            name +
            QStringLiteral("), "
                           "@@SESSION.sql_mode, "
-                          "(SELECT e.TRANSACTIONS FROM information_schema.ENGINES e WHERE e.ENGINE = t.ENGINE) "
+                          "(SELECT e.TRANSACTIONS FROM information_schema.ENGINES e WHERE e.ENGINE = t.ENGINE), "
+                          "(SELECT COUNT(*) FROM information_schema.COLUMNS c WHERE c.TABLE_SCHEMA = DATABASE() "
+                          "AND c.TABLE_NAME = ") +
+           name +
+           QStringLiteral(" AND c.EXTRA LIKE '%auto_increment%') "
                           "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ") +
            name;
 }

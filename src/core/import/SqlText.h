@@ -167,8 +167,9 @@ QString buildSelectAll(const QString& tableName);
 
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
-// The query whose one row tells how a table takes rows: its engine, its triggers, the session's SQL mode and
-// whether the engine has transactions ("YES"). No row when the table does not exist.
+// The query whose one row tells how a table takes rows: its engine, its triggers, the session's SQL mode,
+// whether the engine has transactions ("YES") and its auto-increment columns. No row when the table does not
+// exist.
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 
 // The text every INSERT into the table starts with: "INSERT INTO `name` VALUES" (double quotes are dropped

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include <poll.h>
 
@@ -200,6 +201,22 @@ template <typename Start, typename Continue> void Connection::waitFor(Start star
                 m_waitHook();
         }
         status = proceed(ready);
+    }
+}
+
+void Connection::pause(std::chrono::milliseconds duration)
+{
+    // In the same slices as a wait for the server, so that the window stays as lively.
+    constexpr qint64 kSliceMs = 10;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const qint64 leftMs = qint64(duration.count()) - waited.elapsed();
+        if (leftMs <= 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(leftMs, kSliceMs)));
+        if (m_waitHook)
+            m_waitHook();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -110,6 +111,8 @@ public:
     // Called every few milliseconds while a statement of sendStatements, readStatementsOutcome or execute
     // waits for the server, on a connection opened with SessionSetup::nonBlocking.
     void setWaitHook(std::function<void()> hook) { m_waitHook = std::move(hook); }
+    // Waits this long without a statement, running the wait hook every few milliseconds meanwhile.
+    void pause(std::chrono::milliseconds duration);
 
     // Runs one LOAD DATA LOCAL INFILE statement whose file is fileName, serving data as that file. Needs
     // SessionSetup::localInfile; the rows, warnings and refusal come back as from readStatementsOutcome.

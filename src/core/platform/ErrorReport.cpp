@@ -30,7 +30,8 @@ QString linesText(qint64 first, qint64 last)
     return QStringLiteral("Lines %1 to %2").arg(first).arg(last);
 }
 
-QString lostConnectionText(const LostConnectionLines& lost)
+// notStoredWhy: why the lines from the first not stored on are not.
+QString unfinishedLinesText(const LostConnectionLines& lost, const QString& notStoredWhy)
 {
     QStringList lines;
     if (lost.storedThrough > 0)
@@ -43,9 +44,9 @@ QString lostConnectionText(const LostConnectionLines& lost)
                                 "or may not have kept them.")
                      .arg(linesText(lost.inDoubt->first, lost.inDoubt->last).toLower());
     if (lost.notStoredFrom > 0)
-        lines << QStringLiteral("Not stored: line %1 to the end of the file (never sent, or sent but not committed "
-                                "before the connection went).")
-                     .arg(lost.notStoredFrom);
+        lines << QStringLiteral("Not stored: line %1 to the end of the file (%2).")
+                     .arg(lost.notStoredFrom)
+                     .arg(notStoredWhy);
     else
         lines << QStringLiteral("Not stored: none.");
     return lines.join(u'\n');
@@ -60,12 +61,15 @@ QString FailureRecord::detailText() const
         lines << QStringLiteral("File: %1").arg(filePath);
     if (lineNumber > 0)
         lines << QStringLiteral("Line: %1").arg(lineNumber);
-    if (lineNumber > 0 && !lostConnection)
+    if (isLineRefusal())
         lines << QStringLiteral("Text: %1").arg(lineStart);
     if (errorCode != 0)
         lines << QStringLiteral("Error number: %1").arg(errorCode);
     if (lostConnection)
-        lines << lostConnectionText(*lostConnection);
+        lines << unfinishedLinesText(
+            *lostConnection, QStringLiteral("never sent, or sent but not committed before the connection went"));
+    if (writesRefused)
+        lines << unfinishedLinesText(*writesRefused, QStringLiteral("the server refused every write from there on"));
     if (lines.isEmpty())
         return {};
     return QStringLiteral("%1\n%2").arg(description, lines.join(u'\n'));

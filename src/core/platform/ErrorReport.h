@@ -37,7 +37,8 @@ struct LineRange
     bool operator==(const LineRange&) const = default;
 };
 
-// What became of a file's lines when its connection went away in the middle of sending them.
+// What became of a file's lines when sending them ended in the middle: the connection went away, or the
+// server refused every write (then nothing is in doubt).
 struct LostConnectionLines
 {
     // Committed: every line up to here is stored, except the lines reported refused (none when 0).
@@ -66,6 +67,9 @@ struct FailureRecord
     qint64 lineNumber = 0; // the line's number in the file; 0 when no line is involved
     QString lineStart{};   // its first kLineStartLength characters
     std::optional<LostConnectionLines> lostConnection{};
+    // The server refused every write for a reason of its own (a table or disk full, out of memory, read-only,
+    // a cluster node not ready): the file ended there, and these are its stored and not stored lines.
+    std::optional<LostConnectionLines> writesRefused{};
 
     static constexpr qsizetype kLineStartLength = 200;
 
@@ -74,7 +78,7 @@ struct FailureRecord
     // Everything beyond the report's text, in a few plain lines; empty when there is nothing more to say.
     QString detailText() const;
     // Whether a line of a file was refused (the reports a person may choose to stop seeing for the run).
-    bool isLineRefusal() const { return lineNumber > 0 && !lostConnection; }
+    bool isLineRefusal() const { return lineNumber > 0 && !lostConnection && !writesRefused; }
 
     bool operator==(const FailureRecord&) const = default;
 };

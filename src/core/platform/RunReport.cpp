@@ -27,6 +27,8 @@ QString outcomeName(FileOutcome outcome)
         return QStringLiteral("column_count_differs");
     case FileOutcome::ConnectionLost:
         return QStringLiteral("connection_lost");
+    case FileOutcome::ServerRefusedWrites:
+        return QStringLiteral("server_refused_writes");
     case FileOutcome::Cancelled:
         return QStringLiteral("cancelled");
     case FileOutcome::NotStarted:

@@ -23,8 +23,11 @@ enum class FileOutcome {
     TableRefused,       // its CREATE TABLE was refused or could not be sent; no line was sent
     ColumnCountDiffers, // append: the table has another number of columns; no line was sent
     ConnectionLost,     // the connection went in the middle; see lostConnection
-    Cancelled,          // the person stopped the run in the middle of this file
-    NotStarted,         // the run ended before this file
+    // the server refused every write from some line on (a table or disk full, out of memory, read-only, a
+    // cluster node not ready); see writesRefused
+    ServerRefusedWrites,
+    Cancelled,  // the person stopped the run in the middle of this file
+    NotStarted, // the run ended before this file
 };
 
 // The word a run report uses for an outcome ("imported", "name_taken", ...).
@@ -60,6 +63,7 @@ struct FileReport
     // What a person may want to look at, where the counts alone would not tell (an imported file that gave no
     // row because its separator split nothing, and what it looks separated by); empty when nothing.
     QString hint;
+    std::optional<LostConnectionLines> writesRefused;
 };
 
 // One press of "Start Importing", file by file.
