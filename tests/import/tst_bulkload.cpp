@@ -528,9 +528,9 @@ private slots:
         }
         // A quote left open was reported when the record was read, and is not kept; a long record's bytes are
         // the very ones it was given.
-        QCOMPARE(chunk.at(9).unclosedQuoteLine, 0);
-        QCOMPARE(static_cast<const void*>(chunk.at(8).text.constData()),
-                 static_cast<const void*>(records.at(8).text.constData()));
+        QCOMPARE(chunk.at(8).unclosedQuoteLine, 0);
+        QCOMPARE(static_cast<const void*>(chunk.at(7).text.constData()),
+                 static_cast<const void*>(records.at(7).text.constData()));
         const ChunkLines rest = chunk.from(3);
         QCOMPARE(rest.size(), records.size() - 3);
         for (qsizetype i = 0; i < rest.size(); ++i)
