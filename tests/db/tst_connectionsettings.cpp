@@ -127,8 +127,9 @@ private slots:
         const int before = connectedThreads(database.connection());
 
         QCOMPARE(OpenCheckConnection(settings), opens);
-        // The server counts a closed connection out a moment after the client has gone.
-        QTRY_COMPARE_WITH_TIMEOUT(connectedThreads(database.connection()), before, 5000);
+        // The server counts a closed connection out a moment after the client has gone. The count is the
+        // server's: a session of an earlier test may end meanwhile, so it may fall, but never stay above.
+        QTRY_VERIFY_WITH_TIMEOUT(connectedThreads(database.connection()) <= before, 5000);
     }
 
     // A password that holds ";PORT=1;" and "}" reaches the server whole.
