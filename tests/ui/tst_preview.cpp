@@ -224,7 +224,10 @@ private slots:
     void notATextFileSaysWhatItIs()
     {
         WindowFixture f;
-        const QString path = write(f, QStringLiteral("orders.csv.gz"), QByteArray("\x1F\x8B\x08\x00" "data", 8));
+        const QString path = write(f, QStringLiteral("orders.csv.gz"),
+                                   QByteArray("\x1F\x8B\x08\x00"
+                                              "data",
+                                              8));
         const auto main = loadMain(f, {path});
         main->previewAction()->trigger();
         const PreviewDialog& dialog = *main->previewDialog();
