@@ -4,6 +4,7 @@
 #include "FilePreview.h"
 #include "ImportFileReader.h"
 #include "RunLog.h"
+#include "ServerSession.h"
 #include "SqlText.h"
 #include "TablePreparation.h"
 #include "platform/Connection.h"
@@ -526,7 +527,7 @@ SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& tab
     // Each batch is a transaction of its own, committed by the sender. Where the session will not take
     // that, the lines go one by one, as they always could: no report, the data still goes in.
     try {
-        connection.execute(QStringLiteral("SET autocommit=0"));
+        startManualCommits(connection);
     } catch (const Failure&) {
         tuning.lineByLine = true;
         return tuning;
@@ -568,9 +569,16 @@ std::optional<BulkLoader> ImportRun::bulkLoaderFor(Connection& connection, const
     // A table with another number of columns refuses every INSERT of the file: those reports come the usual way.
     if (limits.size() != valueCount)
         return std::nullopt;
-    return std::optional<BulkLoader>(std::in_place, connection, outcomes, sender, builder, table.tableName, m_separator,
-                                     valueCount, limits, longestStatement(maxAllowedPacket), tuning.bulkLoadChunkLines,
-                                     tuning.bulkLoadChunkBytes, m_bulkCarrier);
+    BulkLoadTarget target;
+    target.tableName = table.tableName;
+    target.separator = m_separator;
+    target.valueCount = valueCount;
+    target.columnLimits = limits;
+    target.maxStatementBytes = longestStatement(maxAllowedPacket);
+    target.chunkLines = tuning.bulkLoadChunkLines;
+    target.chunkBytes = tuning.bulkLoadChunkBytes;
+    target.carrier = m_bulkCarrier;
+    return std::optional<BulkLoader>(std::in_place, connection, outcomes, sender, builder, std::move(target));
 }
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
@@ -581,14 +589,13 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     // be learnt, the server's default is assumed; a line longer than that is the server's to refuse.
     qsizetype maxAllowedPacket = 1 << 24;
     try {
-        maxAllowedPacket = connection.maxAllowedPacket();
+        maxAllowedPacket = askMaxAllowedPacket(connection);
     } catch (const Failure&) {
         // Keeps the default limit; the statements themselves will tell whether the session works.
     }
     const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator);
     FileOutcomes outcomes(*this, label, file, reader.refusedLinesFormat());
-    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), tuning.multiRow, maxAllowedPacket,
-                        tuning);
+    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), maxAllowedPacket, tuning);
     std::optional<BulkLoader> loader =
         bulkLoaderFor(connection, table, valueCount, tuning, maxAllowedPacket, outcomes, sender, builder);
     // The first line looks after the window at once.
