@@ -26,17 +26,6 @@ QString counted(qint64 count, const char* one, const char* many)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
-QString duration(double seconds)
-{
-    const qint64 whole = qint64(seconds + 0.5);
-    const qint64 hours = whole / 3600;
-    const QString minutesAndSeconds =
-        QStringLiteral("%1:%2").arg(whole / 60 % 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-    if (hours == 0)
-        return minutesAndSeconds;
-    return QStringLiteral("%1:%2").arg(hours).arg(minutesAndSeconds.rightJustified(5, u'0'));
-}
-
 // "#3:" at the end of a column-name prompt: the column the answer names.
 int promptedColumn(const QString& prompt)
 {
@@ -157,7 +146,7 @@ void TerminalUserInterface::showProgress(const RunProgress& progress)
             text += QStringLiteral(", %1 refused").arg(progress.linesRefused);
         text += QStringLiteral(", %1 rows/s").arg(qint64(progress.rowsPerSecond + 0.5));
         if (progress.secondsLeft >= 0)
-            text += QStringLiteral(", %1 left").arg(duration(progress.secondsLeft));
+            text += QStringLiteral(", %1 left").arg(durationText(progress.secondsLeft));
         break;
     }
     text += QStringLiteral("  ") + shownPath(progress.filePath);
@@ -203,25 +192,17 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
     case FileOutcome::ConnectionLost: {
         QString text =
             QStringLiteral("%1: the connection was lost: %2 stored").arg(path, counted(file.rowsStored, "row", "rows"));
-        if (const std::optional<LostConnectionLines>& lost = file.lostConnection) {
-            if (lost->storedThrough > 0)
-                text += QStringLiteral(", every line up to line %1 stored").arg(lost->storedThrough);
-            if (lost->inDoubt)
-                text += QStringLiteral(", lines %1 to %2 in doubt").arg(lost->inDoubt->first).arg(lost->inDoubt->last);
-            if (lost->notStoredFrom > 0)
-                text += QStringLiteral(", not stored from line %1 on").arg(lost->notStoredFrom);
-        }
+        if (file.lostConnection)
+            text += unfinishedLinesText(*file.lostConnection, UnfinishedBecause::ConnectionLost,
+                                        UnfinishedLinesForm::Clauses);
         return text;
     }
     case FileOutcome::ServerRefusedWrites: {
         QString text = QStringLiteral("%1: the server refused every write: %2 stored")
                            .arg(path, counted(file.rowsStored, "row", "rows"));
-        if (const std::optional<LostConnectionLines>& refused = file.writesRefused) {
-            if (refused->storedThrough > 0)
-                text += QStringLiteral(", every line up to line %1 stored").arg(refused->storedThrough);
-            if (refused->notStoredFrom > 0)
-                text += QStringLiteral(", not stored from line %1 on").arg(refused->notStoredFrom);
-        }
+        if (file.writesRefused)
+            text += unfinishedLinesText(*file.writesRefused, UnfinishedBecause::WritesRefused,
+                                        UnfinishedLinesForm::Clauses);
         return text;
     }
     case FileOutcome::Cancelled: {

@@ -60,22 +60,6 @@ QString lineText(qint64 line)
     return line > 0 ? number(line) : QString();
 }
 
-// What a lost connection, or a server that refused every write, left of a file, in one short paragraph.
-QString unfinishedLinesText(const LostConnectionLines& lost)
-{
-    QStringList parts;
-    parts << (lost.storedThrough > 0
-                  ? QStringLiteral("Stored: every line up to line %1, except the lines reported refused.")
-                        .arg(number(lost.storedThrough))
-                  : QStringLiteral("Stored: no line."));
-    if (lost.inDoubt)
-        parts << QStringLiteral("In doubt: lines %1 to %2 (their COMMIT was never answered).")
-                     .arg(number(lost.inDoubt->first), number(lost.inDoubt->last));
-    if (lost.notStoredFrom > 0)
-        parts << QStringLiteral("Not stored: line %1 to the end of the file.").arg(number(lost.notStoredFrom));
-    return parts.join(u'\n');
-}
-
 QTableWidgetItem* cell(const QString& text, bool numeric = false)
 {
     auto* item = new QTableWidgetItem(text);
@@ -242,12 +226,7 @@ QString ProgressPanel::timeText(double seconds)
 {
     if (seconds < 0)
         return QStringLiteral("estimating");
-    const qint64 whole = std::llround(seconds);
-    const qint64 hours = whole / 3600;
-    const QString minutesSeconds = QStringLiteral("%1:%2")
-                                       .arg(whole / 60 % 60, hours > 0 ? 2 : 1, 10, QChar(u'0'))
-                                       .arg(whole % 60, 2, 10, QChar(u'0'));
-    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesSeconds) : minutesSeconds;
+    return durationText(seconds);
 }
 
 void ProgressPanel::setFileOpenerForTesting(FileOpener opener)
@@ -408,8 +387,12 @@ void ProgressPanel::fillTable(const RunReport& report)
         m_table->setItem(row, FileColumn, name);
         m_table->setItem(row, TableColumn, cell(file.table));
         QTableWidgetItem* outcome = cell(outcomeText(file.outcome));
-        if (const auto& unfinished = file.lostConnection ? file.lostConnection : file.writesRefused)
-            outcome->setToolTip(unfinishedLinesText(*unfinished));
+        if (file.lostConnection)
+            outcome->setToolTip(unfinishedLinesText(*file.lostConnection, UnfinishedBecause::ConnectionLost,
+                                                    UnfinishedLinesForm::Brief));
+        else if (file.writesRefused)
+            outcome->setToolTip(
+                unfinishedLinesText(*file.writesRefused, UnfinishedBecause::WritesRefused, UnfinishedLinesForm::Brief));
         m_table->setItem(row, OutcomeColumn, outcome);
         m_table->setItem(row, StoredColumn, cell(number(file.rowsStored), true));
         m_table->setItem(row, SkippedColumn, cell(number(file.linesSkipped), true));

@@ -435,10 +435,11 @@ private slots:
         // Through a real statement: the server names another file and gets none.
         Fixture f;
         Connection connection;
-        connection.open(f.database.connectionString(), SessionSetup{15, 30, 30, false, false, true});
+        connection.open(f.database.connectionString(), SessionSetup{.localInfile = true});
         connection.execute(QStringLiteral("CREATE TABLE stolen(line TEXT)"));
-        const StatementsOutcome outcome = connection.loadLocalData(
-            "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE stolen", "quarrymark-rows-2", "secret\n");
+        connection.startLocalData("LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE stolen", "quarrymark-rows-2",
+                                  "secret\n");
+        const StatementsOutcome outcome = connection.finishLocalData();
         QVERIFY(outcome.refused);
         QCOMPARE(outcome.errorCode, 2068u);
         QCOMPARE(f.rows(QStringLiteral("stolen")), Rows());
@@ -458,12 +459,13 @@ private slots:
         QFETCH(bool, rowsOnTheirWay);
         Fixture f;
         Connection connection;
-        connection.open(f.database.connectionString(), SessionSetup{15, 30, 30, false, false, true});
+        connection.open(f.database.connectionString(), SessionSetup{.localInfile = true});
         connection.execute(QStringLiteral("CREATE TABLE stolen(line TEXT)"));
         const QByteArray statement = "LOAD DATA LOCAL INFILE '/etc/hostname' INTO TABLE stolen";
         QString description;
         if (rowsOnTheirWay) {
-            description = connection.loadLocalData(statement, "quarrymark-rows-3", "secret\n").error;
+            connection.startLocalData(statement, "quarrymark-rows-3", "secret\n");
+            description = connection.finishLocalData().error;
         } else {
             try {
                 connection.execute(QString::fromUtf8(statement));

@@ -2,34 +2,12 @@
 
 #include "InsertSender.h"
 #include "SqlText.h"
-#include "platform/Connection.h"
 #include "platform/Failure.h"
 #include "platform/ServerErrors.h"
 
 #include <QRandomGenerator>
 
 namespace quarrymark {
-
-bool refusesLocalData(unsigned int errorCode)
-{
-    constexpr unsigned int kLocalInfileDisabled = 4166; // MariaDB: local_infile is off
-    constexpr unsigned int kNotAllowedCommand = 1148;   // older servers
-    constexpr unsigned int kClientLocalFilesDisabled = 3948;
-    constexpr unsigned int kLocalInfileRejected = 2068; // the client library's own refusal
-    return errorCode == kLocalInfileDisabled || errorCode == kNotAllowedCommand ||
-           errorCode == kClientLocalFilesDisabled || errorCode == kLocalInfileRejected;
-}
-
-bool refusesBoundRows(unsigned int errorCode, const QString& message)
-{
-    constexpr unsigned int kNotInPreparedStatements = 1295;
-    constexpr unsigned int kNotImplemented = 2054; // the client library's own refusals
-    constexpr unsigned int kFunctionNotSupported = 5003;
-    // A server without the bulk command; the same number from a cluster node that is not ready says nothing
-    // about the command.
-    return servererror::isUnknownCommand(errorCode, message) || errorCode == kNotInPreparedStatements ||
-           errorCode == kNotImplemented || errorCode == kFunctionNotSupported;
-}
 
 namespace {
 
@@ -42,20 +20,22 @@ constexpr qsizetype kBoundRequestOverhead = 16;
 } // namespace
 
 BulkLoader::BulkLoader(Connection& connection, SendOutcomes& outcomes, InsertSender& sender,
-                       const InsertStatementBuilder& builder, const QString& tableName, const QString& separator,
-                       int valueCount, QList<qint64> columnLimits, qsizetype maxStatementBytes, int chunkLines,
-                       qsizetype chunkBytes, BulkCarrier carrier)
+                       const InsertStatementBuilder& builder, BulkLoadTarget target)
     : m_connection(connection), m_outcomes(outcomes), m_sender(sender), m_builder(builder),
+      // A bulk load goes only into a table with transactions: a chunk whose proof fails is undone.
+      m_transaction(connection, true),
       // A name nobody else would choose: the callbacks serve the rows under this name only.
       m_fileName("quarrymark-rows-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)),
-      m_separator(separator.toUtf8()), m_valueCount(valueCount), m_columnLimits(std::move(columnLimits)),
-      m_maxStatementBytes(maxStatementBytes), m_chunkLines(chunkLines), m_chunkBytes(chunkBytes),
-      m_boundRoom(maxStatementBytes - kBoundRequestOverhead - 2 * qsizetype(valueCount)),
-      m_carrier(carrier == BulkCarrier::BoundRows ? carrierAfterLocalData() : carrier), m_chunkCarrier(m_carrier)
+      m_separator(target.separator.toUtf8()), m_valueCount(target.valueCount),
+      m_columnLimits(std::move(target.columnLimits)), m_maxStatementBytes(target.maxStatementBytes),
+      m_chunkLines(target.chunkLines), m_chunkBytes(target.chunkBytes),
+      m_boundRoom(target.maxStatementBytes - kBoundRequestOverhead - 2 * qsizetype(target.valueCount)),
+      m_carrier(target.carrier == BulkCarrier::BoundRows ? carrierAfterLocalData() : target.carrier),
+      m_chunkCarrier(m_carrier)
 {
-    m_statement = buildLoadData(tableName, m_fileName);
-    m_boundStatement = buildBoundInsert(tableName, valueCount);
-    m_boundRows.columns = valueCount;
+    m_statement = buildLoadData(target.tableName, m_fileName);
+    m_boundStatement = buildBoundInsert(target.tableName, target.valueCount);
+    m_boundRows.columns = target.valueCount;
 }
 
 BulkLoader::~BulkLoader()
@@ -306,13 +286,13 @@ void BulkLoader::settle()
     if (outcome.connectionLost) {
         // The server undoes a transaction whose connection went: nothing of the chunk is stored.
         m_ended = true;
-        m_sender.reportLostConnection(outcome, first, last, false);
+        m_sender.endFile(outcome, first, last, InsertSender::FileEnd::ConnectionLost);
         return;
     }
     if (outcome.refused) {
         const bool carrierRefused = carrier == BulkCarrier::BoundRows
-                                        ? refusesBoundRows(outcome.errorCode, outcome.error)
-                                        : refusesLocalData(outcome.errorCode);
+                                        ? servererror::refusesBoundRows(outcome.errorCode, outcome.error)
+                                        : servererror::refusesLocalData(outcome.errorCode);
         if (carrierRefused && m_carrier == carrier)
             m_carrier = carrier == BulkCarrier::LocalData ? carrierAfterLocalData() : BulkCarrier::None;
         // Nothing of a refused statement stays; the lines go again, by the carrier the server takes or by
@@ -333,13 +313,12 @@ void BulkLoader::settle()
         sendByInsert(records);
         return;
     }
-    m_connection.sendStatements(QByteArrayLiteral("COMMIT"));
-    const StatementsOutcome committed = m_connection.readStatementsOutcome();
+    const StatementsOutcome committed = m_transaction.commit();
     if (committed.refused) {
         if (committed.connectionLost) {
             // The COMMIT went unanswered: the server may or may not have kept the chunk.
             m_ended = true;
-            m_sender.reportLostConnection(committed, first, last, true);
+            m_sender.endFile(committed, first, last, InsertSender::FileEnd::InDoubt);
             return;
         }
         // The COMMIT was refused (a lost conflict on a cluster, say): nothing stays, the lines go again.
@@ -356,32 +335,16 @@ void BulkLoader::settle()
 
 bool BulkLoader::rollBack()
 {
-    m_connection.sendStatements(QByteArrayLiteral("ROLLBACK"));
-    const StatementsOutcome outcome = m_connection.readStatementsOutcome();
-    if (!outcome.refused)
+    const TransactionAnswer answer = m_transaction.rollBack();
+    if (answer.undone)
         return true;
-    // A node cut off from its cluster refuses even the ROLLBACK, and ends the transaction all the same.
-    if (!outcome.connectionLost && !inTransaction())
-        return true;
-    // Otherwise nothing more can be done on this connection (a node told to reject clients' statements keeps
-    // the transaction open, refusing its ROLLBACK): the lines not committed are said to be so, and the server
-    // undoes them when the connection closes.
+    // The lines not committed are said to be not stored.
     m_ended = true;
     const qint64 firstNotStored = m_sender.storedThrough() + 1;
-    if (!outcome.connectionLost && servererror::refusesWrites(outcome.errorCode, outcome.error))
-        m_sender.reportRefusedWrites(outcome, firstNotStored);
-    else
-        m_sender.reportLostConnection(outcome, firstNotStored, firstNotStored, false);
+    m_sender.endFile(*answer.failure, firstNotStored, firstNotStored,
+                     answer.writesRefused ? InsertSender::FileEnd::WritesRefused
+                                          : InsertSender::FileEnd::ConnectionLost);
     return false;
-}
-
-bool BulkLoader::inTransaction()
-{
-    try {
-        return m_connection.inTransaction();
-    } catch (const Failure&) {
-        return true; // not known: taken to be still open
-    }
 }
 
 void BulkLoader::sendByInsert(const ChunkLines& records)

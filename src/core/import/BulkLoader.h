@@ -3,6 +3,7 @@
 #include "ChunkLines.h"
 #include "FileLine.h"
 #include "SqlText.h"
+#include "Transaction.h"
 #include "platform/Connection.h"
 
 #include <QByteArray>
@@ -16,12 +17,31 @@ namespace quarrymark {
 class InsertSender;
 class InsertStatementBuilder;
 class SendOutcomes;
-struct StatementsOutcome;
 
 // How a bulk loader's chunks travel: as LOAD DATA LOCAL INFILE fed from memory; where the server takes no
 // local data, as one prepared INSERT run over all the chunk's rows in one exchange; or not at all, once the
 // server takes neither (every line then goes by INSERT).
 enum class BulkCarrier { LocalData, BoundRows, None };
+
+// Where a bulk loader's rows go, how a record gives them, and how big its chunks grow.
+struct BulkLoadTarget
+{
+    QString tableName;
+    // The separator a line is cut at, and the values a row has.
+    QString separator;
+    int valueCount = 0;
+    // The most bytes a value of each column holds, in the table's order; -1 for a column whose values are not
+    // text.
+    QList<qint64> columnLimits;
+    // The longest statement the server accepts: a record whose INSERT would be longer is left to the INSERT way,
+    // which refuses it.
+    qsizetype maxStatementBytes = 0;
+    // A chunk goes once it holds this many lines or bytes.
+    int chunkLines = 0;
+    qsizetype chunkBytes = 0;
+    // How chunks travel at first (the run's choice, once the server refused another).
+    BulkCarrier carrier = BulkCarrier::LocalData;
+};
 
 // Sends the rows of a new table that the server is sure to take - every value fits its column - as LOAD DATA
 // LOCAL INFILE statements fed from memory (or the carrier that replaces it), a chunk at a time, each chunk a
@@ -32,10 +52,9 @@ enum class BulkCarrier { LocalData, BoundRows, None };
 class BulkLoader
 {
 public:
+    // Lines that go the INSERT way after all go through the sender and its builder.
     BulkLoader(Connection& connection, SendOutcomes& outcomes, InsertSender& sender,
-               const InsertStatementBuilder& builder, const QString& tableName, const QString& separator,
-               int valueCount, QList<qint64> columnLimits, qsizetype maxStatementBytes, int chunkLines,
-               qsizetype chunkBytes, BulkCarrier carrier = BulkCarrier::LocalData);
+               const InsertStatementBuilder& builder, BulkLoadTarget target);
     ~BulkLoader();
     BulkLoader(const BulkLoader&) = delete;
     BulkLoader& operator=(const BulkLoader&) = delete;
@@ -76,9 +95,8 @@ private:
     void settle();
     // Hands the chunk's lines to the INSERT path, in order, and settles them there.
     void sendByInsert(const ChunkLines& records);
+    // Undoes the chunk's transaction; false when even that failed (reported: the file ends).
     bool rollBack();
-    // Whether the connection still has a transaction open; when it cannot be asked, taken to have one.
-    bool inTransaction();
     // Where the server takes no local data: the carrier to use instead, if the server has one.
     BulkCarrier carrierAfterLocalData() const;
     // The most bytes a record's values take in the request of the prepared INSERT, its own bytes and the
@@ -95,6 +113,7 @@ private:
     SendOutcomes& m_outcomes;
     InsertSender& m_sender;
     const InsertStatementBuilder& m_builder;
+    Transaction m_transaction;
     QByteArray m_statement;
     QByteArray m_boundStatement;
     QByteArray m_fileName;
@@ -125,10 +144,5 @@ private:
     int m_chunksStarted = 0;
     bool m_ended = false;
 };
-
-// Whether the server's answer to LOAD DATA LOCAL says it does not take local data at all.
-bool refusesLocalData(unsigned int errorCode);
-// Whether the answer to a prepared INSERT run over many rows says the server does not run such a thing.
-bool refusesBoundRows(unsigned int errorCode, const QString& message);
 
 } // namespace quarrymark

@@ -1,8 +1,10 @@
 #include "ImportRun.h"
 
 #include "BulkLoader.h"
+#include "FileOutcomes.h"
 #include "FilePreview.h"
 #include "ImportFileReader.h"
+#include "RowTravel.h"
 #include "RunLog.h"
 #include "SqlText.h"
 #include "TablePreparation.h"
@@ -34,54 +36,18 @@ constexpr int kCloseConnection = 436;
 
 // The import connection waits long: a big statement on a busy server is not a failure. Several statements
 // travel in one text (built here, never taken from a file).
-constexpr SessionSetup kImportConnection{5000, 5000, 5000, true, true, true};
+constexpr SessionSetup kImportConnection{.connectSeconds = 5000,
+                                         .readSeconds = 5000,
+                                         .writeSeconds = 5000,
+                                         .multiStatements = true,
+                                         .nonBlocking = true,
+                                         .localInfile = true};
 
 int insertLabel(const ImportOptions& options)
 {
     if (!options.createNewTable)
         return kInsertAppended;
     return options.namesFromFirstLine ? kInsertCreatedFromFirstLine : kInsertCreatedFromPrompts;
-}
-
-BackslashMode backslashMode(const Connection& connection)
-{
-    return connection.backslashEscapes() ? BackslashMode::Escapes : BackslashMode::Literal;
-}
-
-// What the sender needs to know of a table.
-struct TableTraits
-{
-    // Whether several lines may go as one statement with the outcome of sending them one by one: the server
-    // must undo a refused statement whole (a transactional engine), no trigger may see the difference, and the
-    // SQL mode must be strict (outside it a multi-row statement takes, with a warning, values that a single-row
-    // statement refuses).
-    bool takesMultiRowInserts = false;
-    // Whether rows stay uncommitted until COMMIT (and may be undone with their transaction).
-    bool transactional = false;
-    // Whether the table has an auto-increment column. The server never gives back the values an undone
-    // statement took: a multi-row statement or a chunk undone for one refused line would move the counter
-    // for the lines around it, and with it the ids made later and the lines an id of the file collides with.
-    bool autoIncrement = false;
-};
-
-TableTraits readTableTraits(Connection& connection, const QString& table)
-{
-    TableTraits traits;
-    try {
-        const QList<QVariantList> rows = connection.rows(buildInsertTraitsQuery(table, backslashMode(connection)));
-        if (rows.size() != 1)
-            return traits;
-        const QVariantList& row = rows.at(0);
-        const QString sqlMode = row.value(2).toString();
-        traits.transactional = row.value(3).toString() == u"YES";
-        traits.autoIncrement = row.value(4).toString() != u"0";
-        traits.takesMultiRowInserts =
-            row.value(0).toString().compare(u"InnoDB", Qt::CaseInsensitive) == 0 && row.value(1).toString() == u"0" &&
-            (sqlMode.contains(u"STRICT_TRANS_TABLES") || sqlMode.contains(u"STRICT_ALL_TABLES"));
-    } catch (const Failure&) {
-        // A table whose traits cannot be read gets one statement per line, the way that is always right.
-    }
-    return traits;
 }
 
 // The progress panel is told at most this often.
@@ -159,31 +125,6 @@ QString noTwoFieldsHint(const QString& path, bool quoted, const QString& separat
     return hint;
 }
 
-class ImportRun;
-
-// Where one file's sending reports: every refused line with its own error report, in line order, unless the
-// person asked to see no more of them; each refused line also goes to the run's refused-lines files, and
-// every line's fate to the file's counts.
-class FileOutcomes : public SendOutcomes
-{
-public:
-    FileOutcomes(ImportRun& run, int lineLabel, FileReport& file, RefusedLinesFormat format)
-        : m_run(run), m_lineLabel(lineLabel), m_file(file), m_format(std::move(format))
-    {
-    }
-
-    void lineStored(qint64 lineNumber, StoredBy by) override;
-    void lineRefused(const PendingLine& line, FailureRecord record) override;
-    void sendFailed(FailureRecord record) override;
-    bool stopRequested() const override;
-
-private:
-    ImportRun& m_run;
-    int m_lineLabel;
-    FileReport& m_file;
-    RefusedLinesFormat m_format;
-};
-
 // The report of a quoted field that never closed: the line where it opened, and that line's start.
 FailureRecord unclosedQuoteRecord(const QString& path, const FileLine& line)
 {
@@ -201,15 +142,13 @@ public:
     ImportRun(ImportRunContext& context, UserInterface& ui, const SendTuning& tuning)
         : m_context(context), m_ui(ui), m_tuning(tuning),
           m_guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click"))),
-          m_log(context.runsFolder(), QDateTime::currentDateTime())
+          m_log(context.runsFolder(), QDateTime::currentDateTime()), m_tally(m_log, m_guard)
     {
     }
 
     void run();
 
 private:
-    friend class FileOutcomes;
-
     bool checkPreconditions(const ImportOptions& options);
     void startReport(int fileCount);
     void importFile(FileReport& file);
@@ -218,14 +157,8 @@ private:
     ColumnTypesRead readColumnTypes(ImportFileReader& reader, int valueCount);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          bool tableMadeHere, Connection& connection, FileReport& file);
-    SendTuning tuningFor(Connection& connection, const PreparedTable& table, int valueCount, bool tableMadeHere);
-    // The bulk loader of a file whose rows may go that way, else nothing.
-    std::optional<BulkLoader> bulkLoaderFor(Connection& connection, const PreparedTable& table, int valueCount,
-                                            const SendTuning& tuning, qsizetype maxAllowedPacket,
-                                            SendOutcomes& outcomes, InsertSender& sender,
-                                            const InsertStatementBuilder& builder);
     // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
-    bool stopping() const { return m_ui.cancelRequested() || m_ui.stopRequested(); }
+    bool stopping() const { return m_tally.stopping(); }
     void showProgress(RunProgress::Phase phase = RunProgress::Phase::Importing, bool now = false);
 
     ImportRunContext& m_context;
@@ -238,61 +171,19 @@ private:
 
     // What the run has done so far, for the report and the progress panel.
     RunLog m_log;
+    // The stored and refused lines so far, as every file's outcomes count them.
+    RunTally m_tally;
     RunReport m_report;
     QElapsedTimer m_clock;
     QElapsedTimer m_sinceProgress;
-    qint64 m_rowsStored = 0;
-    qint64 m_linesRefused = 0;
     qint64 m_queueBytesDone = 0;
     int m_fileNumber = 0;
     const ImportFileReader* m_reader = nullptr;
-    bool m_hideRefusals = false;
     bool m_stopped = false;
     // How bulk loads go: once the server has refused LOAD DATA LOCAL, the rest of the run binds rows to a
     // prepared INSERT, or goes by INSERT alone where the server takes neither.
     BulkCarrier m_bulkCarrier = BulkCarrier::LocalData;
 };
-
-void FileOutcomes::lineStored(qint64 lineNumber, StoredBy by)
-{
-    ++m_file.rowsStored;
-    ++(by == StoredBy::BulkLoad ? m_file.rowsByBulkLoad : m_file.rowsByInsert);
-    if (by == StoredBy::BoundInsert)
-        ++m_file.rowsByBoundInsert;
-    ++m_run.m_rowsStored;
-    if (m_file.firstStoredLine == 0 || lineNumber < m_file.firstStoredLine)
-        m_file.firstStoredLine = lineNumber;
-    m_file.lastStoredLine = std::max(m_file.lastStoredLine, lineNumber);
-}
-
-void FileOutcomes::lineRefused(const PendingLine& line, FailureRecord record)
-{
-    ++m_file.linesRefused;
-    ++m_run.m_linesRefused;
-    m_run.m_log.refusedLine(m_file, m_format, line.raw, line.number, record.description);
-    if (m_run.m_hideRefusals)
-        return;
-    if (m_run.m_guard.report(m_lineLabel, std::move(record)) == ErrorReportAnswer::HideFurtherRefusals)
-        m_run.m_hideRefusals = true;
-}
-
-void FileOutcomes::sendFailed(FailureRecord record)
-{
-    if (record.lostConnection) {
-        m_file.outcome = FileOutcome::ConnectionLost;
-        m_file.lostConnection = record.lostConnection;
-    }
-    if (record.writesRefused) {
-        m_file.outcome = FileOutcome::ServerRefusedWrites;
-        m_file.writesRefused = record.writesRefused;
-    }
-    m_run.m_guard.report(m_lineLabel, std::move(record));
-}
-
-bool FileOutcomes::stopRequested() const
-{
-    return m_run.stopping();
-}
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
 {
@@ -375,11 +266,11 @@ void ImportRun::showProgress(RunProgress::Phase phase, bool now)
     for (const FileReport& file : std::as_const(m_report.files))
         progress.queueBytes += fileSize(file.path);
     progress.queueBytesRead = std::min(progress.queueBytes, m_queueBytesDone + progress.fileBytesRead);
-    progress.rowsStored = m_rowsStored;
-    progress.linesRefused = m_linesRefused;
+    progress.rowsStored = m_tally.rowsStored;
+    progress.linesRefused = m_tally.linesRefused;
     const double seconds = double(m_clock.elapsed()) / 1000;
     if (seconds > 0)
-        progress.rowsPerSecond = double(m_rowsStored) / seconds;
+        progress.rowsPerSecond = double(m_tally.rowsStored) / seconds;
     if (seconds > 0.5 && progress.queueBytesRead > 0)
         progress.secondsLeft =
             double(progress.queueBytes - progress.queueBytesRead) * seconds / double(progress.queueBytesRead);
@@ -515,82 +406,17 @@ ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCo
     return result;
 }
 
-SendTuning ImportRun::tuningFor(Connection& connection, const PreparedTable& table, int valueCount, bool tableMadeHere)
-{
-    SendTuning tuning = m_tuning;
-    // A bulk load is proven a chunk at a time inside a transaction; a session that commits every statement by
-    // itself could not undo a chunk whose proof failed.
-    tuning.bulkLoad = false;
-    if (tuning.lineByLine)
-        return tuning;
-    // Each batch is a transaction of its own, committed by the sender. Where the session will not take
-    // that, the lines go one by one, as they always could: no report, the data still goes in.
-    try {
-        connection.execute(QStringLiteral("SET autocommit=0"));
-    } catch (const Failure&) {
-        tuning.lineByLine = true;
-        return tuning;
-    }
-    const TableTraits traits = readTableTraits(connection, table.tableName);
-    // Into a table with an auto-increment column every line goes as a statement of its own (still many to a
-    // text, in the batch's transaction): the server undoes a refused one alone, and its counter moves exactly
-    // as it does line by line.
-    tuning.multiRow = tuning.multiRow && valueCount > 0 && traits.takesMultiRowInserts && !traits.autoIncrement;
-    tuning.transactional = traits.transactional;
-    // Bulk loading is proven per chunk and undone when the proof fails, which needs transactions. A table
-    // this run made has no key, trigger or default that could see the difference. An existing table may have
-    // them: a key, a type, a NOT NULL or a check that an INSERT would trip over leaves a warning or a missing
-    // row in a bulk load, so the proof sends such a chunk the INSERT way; only a trigger could act unseen, so
-    // a table with one gets INSERTs (as it gets one statement per line). The INSERT drops double quotes from
-    // the table's name: such a name goes elsewhere, the INSERT way.
-    tuning.bulkLoad = m_tuning.bulkLoad && m_bulkCarrier != BulkCarrier::None && traits.transactional &&
-                      (tableMadeHere || traits.takesMultiRowInserts) && !traits.autoIncrement && valueCount > 0 &&
-                      !table.tableName.contains(u'"');
-    return tuning;
-}
-
-std::optional<BulkLoader> ImportRun::bulkLoaderFor(Connection& connection, const PreparedTable& table, int valueCount,
-                                                   const SendTuning& tuning, qsizetype maxAllowedPacket,
-                                                   SendOutcomes& outcomes, InsertSender& sender,
-                                                   const InsertStatementBuilder& builder)
-{
-    if (!tuning.bulkLoad)
-        return std::nullopt;
-    QList<qint64> limits;
-    try {
-        for (const QVariantList& row :
-             connection.rows(buildColumnLimitsQuery(table.tableName, backslashMode(connection))))
-            limits.append(row.value(0).isNull() ? -1 : row.value(0).toLongLong());
-    } catch (const Failure&) {
-        // Without the columns known, every line goes the INSERT way, which is always right.
-        return std::nullopt;
-    }
-    // A table with another number of columns refuses every INSERT of the file: those reports come the usual way.
-    if (limits.size() != valueCount)
-        return std::nullopt;
-    return std::optional<BulkLoader>(std::in_place, connection, outcomes, sender, builder, table.tableName, m_separator,
-                                     valueCount, limits, longestStatement(maxAllowedPacket), tuning.bulkLoadChunkLines,
-                                     tuning.bulkLoadChunkBytes, m_bulkCarrier);
-}
-
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                                 bool tableMadeHere, Connection& connection, FileReport& file)
 {
-    const SendTuning tuning = tuningFor(connection, table, valueCount, tableMadeHere);
-    // A text longer than the server accepts would be refused and end the connection. When the limit cannot
-    // be learnt, the server's default is assumed; a line longer than that is the server's to refuse.
-    qsizetype maxAllowedPacket = 1 << 24;
-    try {
-        maxAllowedPacket = connection.maxAllowedPacket();
-    } catch (const Failure&) {
-        // Keeps the default limit; the statements themselves will tell whether the session works.
-    }
+    const RowTravel travel =
+        chooseRowTravel(connection, {table.tableName, valueCount, m_separator, tableMadeHere}, m_tuning, m_bulkCarrier);
     const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator);
-    FileOutcomes outcomes(*this, label, file, reader.refusedLinesFormat());
-    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), tuning.multiRow, maxAllowedPacket,
-                        tuning);
-    std::optional<BulkLoader> loader =
-        bulkLoaderFor(connection, table, valueCount, tuning, maxAllowedPacket, outcomes, sender, builder);
+    FileOutcomes outcomes(m_tally, label, file, reader.refusedLinesFormat());
+    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning);
+    std::optional<BulkLoader> loader;
+    if (travel.bulkLoad)
+        loader.emplace(connection, outcomes, sender, builder, *travel.bulkLoad);
     // The first line looks after the window at once.
     int linesSinceLook = kLinesPerLook - 1;
 

@@ -1,7 +1,8 @@
 #include "InsertSender.h"
 
+#include "ServerSession.h"
+#include "SqlText.h"
 #include "platform/Connection.h"
-#include "platform/Failure.h"
 #include "platform/ServerErrors.h"
 #include "platform/TextDecoding.h"
 
@@ -13,12 +14,6 @@
 
 namespace quarrymark {
 namespace {
-
-const QByteArray kCommit("COMMIT");
-
-// Server error numbers the sender treats apart (the server's own conditions are in platform/ServerErrors.h).
-constexpr unsigned int kParseError = 1064;
-constexpr unsigned int kPacketTooLarge = 1153;
 
 // Refusals that say nothing about the line (servererror::isRetried): the transaction lost a conflict with
 // another one, or a cluster node could not take it for a moment. Such a line is sent again, as line-by-line
@@ -53,10 +48,47 @@ QString lineStart(const QByteArray& text)
 
 } // namespace
 
+// Where the lines of a batch sent one statement each stand: those still to go (again), those gone in since the
+// batch's transaction began but not committed, and the tries of each line and of the batch's COMMIT.
+struct InsertSender::SinglyProgress
+{
+    explicit SinglyProgress(std::size_t count) : pending(allOf(count)), retries(count, 0) {}
+
+    // The first line not yet known to be stored.
+    std::size_t firstUnsettled() const { return uncommitted.empty() ? pending.front() : uncommitted.front(); }
+    // The first `ran` pending lines went in and the next was refused: it is taken out and given back, and the
+    // lines after it are pending.
+    std::size_t takeRefused(std::size_t ran)
+    {
+        uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
+        const std::size_t refused = pending[ran];
+        pending.erase(pending.begin(), pending.begin() + ran + 1);
+        return refused;
+    }
+    // Every pending line went in.
+    void allWentIn()
+    {
+        uncommitted.insert(uncommitted.end(), pending.begin(), pending.end());
+        pending.clear();
+    }
+    // The lines that went in are undone with their transaction: they go again, in line order, first.
+    void sendUncommittedAgain()
+    {
+        std::sort(uncommitted.begin(), uncommitted.end());
+        pending.insert(pending.begin(), uncommitted.begin(), uncommitted.end());
+        uncommitted.clear();
+    }
+
+    Indexes pending;
+    Indexes uncommitted;
+    std::vector<int> retries;
+    int commitRetries = 0;
+};
+
 InsertSender::InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
-                           bool multiRow, qsizetype maxAllowedPacket, const SendTuning& tuning)
-    : m_connection(connection), m_outcomes(outcomes), m_filePath(std::move(filePath)),
-      m_prefix(std::move(insertPrefix)), m_multiRow(multiRow && tuning.multiRow), m_maxAllowedPacket(maxAllowedPacket),
+                           qsizetype maxAllowedPacket, const SendTuning& tuning)
+    : m_connection(connection), m_outcomes(outcomes), m_transaction(connection, tuning.transactional),
+      m_filePath(std::move(filePath)), m_prefix(std::move(insertPrefix)), m_maxAllowedPacket(maxAllowedPacket),
       m_maxStatementBytes(longestStatement(maxAllowedPacket)), m_tuning(tuning)
 {
     m_tuning.maxBatchBytes = std::min(m_tuning.maxBatchBytes, m_maxStatementBytes);
@@ -82,7 +114,7 @@ FailureRecord InsertSender::tooLongRecord(const PendingLine& line, qsizetype sta
                           .arg(line.number)
                           .arg(statementBytes)
                           .arg(m_maxAllowedPacket),
-                      kPacketTooLarge);
+                      servererror::kPacketTooLarge);
 }
 
 void InsertSender::add(PendingLine line)
@@ -120,9 +152,9 @@ void InsertSender::sendAlone(PendingLine line)
         m_storedThrough = line.number;
     } else if (outcome.connectionLost) {
         // A statement that commits itself may have been stored before the answer was lost.
-        endFile(outcome, line.number, line.number, End::InDoubt);
+        endFile(outcome, line.number, line.number, FileEnd::InDoubt);
     } else if (serverRefusesWrites(outcome)) {
-        endFile(outcome, line.number, line.number, End::WritesRefused);
+        endFile(outcome, line.number, line.number, FileEnd::WritesRefused);
     } else {
         m_outcomes.lineRefused(line, lineRecord(line, outcome.error, outcome.errorCode));
     }
@@ -167,7 +199,7 @@ void InsertSender::dispatch()
     }
     m_inFlight = std::move(m_building);
     m_building = {};
-    m_inFlight.multiRow = m_multiRow && m_inFlight.lines.size() > 1;
+    m_inFlight.multiRow = m_tuning.multiRow && m_inFlight.lines.size() > 1;
     m_connection.sendStatements(m_inFlight.multiRow ? multiRowText(m_inFlight)
                                                     : singleStatementsText(m_inFlight, allOf(m_inFlight.lines.size())));
     m_hasInFlight = true;
@@ -189,14 +221,14 @@ void InsertSender::settle()
     for (;;) {
         const StatementsOutcome outcome = m_connection.readStatementsOutcome();
         if (outcome.connectionLost) {
-            endFile(outcome, batch.lines.front().number, batch.lines.back().number, End::ConnectionLost);
+            endFile(outcome, batch.lines.front().number, batch.lines.back().number, FileEnd::ConnectionLost);
             return;
         }
         if (outcome.refused) {
             if (!isRetried(outcome) || ++attempts > kConflictRetries) {
                 if (servererror::isNodeNotReady(outcome.errorCode, outcome.error)) {
                     if (rollBack(batch, 0))
-                        endFile(outcome, batch.lines.front().number, batch.lines.back().number, End::WritesRefused);
+                        endFile(outcome, batch.lines.front().number, batch.lines.back().number, FileEnd::WritesRefused);
                     return;
                 }
                 // The server undid the whole statement; sending the lines one by one finds each refused line
@@ -214,12 +246,10 @@ void InsertSender::settle()
             if (!rollBack(batch, 0) || !waitBeforeRetry(attempts))
                 return;
         } else {
-            bool rolledBack = false;
-            if (commit(batch, all, rolledBack, attempts)) {
+            const Commit committed = commit(batch, all, attempts);
+            if (committed == Commit::Stored)
                 stored(batch, all);
-                return;
-            }
-            if (!rolledBack || m_ended)
+            if (committed != Commit::SendAgain)
                 return;
         }
         m_connection.sendStatements(multiRowText(batch));
@@ -228,90 +258,71 @@ void InsertSender::settle()
 
 void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
 {
-    Indexes pending = allOf(batch.lines.size());
-    // Lines that went in since the batch's transaction began, not yet committed.
-    Indexes uncommitted;
-    // Tries per line of the batch, and per batch for its COMMIT.
-    std::vector<int> retries(batch.lines.size(), 0);
-    int commitRetries = 0;
+    SinglyProgress progress(batch.lines.size());
     for (;;) {
-        if (!pending.empty()) {
+        if (!progress.pending.empty()) {
             if (!alreadySent)
-                m_connection.sendStatements(singleStatementsText(batch, pending));
+                m_connection.sendStatements(singleStatementsText(batch, progress.pending));
             alreadySent = false;
             const StatementsOutcome outcome = m_connection.readStatementsOutcome();
             if (outcome.connectionLost) {
-                const std::size_t first = uncommitted.empty() ? pending.front() : uncommitted.front();
-                endFile(outcome, batch.lines[first].number, batch.lines.back().number, End::ConnectionLost);
+                endFile(outcome, batch.lines[progress.firstUnsettled()].number, batch.lines.back().number,
+                        FileEnd::ConnectionLost);
                 return;
             }
             if (outcome.refused) {
-                // The server ran the statements before the refused one and stopped there.
-                const std::size_t ran = std::min(std::size_t(outcome.succeeded), pending.size());
-                uncommitted.insert(uncommitted.end(), pending.begin(), pending.begin() + ran);
-                const std::size_t refused = pending[ran];
-                Indexes rest(pending.begin() + ran + 1, pending.end());
-                if (isRetried(outcome) && ++retries[refused] <= kConflictRetries) {
-                    // Not the line's fault: the transaction is undone for certain, and it goes again with the
-                    // lines the transaction held.
-                    if (!rollBack(batch, uncommitted.empty() ? refused : uncommitted.front()))
-                        return;
-                    rest.insert(rest.begin(), refused);
-                    std::sort(uncommitted.begin(), uncommitted.end());
-                    rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
-                    uncommitted.clear();
-                    if (!waitBeforeRetry(retries[refused]))
-                        return;
-                } else if (serverRefusesWrites(outcome)) {
-                    endRefusedWrites(batch, uncommitted, refused, outcome);
+                if (!settleRefusal(batch, progress, outcome))
                     return;
-                } else if (!reportRefusal(batch.lines[refused], outcome)) {
-                    uncommitted.push_back(refused);
-                }
-                if (m_ended)
-                    return;
-                if (!uncommitted.empty() && transactionUndone()) {
-                    // Sent alone, each of these lines would have stayed: they go again.
-                    std::sort(uncommitted.begin(), uncommitted.end());
-                    rest.insert(rest.begin(), uncommitted.begin(), uncommitted.end());
-                    uncommitted.clear();
-                }
-                if (m_ended)
-                    return;
-                pending = std::move(rest);
                 continue;
             }
-            uncommitted.insert(uncommitted.end(), pending.begin(), pending.end());
-            pending.clear();
+            progress.allWentIn();
         }
-        if (uncommitted.empty())
+        if (progress.uncommitted.empty())
             return;
-        bool rolledBack = false;
-        if (commit(batch, uncommitted, rolledBack, commitRetries)) {
-            stored(batch, uncommitted);
+        const Commit committed = commit(batch, progress.uncommitted, progress.commitRetries);
+        if (committed == Commit::Stored)
+            stored(batch, progress.uncommitted);
+        if (committed != Commit::SendAgain)
             return;
-        }
-        if (!rolledBack || m_ended)
-            return;
-        pending = std::move(uncommitted);
-        uncommitted.clear();
+        progress.sendUncommittedAgain();
     }
+}
+
+bool InsertSender::settleRefusal(const Batch& batch, SinglyProgress& progress, const StatementsOutcome& outcome)
+{
+    // The server ran the statements before the refused one and stopped there.
+    const std::size_t refused = progress.takeRefused(std::min(std::size_t(outcome.succeeded), progress.pending.size()));
+    if (isRetried(outcome) && ++progress.retries[refused] <= kConflictRetries) {
+        // Not the line's fault: the transaction is undone for certain, and it goes again with the lines the
+        // transaction held.
+        if (!rollBack(batch, progress.uncommitted.empty() ? refused : progress.uncommitted.front()))
+            return false;
+        progress.pending.insert(progress.pending.begin(), refused);
+        progress.sendUncommittedAgain();
+        if (!waitBeforeRetry(progress.retries[refused]))
+            return false;
+    } else if (serverRefusesWrites(outcome)) {
+        endRefusedWrites(batch, progress.uncommitted, refused, outcome);
+        return false;
+    } else if (!reportRefusal(batch.lines[refused], outcome)) {
+        progress.uncommitted.push_back(refused);
+    }
+    if (m_ended)
+        return false;
+    // Sent alone, each of the lines that went in would have stayed: they go again.
+    if (!progress.uncommitted.empty() && transactionUndone())
+        progress.sendUncommittedAgain();
+    return !m_ended;
 }
 
 bool InsertSender::rollBack(const Batch& batch, std::size_t firstUncommitted)
 {
-    m_connection.sendStatements(QByteArrayLiteral("ROLLBACK"));
-    const StatementsOutcome outcome = m_connection.readStatementsOutcome();
-    if (!outcome.refused)
+    const TransactionAnswer answer = m_transaction.rollBack();
+    if (answer.undone)
         return true;
-    // A node cut off from its cluster refuses even the ROLLBACK, and ends the transaction all the same.
-    if (!outcome.connectionLost && transactionUndone())
-        return true;
-    // Otherwise nothing more can be done on this connection (a node told to reject clients' statements keeps
-    // the transaction open, refusing its ROLLBACK): the lines not committed are said to be so, and the server
-    // undoes them when the connection closes.
-    endFile(outcome, batch.lines[firstUncommitted].number, batch.lines.back().number,
-            !outcome.connectionLost && serverRefusesWrites(outcome) ? End::WritesRefused : End::ConnectionLost);
+    // The lines not committed are said to be not stored.
+    endFile(*answer.failure, batch.lines[firstUncommitted].number, batch.lines.back().number,
+            answer.writesRefused ? FileEnd::WritesRefused : FileEnd::ConnectionLost);
     return false;
 }
 
@@ -337,10 +348,9 @@ void InsertSender::endRefusedWrites(const Batch& batch, const Indexes& uncommitt
     if (!uncommitted.empty()) {
         // Sent alone, the lines before the refused one would have stayed, if the server took them.
         const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
-        m_connection.sendStatements(kCommit);
-        const StatementsOutcome committed = m_connection.readStatementsOutcome();
+        const StatementsOutcome committed = m_transaction.commit();
         if (committed.connectionLost) {
-            endFile(committed, batch.lines[first].number, batch.lines.back().number, End::InDoubt,
+            endFile(committed, batch.lines[first].number, batch.lines.back().number, FileEnd::InDoubt,
                     batch.lines[refused].number - 1);
             return;
         }
@@ -353,51 +363,43 @@ void InsertSender::endRefusedWrites(const Batch& batch, const Indexes& uncommitt
             firstNotStored = first;
         }
     }
-    endFile(outcome, batch.lines[firstNotStored].number, batch.lines.back().number, End::WritesRefused);
+    endFile(outcome, batch.lines[firstNotStored].number, batch.lines.back().number, FileEnd::WritesRefused);
 }
 
-bool InsertSender::commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack, int& attempts)
+InsertSender::Commit InsertSender::commit(const Batch& batch, const Indexes& uncommitted, int& attempts)
 {
-    {
-        m_connection.sendStatements(kCommit);
-        const StatementsOutcome outcome = m_connection.readStatementsOutcome();
-        if (!outcome.refused)
-            return true;
-        const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
-        if (outcome.connectionLost) {
-            endFile(outcome, batch.lines[first].number, batch.lines.back().number, End::InDoubt);
-            return false;
-        }
-        // A lost conflict undoes the transaction; the ROLLBACK makes sure of it whatever the server says.
-        rolledBack = isRetried(outcome) ? rollBack(batch, first) : transactionUndone();
-        if (m_ended)
-            return false;
-        const bool everyWriteRefused = servererror::refusesEveryWrite(outcome.errorCode, outcome.error);
-        if (rolledBack && !everyWriteRefused && ++attempts <= kConflictRetries) {
-            if (!waitBeforeRetry(attempts))
-                rolledBack = false;
-            return false; // the caller sends the lines again
-        }
-        if (serverRefusesWrites(outcome)) {
-            // Nothing of the transaction stays: undone by the server, or here.
-            if (rolledBack || rollBack(batch, first))
-                endFile(outcome, batch.lines[first].number, batch.lines.back().number, End::WritesRefused);
-            rolledBack = false;
-            return false;
-        }
-        FailureRecord record;
-        record.description = outcome.error;
-        record.errorCode = outcome.errorCode;
-        record.filePath = m_filePath;
-        m_outcomes.sendFailed(record);
-        rolledBack = false;
-        return false;
+    const StatementsOutcome outcome = m_transaction.commit();
+    if (!outcome.refused)
+        return Commit::Stored;
+    const std::size_t first = *std::min_element(uncommitted.begin(), uncommitted.end());
+    if (outcome.connectionLost) {
+        endFile(outcome, batch.lines[first].number, batch.lines.back().number, FileEnd::InDoubt);
+        return Commit::Failed;
     }
+    // A lost conflict undoes the transaction; the ROLLBACK makes sure of it whatever the server says.
+    const bool rolledBack = isRetried(outcome) ? rollBack(batch, first) : transactionUndone();
+    if (m_ended)
+        return Commit::Failed;
+    const bool everyWriteRefused = servererror::refusesEveryWrite(outcome.errorCode, outcome.error);
+    if (rolledBack && !everyWriteRefused && ++attempts <= kConflictRetries)
+        return waitBeforeRetry(attempts) ? Commit::SendAgain : Commit::Failed;
+    if (serverRefusesWrites(outcome)) {
+        // Nothing of the transaction stays: undone by the server, or here.
+        if (rolledBack || rollBack(batch, first))
+            endFile(outcome, batch.lines[first].number, batch.lines.back().number, FileEnd::WritesRefused);
+        return Commit::Failed;
+    }
+    FailureRecord record;
+    record.description = outcome.error;
+    record.errorCode = outcome.errorCode;
+    record.filePath = m_filePath;
+    m_outcomes.sendFailed(record);
+    return Commit::Failed;
 }
 
 bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcome& outcome)
 {
-    if (outcome.errorCode != kParseError) {
+    if (outcome.errorCode != servererror::kParseError) {
         m_outcomes.lineRefused(line, lineRecord(line, outcome.error, outcome.errorCode));
         return true;
     }
@@ -408,7 +410,7 @@ bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcom
     if (!alone.refused)
         return false;
     if (alone.connectionLost) {
-        endFile(alone, line.number, line.number, End::ConnectionLost);
+        endFile(alone, line.number, line.number, FileEnd::ConnectionLost);
         return true;
     }
     m_outcomes.lineRefused(line, lineRecord(line, alone.error, alone.errorCode));
@@ -417,24 +419,11 @@ bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcom
 
 bool InsertSender::transactionUndone()
 {
-    // Rows of a table without transactions are stored the moment their statement runs.
-    if (!m_tuning.transactional)
-        return false;
-    try {
-        return !m_connection.inTransaction();
-    } catch (const Failure& failure) {
-        // The question itself failed: when the connection went, that is the news; otherwise the lines are
-        // taken to be where they were.
-        if (m_connection.lostConnection()) {
-            StatementsOutcome outcome;
-            outcome.refused = true;
-            outcome.connectionLost = true;
-            outcome.error = failure.description();
-            outcome.errorCode = failure.errorCode();
-            endFile(outcome, m_storedThrough + 1, m_storedThrough + 1, End::ConnectionLost);
-        }
-        return false;
-    }
+    const TransactionAnswer answer = m_transaction.lookForUndone();
+    // The connection went while the server was asked: that is the news.
+    if (answer.failure)
+        endFile(*answer.failure, m_storedThrough + 1, m_storedThrough + 1, FileEnd::ConnectionLost);
+    return answer.undone;
 }
 
 void InsertSender::stored(const Batch& batch, const Indexes& lines)
@@ -450,32 +439,18 @@ void InsertSender::stored(const Batch& batch, const Indexes& lines)
 QByteArray InsertSender::singleStatementsText(const Batch& batch, const Indexes& lines) const
 {
     // One line (a long one is always alone in its batch) goes as its own statement, shared rather than copied.
-    if (lines.size() == 1)
-        return batch.lines[lines.front()].statement;
-    QByteArray text;
-    text.reserve(batch.bytes);
-    for (const std::size_t i : lines)
-        text += batch.lines[i].statement;
-    return text;
+    return joinStatements(
+        lines, [&](std::size_t i) -> const QByteArray& { return batch.lines[i].statement; }, batch.bytes);
 }
 
 QByteArray InsertSender::multiRowText(const Batch& batch) const
 {
-    QByteArray text;
-    text.reserve(batch.bytes);
-    text += m_prefix;
-    for (std::size_t i = 0; i < batch.lines.size(); ++i) {
-        if (i > 0)
-            text += ',';
-        // The row: the statement without its prefix and its ";".
-        const QByteArray& statement = batch.lines[i].statement;
-        text += QByteArrayView(statement).sliced(m_prefix.size(), statement.size() - m_prefix.size() - 1);
-    }
-    text += ';';
-    return text;
+    return multiRowInsert(
+        m_prefix, batch.lines, [](const PendingLine& line) -> const QByteArray& { return line.statement; },
+        batch.bytes);
 }
 
-void InsertSender::endFile(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, End why,
+void InsertSender::endFile(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, FileEnd why,
                            qint64 lastInDoubt)
 {
     if (m_ended)
@@ -484,7 +459,7 @@ void InsertSender::endFile(const StatementsOutcome& outcome, qint64 firstUnsettl
     LostConnectionLines lines;
     lines.storedThrough = m_storedThrough;
     qint64 notStoredFrom = firstUnsettled;
-    if (why == End::InDoubt) {
+    if (why == FileEnd::InDoubt) {
         const qint64 last = lastInDoubt > 0 ? lastInDoubt : lastOfBatch;
         lines.inDoubt = LineRange{firstUnsettled, last};
         notStoredFrom = last + 1;
@@ -498,7 +473,7 @@ void InsertSender::endFile(const StatementsOutcome& outcome, qint64 firstUnsettl
     record.description = outcome.error;
     record.errorCode = outcome.errorCode;
     record.filePath = m_filePath;
-    if (why == End::WritesRefused)
+    if (why == FileEnd::WritesRefused)
         record.writesRefused = lines;
     else
         record.lostConnection = lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Transaction.h"
 #include "platform/ErrorReport.h"
 
 #include <QByteArray>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace quarrymark {
-
-class Connection;
-struct StatementsOutcome;
 
 // How the rows of a file travel to the server.
 struct SendTuning
@@ -73,11 +71,11 @@ public:
 class InsertSender
 {
 public:
-    // insertPrefix: the text every statement starts with ("INSERT INTO `name` VALUES"); multiRow: whether
-    // the table takes several lines in one statement with the same outcome (a transactional engine, no
-    // trigger, a strict SQL mode); maxAllowedPacket: the server's packet limit.
+    // insertPrefix: the text every statement starts with ("INSERT INTO `name` VALUES"); maxAllowedPacket: the
+    // server's packet limit. The tuning says whether the table takes several lines in one statement with the
+    // same outcome (multiRow: a transactional engine, no trigger, a strict SQL mode).
     InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
-                 bool multiRow, qsizetype maxAllowedPacket, const SendTuning& tuning);
+                 qsizetype maxAllowedPacket, const SendTuning& tuning);
 
     void add(PendingLine line);
     // Sends what is left and waits for it.
@@ -95,18 +93,15 @@ public:
     // Lines stored another way (a bulk load) count for what a lost connection's report says is stored.
     void noteStoredThrough(qint64 lineNumber) { m_storedThrough = std::max(m_storedThrough, lineNumber); }
     qint64 storedThrough() const { return m_storedThrough; }
-    // The connection went while another way of sending had lines firstUnsettled..lastOfBatch on their way:
-    // reported once, with what is stored, in doubt (their COMMIT unanswered) and not stored.
-    void reportLostConnection(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, bool inDoubt)
-    {
-        endFile(outcome, firstUnsettled, lastOfBatch, inDoubt ? End::InDoubt : End::ConnectionLost);
-    }
-    // The server refused every write while another way of sending had lines on their way, the first of them
-    // firstNotStored: reported once, with what is stored.
-    void reportRefusedWrites(const StatementsOutcome& outcome, qint64 firstNotStored)
-    {
-        endFile(outcome, firstNotStored, firstNotStored, End::WritesRefused);
-    }
+
+    // Why the file's sending ends: the connection went (the lines on their way with their COMMIT in doubt, or
+    // surely not stored), or the server refused every write.
+    enum class FileEnd { ConnectionLost, InDoubt, WritesRefused };
+    // Reports once that the file ends while the lines from firstUnsettled on were not yet known to be stored
+    // (in doubt up to lastInDoubt, or else lastOfBatch, when their COMMIT had been sent), and drops the lines
+    // not yet sent. Another way of sending (a bulk load) ends the file through here too.
+    void endFile(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, FileEnd why,
+                 qint64 lastInDoubt = 0);
 
 private:
     struct Batch
@@ -116,9 +111,10 @@ private:
         bool multiRow = false;
     };
     using Indexes = std::vector<std::size_t>;
-    // Why the file's sending ends: the connection went (the lines on their way with their COMMIT in doubt, or
-    // surely not stored), or the server refused every write.
-    enum class End { ConnectionLost, InDoubt, WritesRefused };
+    struct SinglyProgress;
+    // What came of a COMMIT: the lines are stored, they are to go again (the transaction was undone by a lost
+    // conflict), or neither (reported, or the file ended).
+    enum class Commit { Stored, SendAgain, Failed };
 
     void sendAlone(PendingLine line);
     bool isFull(const Batch& batch, qsizetype nextBytes) const;
@@ -126,13 +122,13 @@ private:
     void settle();
     // Sends the batch's lines one statement each (several to a text) and deals with their outcome.
     void sendSingly(const Batch& batch, bool alreadySent);
-    // Commits what went in; false when the COMMIT was refused or the connection went. rolledBack tells that the
-    // lines are to go again (the transaction was undone); attempts counts the batch's tries.
-    bool commit(const Batch& batch, const Indexes& uncommitted, bool& rolledBack, int& attempts);
+    // Deals with the refusal of one of the lines sent singly; false when the batch ends there.
+    bool settleRefusal(const Batch& batch, SinglyProgress& progress, const StatementsOutcome& outcome);
+    // Commits what went in; attempts counts the batch's tries.
+    Commit commit(const Batch& batch, const Indexes& uncommitted, int& attempts);
     // Reports a refused line; false when the line, sent again alone, went in after all.
     bool reportRefusal(const PendingLine& line, const StatementsOutcome& outcome);
-    // Whether the server undid the whole transaction, taking the uncommitted lines with it (a deadlock, a
-    // lock-wait time-out where the server is set up so, a cluster's certification failure).
+    // Whether the server undid the whole transaction, taking the uncommitted lines with it.
     bool transactionUndone();
     // Undoes the batch's open transaction; false when even that failed (the connection went, or the server
     // refuses writes: reported).
@@ -148,17 +144,12 @@ private:
     QByteArray multiRowText(const Batch& batch) const;
     FailureRecord lineRecord(const PendingLine& line, const QString& description, unsigned int errorCode) const;
     FailureRecord tooLongRecord(const PendingLine& line, qsizetype statementBytes) const;
-    // Reports once that the file ends while the lines from firstUnsettled on were not yet known to be stored
-    // (in doubt up to lastInDoubt, or else lastOfBatch, when their COMMIT had been sent), and drops the lines
-    // not yet sent.
-    void endFile(const StatementsOutcome& outcome, qint64 firstUnsettled, qint64 lastOfBatch, End why,
-                 qint64 lastInDoubt = 0);
 
     Connection& m_connection;
     SendOutcomes& m_outcomes;
+    Transaction m_transaction;
     QString m_filePath;
     QByteArray m_prefix;
-    bool m_multiRow;
     qsizetype m_maxAllowedPacket;
     qsizetype m_maxStatementBytes;
     SendTuning m_tuning;

@@ -167,6 +167,58 @@ QString buildSelectAll(const QString& tableName);
 
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
+// The statements that end an import transaction, and what the import sets and asks of its session.
+inline constexpr auto kCommit = "COMMIT";
+inline constexpr auto kRollback = "ROLLBACK";
+// Every transaction then waits for the import's COMMIT.
+inline constexpr auto kManualCommits = "SET autocommit=0";
+// One row of one value: 1 while a transaction is open on the session, else 0.
+inline constexpr auto kInTransactionQuery = "SELECT @@in_transaction";
+// One row of one value: the server's packet limit in bytes.
+inline constexpr auto kMaxAllowedPacketQuery = "SELECT @@max_allowed_packet";
+
+// Single-row INSERT statements of one table (each the prefix, its row and ";", as InsertStatementBuilder makes
+// them) put together into one text; statementOf(item) gives an item's statement, and bytes is about the size of
+// them all, so that room is made once.
+// As they stand, one after another, each still a statement of its own (for a connection that takes several in
+// one text); a statement alone is that same text, shared rather than copied.
+template <typename Items, typename StatementOf>
+QByteArray joinStatements(const Items& items, StatementOf&& statementOf, qsizetype bytes);
+// As one INSERT of all their rows: the prefix once, then each row after a comma, and ";".
+template <typename Items, typename StatementOf>
+QByteArray multiRowInsert(const QByteArray& prefix, const Items& items, StatementOf&& statementOf, qsizetype bytes);
+
+template <typename Items, typename StatementOf>
+QByteArray joinStatements(const Items& items, StatementOf&& statementOf, qsizetype bytes)
+{
+    if (std::size(items) == 1)
+        return statementOf(*std::begin(items));
+    QByteArray text;
+    text.reserve(bytes);
+    for (const auto& item : items)
+        text += statementOf(item);
+    return text;
+}
+
+template <typename Items, typename StatementOf>
+QByteArray multiRowInsert(const QByteArray& prefix, const Items& items, StatementOf&& statementOf, qsizetype bytes)
+{
+    QByteArray text;
+    text.reserve(bytes);
+    text += prefix;
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first)
+            text += ',';
+        first = false;
+        // The row: the statement without its prefix and its ";".
+        const QByteArray& statement = statementOf(item);
+        text += QByteArrayView(statement).sliced(prefix.size(), statement.size() - prefix.size() - 1);
+    }
+    text += ';';
+    return text;
+}
+
 // The query whose one row tells how a table takes rows: its engine, its triggers, the session's SQL mode,
 // whether the engine has transactions ("YES") and its auto-increment columns. No row when the table does not
 // exist.

@@ -1,9 +1,11 @@
 #include "TablePreparation.h"
 
+#include "ServerSession.h"
 #include "SqlText.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Connection.h"
 #include "platform/Failure.h"
+#include "platform/ServerErrors.h"
 #include "platform/StepGuard.h"
 
 #include <optional>
@@ -16,10 +18,6 @@ constexpr int kSendCreateFromFirstLine = 200;
 constexpr int kSendCreateFromPrompts = 290;
 constexpr int kOpenAppendTable = 360;
 constexpr int kCompareColumnCount = 364;
-
-// The server's numbers for the refusals made here before sending.
-constexpr unsigned int kTooManyColumns = 1117;
-constexpr unsigned int kPacketTooLarge = 1153;
 
 // The name of a new table, or why the file is skipped before anything is sent.
 struct NewTableName
@@ -97,13 +95,13 @@ bool TablePreparation::sendCreateTable(const QString& statement, int columnCount
                                                        "at most %2.")
                                             .arg(columnCount)
                                             .arg(kMaxTableColumns),
-                                        kTooManyColumns));
+                                        servererror::kTooManyColumns));
         return false;
     }
     const QByteArray text = statement.toUtf8();
     std::optional<qsizetype> maxAllowedPacket;
     try {
-        maxAllowedPacket = connection.maxAllowedPacket();
+        maxAllowedPacket = askMaxAllowedPacket(connection);
     } catch (const Failure&) {
         // Not known: the server judges the statement itself, and its refusal is the one report.
     }
@@ -112,7 +110,7 @@ bool TablePreparation::sendCreateTable(const QString& statement, int columnCount
                                                        "accepts (its max_allowed_packet is %2 bytes).")
                                             .arg(text.size())
                                             .arg(*maxAllowedPacket),
-                                        kPacketTooLarge));
+                                        servererror::kPacketTooLarge));
         return false;
     }
     return guard.step(lineLabel, [&] { connection.execute(statement); });

@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "Failure.h"
 #include "LocalInfile.h"
+#include "ServerErrors.h"
 #include "TextDecoding.h"
 
 #include <errmsg.h>
@@ -52,10 +53,8 @@ QString errorText(MYSQL* mysql)
     return utf8ToText(mysql_error(mysql));
 }
 
-bool isLostConnection(unsigned int code)
-{
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
-}
+static_assert(servererror::kServerGone == CR_SERVER_GONE_ERROR && servererror::kServerLost == CR_SERVER_LOST);
+static_assert(servererror::kNotImplemented == CR_NOT_IMPLEMENTED);
 
 // The socket to watch for what the client library waits for (its MYSQL_WAIT_* status).
 pollfd socketToWatch(MYSQL* mysql, int status)
@@ -140,7 +139,7 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
     m_nonBlocking = setup.nonBlocking;
     if (setup.localInfile) {
         // From the start, a request for a local file is answered by our callbacks, which serve only the rows of
-        // loadLocalData: the client library's own would read any file the server names.
+        // startLocalData: the client library's own would read any file the server names.
         m_localInfile = std::make_unique<LocalInfileSource>();
         mysql_set_local_infile_handler(mysql, localinfile::init, localinfile::read, localinfile::end,
                                        localinfile::error, m_localInfile.get());
@@ -369,16 +368,6 @@ StatementsOutcome Connection::outcomeAfterRead(bool read)
     }
 }
 
-StatementsOutcome Connection::loadLocalData(const QByteArray& statement, const QByteArray& fileName,
-                                            QByteArrayView data)
-{
-    requireOpen();
-    if (!m_localInfile)
-        throw Failure(QStringLiteral("This connection does not send local data."));
-    startLocalData(statement, fileName, data);
-    return finishLocalData();
-}
-
 void Connection::startLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data)
 {
     MYSQL* mysql = requireOpen();
@@ -553,7 +542,7 @@ StatementsOutcome Connection::boundRowsRefusal()
         if (m_boundStatementText.isEmpty())
             releaseBoundStatement();
     }
-    outcome.connectionLost = isLostConnection(outcome.errorCode) || lostConnection();
+    outcome.connectionLost = servererror::isConnectionLost(outcome.errorCode) || lostConnection();
     return outcome;
 }
 
@@ -567,24 +556,7 @@ void Connection::releaseBoundStatement()
 
 bool Connection::lostConnection() const
 {
-    return m_mysql && isLostConnection(mysql_errno(m_mysql));
-}
-
-bool Connection::inTransaction()
-{
-    return firstColumn(QStringLiteral("SELECT @@in_transaction")).value(0) == u"1";
-}
-
-qsizetype Connection::maxAllowedPacket()
-{
-    return firstColumn(QStringLiteral("SELECT @@max_allowed_packet")).value(0).toLongLong();
-}
-
-qsizetype longestStatement(qsizetype maxAllowedPacket)
-{
-    // A statement travels as one packet with the command's byte before it, and the server refuses a packet
-    // that reaches its limit: the longest text it takes is two bytes short of max_allowed_packet.
-    return maxAllowedPacket - 2;
+    return m_mysql && servererror::isConnectionLost(mysql_errno(m_mysql));
 }
 
 bool Connection::backslashEscapes() const

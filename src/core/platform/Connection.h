@@ -26,7 +26,7 @@ struct SessionSetup
     bool multiStatements = false;
     // Waits for the server without blocking, so that a wait hook can run meanwhile (setWaitHook).
     bool nonBlocking = false;
-    // Lets LOAD DATA LOCAL INFILE read rows the program serves from memory (loadLocalData); never files.
+    // Lets LOAD DATA LOCAL INFILE read rows the program serves from memory (startLocalData); never files.
     bool localInfile = false;
 };
 
@@ -114,13 +114,12 @@ public:
     // Waits this long without a statement, running the wait hook every few milliseconds meanwhile.
     void pause(std::chrono::milliseconds duration);
 
-    // Runs one LOAD DATA LOCAL INFILE statement whose file is fileName, serving data as that file. Needs
-    // SessionSetup::localInfile; the rows, warnings and refusal come back as from readStatementsOutcome.
-    StatementsOutcome loadLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data);
-    // The same in three steps, so that the next rows can be prepared while the server reads these: start sends
-    // the statement and returns as soon as it would wait; advance moves it on as far as it goes without
-    // waiting; finish waits for its outcome. data must stay as it is until finish, and nothing else may be sent
-    // on the connection before it. Without SessionSetup::nonBlocking, start runs the statement to its end.
+    // Runs one LOAD DATA LOCAL INFILE statement whose file is fileName, serving data as that file (needs
+    // SessionSetup::localInfile), in steps, so that the next rows can be prepared while the server reads these:
+    // start sends the statement and returns as soon as it would wait; advance moves it on as far as it goes
+    // without waiting; finish waits for its outcome: the rows, warnings and refusal come back as from
+    // readStatementsOutcome. data must stay as it is until finish, and nothing else may be sent on the
+    // connection before it. Without SessionSetup::nonBlocking, start runs the statement to its end.
     void startLocalData(const QByteArray& statement, const QByteArray& fileName, QByteArrayView data);
     StatementsOutcome finishLocalData();
 
@@ -140,11 +139,6 @@ public:
 
     // Whether the last failure was the connection going away (every later statement would fail alike).
     bool lostConnection() const;
-    // Whether a transaction is open on the session (statements run since the last commit or rollback).
-    bool inTransaction();
-
-    // The server's packet limit (max_allowed_packet); see longestStatement.
-    qsizetype maxAllowedPacket();
 
     // Whether the server reads a backslash inside a string literal as an escape (false under the SQL mode
     // NO_BACKSLASH_ESCAPES). Follows the session's mode as the server last reported it.
@@ -172,7 +166,7 @@ private:
     st_mysql* m_mysql = nullptr;
     bool m_sendFailed = false;
     bool m_nonBlocking = false;
-    // What a LOAD DATA LOCAL INFILE of this connection may read: nothing outside loadLocalData.
+    // What a LOAD DATA LOCAL INFILE of this connection may read: nothing outside startLocalData.
     std::unique_ptr<LocalInfileSource> m_localInfile;
     // A statement between startLocalData or startBoundRows and its finish: the library's status of its
     // unfinished call (0: finished) and whether the call failed.
@@ -189,8 +183,5 @@ private:
     std::vector<char> m_boundIndicators;
     std::function<void()> m_waitHook;
 };
-
-// The longest statement text a server with this packet limit accepts.
-qsizetype longestStatement(qsizetype maxAllowedPacket);
 
 } // namespace quarrymark

@@ -1,5 +1,6 @@
 #include "ErrorReport.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace quarrymark {
@@ -30,29 +31,54 @@ QString linesText(qint64 first, qint64 last)
     return QStringLiteral("Lines %1 to %2").arg(first).arg(last);
 }
 
-// notStoredWhy: why the lines from the first not stored on are not.
-QString unfinishedLinesText(const LostConnectionLines& lost, const QString& notStoredWhy)
+// Figures as the program's texts write them: in English, with thousands separators.
+QString groupedNumber(qint64 value)
 {
-    QStringList lines;
-    if (lost.storedThrough > 0)
-        lines << QStringLiteral("Stored: every line up to line %1, except the lines reported refused.")
-                     .arg(lost.storedThrough);
-    else
-        lines << QStringLiteral("Stored: no line of this file.");
-    if (lost.inDoubt)
-        lines << QStringLiteral("In doubt: %1 were sent with their COMMIT, which was never answered; the server may "
-                                "or may not have kept them.")
-                     .arg(linesText(lost.inDoubt->first, lost.inDoubt->last).toLower());
-    if (lost.notStoredFrom > 0)
-        lines << QStringLiteral("Not stored: line %1 to the end of the file (%2).")
-                     .arg(lost.notStoredFrom)
-                     .arg(notStoredWhy);
-    else
-        lines << QStringLiteral("Not stored: none.");
-    return lines.join(u'\n');
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
 }
 
 } // namespace
+
+QString unfinishedLinesText(const LostConnectionLines& lines, UnfinishedBecause why, UnfinishedLinesForm form)
+{
+    const bool brief = form == UnfinishedLinesForm::Brief;
+    const auto figure = [&](qint64 value) { return brief ? groupedNumber(value) : QString::number(value); };
+    if (form == UnfinishedLinesForm::Clauses) {
+        QString text;
+        if (lines.storedThrough > 0)
+            text += QStringLiteral(", every line up to line %1 stored").arg(figure(lines.storedThrough));
+        if (lines.inDoubt)
+            text += QStringLiteral(", lines %1 to %2 in doubt")
+                        .arg(figure(lines.inDoubt->first), figure(lines.inDoubt->last));
+        if (lines.notStoredFrom > 0)
+            text += QStringLiteral(", not stored from line %1 on").arg(figure(lines.notStoredFrom));
+        return text;
+    }
+    QStringList parts;
+    if (lines.storedThrough > 0)
+        parts << QStringLiteral("Stored: every line up to line %1, except the lines reported refused.")
+                     .arg(figure(lines.storedThrough));
+    else
+        parts << (brief ? QStringLiteral("Stored: no line.") : QStringLiteral("Stored: no line of this file."));
+    if (lines.inDoubt && brief)
+        parts << QStringLiteral("In doubt: lines %1 to %2 (their COMMIT was never answered).")
+                     .arg(figure(lines.inDoubt->first), figure(lines.inDoubt->last));
+    else if (lines.inDoubt)
+        parts << QStringLiteral("In doubt: %1 were sent with their COMMIT, which was never answered; the server may "
+                                "or may not have kept them.")
+                     .arg(linesText(lines.inDoubt->first, lines.inDoubt->last).toLower());
+    if (lines.notStoredFrom > 0 && brief)
+        parts << QStringLiteral("Not stored: line %1 to the end of the file.").arg(figure(lines.notStoredFrom));
+    else if (lines.notStoredFrom > 0)
+        parts << QStringLiteral("Not stored: line %1 to the end of the file (%2).")
+                     .arg(figure(lines.notStoredFrom),
+                          why == UnfinishedBecause::WritesRefused
+                              ? QStringLiteral("the server refused every write from there on")
+                              : QStringLiteral("never sent, or sent but not committed before the connection went"));
+    else if (!brief)
+        parts << QStringLiteral("Not stored: none.");
+    return parts.join(u'\n');
+}
 
 QString FailureRecord::detailText() const
 {
@@ -66,10 +92,9 @@ QString FailureRecord::detailText() const
     if (errorCode != 0)
         lines << QStringLiteral("Error number: %1").arg(errorCode);
     if (lostConnection)
-        lines << unfinishedLinesText(
-            *lostConnection, QStringLiteral("never sent, or sent but not committed before the connection went"));
+        lines << unfinishedLinesText(*lostConnection, UnfinishedBecause::ConnectionLost, UnfinishedLinesForm::Detail);
     if (writesRefused)
-        lines << unfinishedLinesText(*writesRefused, QStringLiteral("the server refused every write from there on"));
+        lines << unfinishedLinesText(*writesRefused, UnfinishedBecause::WritesRefused, UnfinishedLinesForm::Detail);
     if (lines.isEmpty())
         return {};
     return QStringLiteral("%1\n%2").arg(description, lines.join(u'\n'));

@@ -52,6 +52,19 @@ struct LostConnectionLines
     bool operator==(const LostConnectionLines&) const = default;
 };
 
+// Why a file's sending ended in the middle.
+enum class UnfinishedBecause { ConnectionLost, WritesRefused };
+
+// The ways the stored, in-doubt and not-stored lines of such a file are told.
+enum class UnfinishedLinesForm {
+    Detail,  // sentences a line, with why the lines not stored are not (an error report's detail)
+    Brief,   // short sentences a line, figures grouped in thousands (the progress panel's end table)
+    Clauses, // clauses of one line, each after ", " (the command line's summary of a file)
+};
+
+// What became of the lines of a file whose sending ended in the middle, as a person reads it.
+QString unfinishedLinesText(const LostConnectionLines& lines, UnfinishedBecause why, UnfinishedLinesForm form);
+
 // One failure, with everything known about it. The error report shows its description, location and line
 // label exactly as they always read; the rest is the detail a person needs to act on it, shown beside the
 // report and kept in the run report.

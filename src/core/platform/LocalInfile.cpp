@@ -1,16 +1,11 @@
 #include "LocalInfile.h"
 
+#include "ServerErrors.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace quarrymark::localinfile {
-
-namespace {
-
-// The client library's number for a refused local file.
-constexpr int kLocalInfileRejected = 2068;
-
-} // namespace
 
 int init(void** handle, const char* fileName, void* userData)
 {
@@ -47,7 +42,7 @@ int error(void* handle, char* message, unsigned int size)
         std::memcpy(message, text.constData(), count);
         message[count] = '\0';
     }
-    return kLocalInfileRejected;
+    return int(servererror::kLocalInfileRejected);
 }
 
 } // namespace quarrymark::localinfile

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include <cmath>
+
 namespace quarrymark {
 
 QString outcomeName(FileOutcome outcome)
@@ -51,6 +53,16 @@ qint64 RunReport::linesRefused() const
     for (const FileReport& file : files)
         total += file.linesRefused;
     return total;
+}
+
+QString durationText(double seconds)
+{
+    const qint64 whole = std::llround(seconds);
+    const qint64 hours = whole / 3600;
+    const QString minutesAndSeconds = QStringLiteral("%1:%2")
+                                          .arg(whole / 60 % 60, hours > 0 ? 2 : 1, 10, QChar(u'0'))
+                                          .arg(whole % 60, 2, 10, QChar(u'0'));
+    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(minutesAndSeconds) : minutesAndSeconds;
 }
 
 } // namespace quarrymark

@@ -103,4 +103,7 @@ struct RunProgress
     double secondsLeft = -1; // not known yet when negative
 };
 
+// A length of time as the progress shows it, rounded to the second: "m:ss", or "h:mm:ss" from an hour on.
+QString durationText(double seconds);
+
 } // namespace quarrymark

@@ -53,4 +53,23 @@ bool refusesWrites(unsigned int code, const QString& message)
     return isNodeNotReady(code, message) || refusesEveryWrite(code, message);
 }
 
+bool isConnectionLost(unsigned int code)
+{
+    return code == kServerGone || code == kServerLost;
+}
+
+bool refusesLocalData(unsigned int code)
+{
+    return code == kLocalInfileDisabled || code == kNotAllowedCommand || code == kClientLocalFilesDisabled ||
+           code == kLocalInfileRejected;
+}
+
+bool refusesBoundRows(unsigned int code, const QString& message)
+{
+    // A server without the bulk command; the same number from a cluster node that is not ready says nothing
+    // about the command.
+    return isUnknownCommand(code, message) || code == kNotInPreparedStatements || code == kNotImplemented ||
+           code == kFunctionNotSupported;
+}
+
 } // namespace quarrymark::servererror

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "BulkLoader.h"
+#include "InsertSender.h"
+#include "SqlText.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quarrymark {
+
+class Connection;
+
+// The table a file's rows go to, as the choice of how they travel needs it.
+struct RowDestination
+{
+    QString tableName;
+    int valueCount = 0;
+    QString separator;
+    // Made by this run: no key, trigger or default of its own can see how its rows arrive.
+    bool madeHere = false;
+};
+
+// How one file's rows travel: the tuning its table allows, the server's packet limit and, where rows may go by
+// bulk load, what the loader sends into.
+struct RowTravel
+{
+    SendTuning tuning;
+    qsizetype maxAllowedPacket = 0;
+    std::optional<BulkLoadTarget> bulkLoad;
+};
+
+// Chooses how a file's rows travel, once its table is prepared: the run's tuning as far as the table and the
+// session allow it (a session that takes batches is switched to the import's own COMMITs), and the carrier the
+// run's bulk loads now use. What the server cannot be asked falls back to the way that is always right.
+RowTravel chooseRowTravel(Connection& connection, const RowDestination& destination, const SendTuning& runTuning,
+                          BulkCarrier carrier);
+
+// How the server reads a backslash in a string literal on this connection.
+BackslashMode backslashMode(const Connection& connection);
+
+} // namespace quarrymark

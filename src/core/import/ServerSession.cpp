@@ -1,0 +1,30 @@
+#include "ServerSession.h"
+
+#include "SqlText.h"
+#include "platform/Connection.h"
+
+namespace quarrymark {
+
+qsizetype askMaxAllowedPacket(Connection& connection)
+{
+    return connection.firstColumn(QLatin1String(kMaxAllowedPacketQuery)).value(0).toLongLong();
+}
+
+qsizetype longestStatement(qsizetype maxAllowedPacket)
+{
+    // A statement travels as one packet with the command's byte before it, and the server refuses a packet
+    // that reaches its limit: the longest text it takes is two bytes short of max_allowed_packet.
+    return maxAllowedPacket - 2;
+}
+
+bool askInTransaction(Connection& connection)
+{
+    return connection.firstColumn(QLatin1String(kInTransactionQuery)).value(0) == u"1";
+}
+
+void startManualCommits(Connection& connection)
+{
+    connection.execute(QLatin1String(kManualCommits));
+}
+
+} // namespace quarrymark
