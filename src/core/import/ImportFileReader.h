@@ -101,8 +101,9 @@ private:
     bool nextRawLine(QByteArray& raw, bool& endsWithLineFeed);
     // Hands out the buffer's bytes from m_position to end as raw; reading goes on at next.
     void takeLine(QByteArray& raw, qsizetype end, qsizetype next);
-    // Where the next line feed starts in the buffer, searching from `from`; -1 when none yet.
-    qsizetype findLineFeed(qsizetype from) const;
+    // Where the next line end starts in the buffer, searching from `from`: the next line feed, or with
+    // carriageReturnEnds the next carriage return or line feed; -1 when none yet.
+    qsizetype findLineEnd(qsizetype from, bool carriageReturnEnds) const;
     // Where the search goes on once the buffer holds more.
     qsizetype searchedUpTo() const;
     // The position in the file of a place in the buffer.
