@@ -89,8 +89,6 @@ public:
     // The same for a record as the reader gives it (with quoted fields, the fields it cut).
     bool addRecord(const FileLine& record);
 
-    int valueCount() const { return int(m_columns.size()); }
-    const ColumnTypeAccumulator& column(int position) const { return m_columns.at(position); }
     // The type of each value position, in order.
     QList<ColumnType> columnTypes() const;
 

@@ -44,7 +44,6 @@ public:
 
     // How records are cut; set before reading. The separator is only needed with quoted fields.
     void setQuotedFields(bool quoted, const QString& separator);
-    bool quotedFields() const { return m_quoted; }
 
     // Opens the file and passes over it once to learn its facts. Throws Failure when it cannot be opened or
     // read, or when its start says it is no text file (see signature).
