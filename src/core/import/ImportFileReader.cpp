@@ -343,13 +343,6 @@ bool ImportFileReader::nextRawLine(QByteArray& raw, bool& endsWithLineFeed)
     }
 }
 
-QByteArray ImportFileReader::firstLine()
-{
-    FileLine record;
-    firstRecord(record);
-    return record.text;
-}
-
 bool ImportFileReader::firstRecord(FileLine& record)
 {
     requireOpen();
