@@ -78,6 +78,14 @@ QByteArray joinLine(const QByteArrayList& fields)
     return fields.join(',');
 }
 
+// A line as the reader gives it without quoted fields.
+FileLine lineRecord(const QByteArray& text)
+{
+    FileLine record;
+    record.text = text;
+    return record;
+}
+
 // Every value class beside the others: each column's values test one rule's edges. Column 0 has an empty
 // value (sent as ''); the last column numbers the lines.
 Fixture mixedFixture()
@@ -376,7 +384,7 @@ private slots:
         ColumnTypeDetector detector(valueCount, separator);
         int counted = 0;
         for (const QByteArray& line : lines)
-            counted += detector.addLine(line) ? 1 : 0;
+            counted += detector.addRecord(lineRecord(line)) ? 1 : 0;
         QCOMPARE(typeTexts(detector.columnTypes()), types);
         QCOMPARE(counted, linesCounted);
     }
@@ -472,7 +480,7 @@ private slots:
 
         ColumnTypeDetector detector(valueCount, separator);
         for (const QByteArrayList& line : fixture.lines)
-            QVERIFY(detector.addLine(joinLine(line)));
+            QVERIFY(detector.addRecord(lineRecord(joinLine(line))));
         const QList<ColumnType> types = detector.columnTypes();
         QCOMPARE(typeTexts(types), fixture.expectedTypes);
 

@@ -78,6 +78,11 @@ private slots:
         QTest::newRow("0A byte inside characters")
             << utf16le(QStringLiteral("\u010A\u0A41\u4100\nx")) << QStringLiteral("\u010A\u0A41\u4100")
             << QStringList{QStringLiteral("\u010A\u0A41\u4100"), "x"} << "UTF-16 LE";
+        // Nor is a byte 0x0D a carriage return; a carriage return alone ends the first line, not a line.
+        QTest::newRow("0D byte inside characters, first line ends at a carriage return")
+            << "\xFE\xFF" + utf16Units(QStringLiteral("\u010D\u0D41\u4100\rx"), true)
+            << QStringLiteral("\u010D\u0D41\u4100") << QStringList{QStringLiteral("\u010D\u0D41\u4100x")}
+            << "UTF-16 BE";
         QTest::newRow("lone surrogates") << utf16le(QStringLiteral("a")) + QByteArray("\x00\xD8", 2) +
                                                 QByteArray("b\0\n\0", 4) + QByteArray("\x00\xDC", 2)
                                          << QStringLiteral("a\uFFFDb")

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace quarrymark;
 using quarrymark::test::BuildInsert;
 using quarrymark::test::ImportFileText;
@@ -212,6 +214,8 @@ private slots:
                                          << "" << QStringList{"a,b"};
         QTest::newRow("tab") << "a\tb"
                              << "\t" << QStringList{"a", "b"};
+        QTest::newRow("outside ascii") << QString::fromUtf8("é→b→→c→") << QString::fromUtf8("→")
+                                       << QStringList{"é", "b", "", "c", ""};
     }
 
     void splitFields()
@@ -220,6 +224,13 @@ private slots:
         QFETCH(QString, separator);
         QFETCH(QStringList, fields);
         QCOMPARE(SplitFields(line, separator), fields);
+        // The import cuts a line's UTF-8 bytes alike: its field count, and the values of a row as wide.
+        FileLine record;
+        record.text = line.toUtf8();
+        QStringList values;
+        forEachSentValue(record, separator.toUtf8(), int(fields.size()),
+                         [&](int, const SentValue& value) { values.append(QString::fromUtf8(value.text)); });
+        QCOMPARE(std::pair(fieldCount(record, separator), values), std::pair(int(fields.size()), fields));
     }
 
     void resolveSeparator_data()

@@ -27,8 +27,9 @@ ImportFileText ReadFileForImport(const QString& path, qsizetype chunkSize)
     reader.setChunkSize(chunkSize);
     reader.open();
     ImportFileText result;
-    result.firstLine = utf8ToText(reader.firstLine());
     FileLine line;
+    reader.firstRecord(line);
+    result.firstLine = utf8ToText(line.text);
     while (reader.nextLine(line))
         result.lines.append(utf8ToText(line.text));
     return result;

@@ -180,15 +180,6 @@ ColumnTypeDetector::ColumnTypeDetector(int valueCount, const QString& separator)
 {
 }
 
-bool ColumnTypeDetector::addLine(QByteArrayView line)
-{
-    if (!lineHasTwoFields(line, m_separator))
-        return false;
-    forEachSentValue(line, m_separator, int(m_columns.size()),
-                     [&](int m, const SentValue& value) { addValue(m, value); });
-    return true;
-}
-
 void ColumnTypeDetector::addValue(int position, const SentValue& value)
 {
     if (value.null)

@@ -83,14 +83,10 @@ class ColumnTypeDetector
 public:
     ColumnTypeDetector(int valueCount, const QString& separator);
 
-    // One data line's UTF-8 text, as the import reads it. A line the import does not send (fewer than two
-    // fields) is passed over; the result says whether the line counted.
-    bool addLine(QByteArrayView line);
-    // The same for a record as the reader gives it (with quoted fields, the fields it cut).
+    // One data record as the reader gives it (its line, or with quoted fields the fields it cut). A record the
+    // import does not send (fewer than two fields) is passed over; the result says whether it counted.
     bool addRecord(const FileLine& record);
 
-    int valueCount() const { return int(m_columns.size()); }
-    const ColumnTypeAccumulator& column(int position) const { return m_columns.at(position); }
     // The type of each value position, in order.
     QList<ColumnType> columnTypes() const;
 

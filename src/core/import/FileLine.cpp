@@ -1,5 +1,6 @@
 #include "FileLine.h"
 
+#include "FieldCutter.h"
 #include "TextRules.h"
 #include "platform/TextDecoding.h"
 
@@ -20,15 +21,7 @@ int fieldCount(const FileLine& record, const QString& separator)
 {
     if (record.fieldsRead)
         return int(record.fields.size());
-    if (record.text.isEmpty())
-        return 0;
-    const QByteArray cut = separator.toUtf8();
-    if (cut.isEmpty())
-        return 1;
-    int count = 1;
-    for (qsizetype at = record.text.indexOf(cut); at >= 0; at = record.text.indexOf(cut, at + cut.size()))
-        ++count;
-    return count;
+    return int(FieldCutter::count(record.text, separator.toUtf8()));
 }
 
 QString unclosedQuoteDescription(const FileLine& record)

@@ -39,6 +39,77 @@ bool isUtf16(FileEncoding encoding)
     return encoding == FileEncoding::Utf16LittleEndian || encoding == FileEncoding::Utf16BigEndian;
 }
 
+// The byte-order mark a file of these facts starts with, which is not part of its text; empty when none.
+QByteArray byteOrderMark(const FileFacts& facts)
+{
+    if (!facts.byteOrderMark)
+        return QByteArray();
+    switch (facts.encoding) {
+    case FileEncoding::Utf16LittleEndian:
+        return kUtf16LittleEndianMark;
+    case FileEncoding::Utf16BigEndian:
+        return kUtf16BigEndianMark;
+    case FileEncoding::Utf8:
+    case FileEncoding::Windows1252:
+        break;
+    }
+    return kUtf8Mark;
+}
+
+// How line ends are written in a file's bytes: a line feed (or a carriage return) is one byte, or in UTF-16
+// one two-byte unit whose other byte is zero. Every search of the reader's for a line end goes through here.
+// The bytes searched always start at a whole unit (the text starts after the mark, and a line ends after a
+// whole unit), so in UTF-16 the units lie at even positions.
+class LineEnds
+{
+public:
+    explicit LineEnds(FileEncoding encoding) : m_encoding(encoding) {}
+
+    // The bytes of one unit: 1, or 2 in UTF-16.
+    qsizetype unitSize() const { return isUtf16(m_encoding) ? 2 : 1; }
+    // A line feed as the file writes it.
+    QByteArrayView lineFeed() const
+    {
+        switch (m_encoding) {
+        case FileEncoding::Utf16LittleEndian:
+            return QByteArrayView("\n\0", 2);
+        case FileEncoding::Utf16BigEndian:
+            return QByteArrayView("\0\n", 2);
+        case FileEncoding::Utf8:
+        case FileEncoding::Windows1252:
+            break;
+        }
+        return QByteArrayView("\n", 1);
+    }
+    // How many of `size` bytes make whole units: where a search goes on once more bytes follow them.
+    qsizetype wholeUnits(qsizetype size) const { return size - size % unitSize(); }
+
+    // Where the next line end starts in bytes, searched from `from` (a whole unit's start): the next line
+    // feed, or with carriageReturnEnds the next carriage return or line feed; -1 when there is none.
+    qsizetype find(QByteArrayView bytes, qsizetype from, bool carriageReturnEnds) const
+    {
+        if (!isUtf16(m_encoding)) {
+            const qsizetype lineFeedAt = bytes.indexOf('\n', from);
+            if (!carriageReturnEnds)
+                return lineFeedAt;
+            const qsizetype carriageReturnAt =
+                bytes.first(lineFeedAt < 0 ? bytes.size() : lineFeedAt).indexOf('\r', from);
+            return carriageReturnAt >= 0 ? carriageReturnAt : lineFeedAt;
+        }
+        const char* data = bytes.data();
+        const qsizetype lowByte = m_encoding == FileEncoding::Utf16BigEndian ? 1 : 0;
+        for (qsizetype i = from; i + 1 < bytes.size(); i += 2) {
+            const char low = data[i + lowByte];
+            if (data[i + 1 - lowByte] == 0 && (low == '\n' || (carriageReturnEnds && low == '\r')))
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    FileEncoding m_encoding;
+};
+
 } // namespace
 
 QString encodingLabel(const FileFacts& facts)
@@ -102,10 +173,10 @@ void ImportFileReader::examine()
     else if (start.startsWith(kUtf16BigEndianMark))
         m_facts.encoding = FileEncoding::Utf16BigEndian;
     const bool utf16 = isUtf16(m_facts.encoding);
-    const bool bigEndian = m_facts.encoding == FileEncoding::Utf16BigEndian;
+    const LineEnds lineEnds(m_facts.encoding);
 
     Utf8Validator validator;
-    QByteArray units; // UTF-16: an odd byte left over from the last chunk, then the next chunk
+    QByteArray cutUnit; // the start of a unit that the last chunk's end cut, searched again with the next chunk
     for (;;) {
         const qint64 left = m_end - m_file.pos();
         const QByteArray chunk = left > 0 ? m_file.read(std::min<qint64>(m_chunkSize, left)) : QByteArray();
@@ -114,24 +185,15 @@ void ImportFileReader::examine()
                 throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
             break;
         }
-        if (!utf16) {
-            // The mark itself is valid UTF-8, so it needs no care here.
-            if (validator.valid())
-                validator.feed(chunk.constData(), chunk.size());
-            if (!m_facts.hasLineFeed)
-                m_facts.hasLineFeed = chunk.contains('\n');
-            continue;
+        // The mark itself is valid UTF-8, so it needs no care here.
+        if (!utf16 && validator.valid())
+            validator.feed(chunk.constData(), chunk.size());
+        if (!m_facts.hasLineFeed) {
+            const QByteArray bytes = cutUnit.isEmpty() ? chunk : cutUnit + chunk;
+            m_facts.hasLineFeed = lineEnds.find(bytes, 0, false) >= 0;
+            cutUnit = bytes.sliced(lineEnds.wholeUnits(bytes.size()));
         }
-        units += chunk;
-        qsizetype i = 0;
-        for (; i + 1 < units.size(); i += 2) {
-            const char low = bigEndian ? units.at(i + 1) : units.at(i);
-            const char high = bigEndian ? units.at(i) : units.at(i + 1);
-            if (low == '\n' && high == 0)
-                m_facts.hasLineFeed = true;
-        }
-        units.remove(0, i);
-        if (m_facts.hasLineFeed)
+        if (utf16 && m_facts.hasLineFeed)
             break; // nothing more to learn: UTF-16 needs no check of the bytes
     }
     if (utf16) {
@@ -146,9 +208,7 @@ void ImportFileReader::examine()
 
 void ImportFileReader::rewindToText()
 {
-    m_textStart = 0;
-    if (m_facts.byteOrderMark)
-        m_textStart = isUtf16(m_facts.encoding) ? kUtf16LittleEndianMark.size() : kUtf8Mark.size();
+    m_textStart = byteOrderMark(m_facts).size();
     seekText(m_textStart);
     m_lineNumber = 0;
     m_noMoreLines = m_end <= m_textStart;
@@ -215,17 +275,7 @@ qint64 ImportFileReader::fileOffset(qsizetype bufferPosition) const
 
 RefusedLinesFormat ImportFileReader::refusedLinesFormat() const
 {
-    switch (m_facts.encoding) {
-    case FileEncoding::Utf16LittleEndian:
-        return {kUtf16LittleEndianMark, QByteArray("\n\0", 2)};
-    case FileEncoding::Utf16BigEndian:
-        return {kUtf16BigEndianMark, QByteArray("\0\n", 2)};
-    case FileEncoding::Utf8:
-        return {m_facts.byteOrderMark ? kUtf8Mark : QByteArray(), "\n"};
-    case FileEncoding::Windows1252:
-        break;
-    }
-    return {};
+    return {byteOrderMark(m_facts), LineEnds(m_facts.encoding).lineFeed().toByteArray()};
 }
 
 void ImportFileReader::requireOpen() const
@@ -234,26 +284,15 @@ void ImportFileReader::requireOpen() const
         throw Failure(QStringLiteral("The file %1 is not open.").arg(m_path));
 }
 
-// The buffer always starts at a whole UTF-16 code unit (text starts after the two-byte mark, and lines end
-// after a whole unit), so units lie at even positions in it.
-qsizetype ImportFileReader::findLineFeed(qsizetype from) const
+qsizetype ImportFileReader::findLineEnd(qsizetype from, bool carriageReturnEnds) const
 {
-    if (!isUtf16(m_facts.encoding))
-        return m_buffer.indexOf('\n', from);
-    const char* data = m_buffer.constData();
-    const qsizetype size = m_buffer.size();
-    const bool bigEndian = m_facts.encoding == FileEncoding::Utf16BigEndian;
-    for (qsizetype i = from; i + 1 < size; i += 2) {
-        if (bigEndian ? (data[i] == 0 && data[i + 1] == '\n') : (data[i] == '\n' && data[i + 1] == 0))
-            return i;
-    }
-    return -1;
+    return LineEnds(m_facts.encoding).find(m_buffer, from, carriageReturnEnds);
 }
 
 qsizetype ImportFileReader::searchedUpTo() const
 {
-    // A UTF-16 unit cut by the end of the buffer is looked at again once it is whole.
-    return isUtf16(m_facts.encoding) ? (m_buffer.size() & ~qsizetype(1)) : m_buffer.size();
+    // A unit cut by the end of the buffer is looked at again once it is whole.
+    return LineEnds(m_facts.encoding).wholeUnits(m_buffer.size());
 }
 
 void ImportFileReader::takeLine(QByteArray& raw, qsizetype end, qsizetype next)
@@ -276,10 +315,10 @@ bool ImportFileReader::nextRawLine(QByteArray& raw, bool& endsWithLineFeed)
 {
     if (m_noMoreLines)
         return false;
-    const qsizetype lineFeedSize = isUtf16(m_facts.encoding) ? 2 : 1;
+    const qsizetype lineFeedSize = LineEnds(m_facts.encoding).unitSize();
     qsizetype searchFrom = m_position;
     for (;;) {
-        const qsizetype end = findLineFeed(searchFrom);
+        const qsizetype end = findLineEnd(searchFrom, false);
         if (end >= 0) {
             takeLine(raw, end, end + lineFeedSize);
             endsWithLineFeed = true;
@@ -304,13 +343,6 @@ bool ImportFileReader::nextRawLine(QByteArray& raw, bool& endsWithLineFeed)
     }
 }
 
-QByteArray ImportFileReader::firstLine()
-{
-    FileLine record;
-    firstRecord(record);
-    return record.text;
-}
-
 bool ImportFileReader::firstRecord(FileLine& record)
 {
     requireOpen();
@@ -322,31 +354,12 @@ bool ImportFileReader::firstRecord(FileLine& record)
         return any;
     }
     const bool any = !m_noMoreLines;
-    const bool utf16 = isUtf16(m_facts.encoding);
-    const bool bigEndian = m_facts.encoding == FileEncoding::Utf16BigEndian;
-    qsizetype searched = 0;
-    qsizetype end = -1;
-    for (;;) {
-        const char* data = m_buffer.constData();
-        if (!utf16) {
-            for (; searched < m_buffer.size(); ++searched) {
-                if (data[searched] == '\r' || data[searched] == '\n') {
-                    end = searched;
-                    break;
-                }
-            }
-        } else {
-            for (; searched + 1 < m_buffer.size(); searched += 2) {
-                const char low = bigEndian ? data[searched + 1] : data[searched];
-                const char high = bigEndian ? data[searched] : data[searched + 1];
-                if (high == 0 && (low == '\r' || low == '\n')) {
-                    end = searched;
-                    break;
-                }
-            }
-        }
-        if (end >= 0 || !readChunk())
+    qsizetype end = findLineEnd(0, true);
+    while (end < 0) {
+        const qsizetype searched = searchedUpTo();
+        if (!readChunk())
             break;
+        end = findLineEnd(searched, true);
     }
     record.number = 1;
     // The buffer becomes the line, which may be many megabytes; reading starts afresh anyway.
@@ -452,10 +465,7 @@ bool ImportFileReader::nextRecord(FileLine& record, bool firstOfFile)
         lineStart = text.size() + 1;
         if (textIsRaw)
             text = QByteArray();
-        record.raw += isUtf16(m_facts.encoding)
-                          ? (m_facts.encoding == FileEncoding::Utf16BigEndian ? QByteArrayView("\0\n", 2)
-                                                                              : QByteArrayView("\n\0", 2))
-                          : QByteArrayView("\n", 1);
+        record.raw += LineEnds(m_facts.encoding).lineFeed();
         record.raw += raw;
         if (textIsRaw) {
             text = record.raw;

@@ -44,7 +44,6 @@ public:
 
     // How records are cut; set before reading. The separator is only needed with quoted fields.
     void setQuotedFields(bool quoted, const QString& separator);
-    bool quotedFields() const { return m_quoted; }
 
     // Opens the file and passes over it once to learn its facts. Throws Failure when it cannot be opened or
     // read, or when its start says it is no text file (see signature).
@@ -52,9 +51,6 @@ public:
     // Opens the file for a look at its start: the facts are judged from its first `bytes` bytes only, and
     // reading ends there. Throws Failure when it cannot be opened or read, or is no text file.
     void openStart(qint64 bytes);
-    bool isOpen() const { return m_file.isOpen(); }
-    // Throws Failure when the file is not open.
-    void requireOpen() const;
     const FileFacts& facts() const { return m_facts; }
     // What the file's start says it is, once an open has looked: Text, or why the open refused it.
     FileSignature signature() const { return m_signature; }
@@ -64,11 +60,10 @@ public:
     qint64 size() const { return m_size; }
     qint64 bytesRead() const;
 
-    // The text before the first carriage return or line feed (CR LF counts as one), as UTF-8; with quoted
-    // fields, the first record's text, which ends at the first of them outside quotes. Leaves the line
-    // reader at the start. Throws Failure when the file is not open or cannot be read.
-    QByteArray firstLine();
-    // The same first line or record, with its fields when they may be quoted; false for an empty file.
+    // The first line: its text is what stands before the first carriage return or line feed (CR LF counts as
+    // one), as UTF-8; with quoted fields, the first record, whose text ends at the first of them outside quotes,
+    // with its fields. False for an empty file. Leaves the line reader at the start. Throws Failure when the
+    // file is not open or cannot be read.
     bool firstRecord(FileLine& record);
 
     // The next line (or record); false after the last. An empty file has no lines; a file ending in a line
@@ -89,6 +84,8 @@ public:
     void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }
 
 private:
+    // Throws Failure when the file is not open.
+    void requireOpen() const;
     void openFile(qint64 limit);
     void examine();
     void rewindToText();
@@ -101,8 +98,9 @@ private:
     bool nextRawLine(QByteArray& raw, bool& endsWithLineFeed);
     // Hands out the buffer's bytes from m_position to end as raw; reading goes on at next.
     void takeLine(QByteArray& raw, qsizetype end, qsizetype next);
-    // Where the next line feed starts in the buffer, searching from `from`; -1 when none yet.
-    qsizetype findLineFeed(qsizetype from) const;
+    // Where the next line end starts in the buffer, searching from `from`: the next line feed, or with
+    // carriageReturnEnds the next carriage return or line feed; -1 when none yet.
+    qsizetype findLineEnd(qsizetype from, bool carriageReturnEnds) const;
     // Where the search goes on once the buffer holds more.
     qsizetype searchedUpTo() const;
     // The position in the file of a place in the buffer.

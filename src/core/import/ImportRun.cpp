@@ -61,47 +61,6 @@ qint64 fileSize(const QString& path)
     return info.isFile() ? info.size() : 0;
 }
 
-// The first line's fields as the table preparation needs them: how many there are, and the non-empty ones
-// (column names) unless there are more than a table holds. A first line of millions of fields is counted, not
-// held field by field.
-void describeFirstLine(const FileLine& record, TableRequest& request)
-{
-    QList<QByteArrayView> columns;
-    QList<int> positions;
-    qsizetype columnCount = 0;
-    qsizetype fieldCount = 0;
-    const auto take = [&](QByteArrayView field) {
-        ++fieldCount;
-        if (!field.isEmpty() && ++columnCount <= kMaxTableColumns) {
-            columns.append(field);
-            positions.append(int(fieldCount - 1));
-        }
-    };
-    if (record.fieldsRead) {
-        for (qsizetype i = 0; i < record.fields.size(); ++i)
-            take(record.value(i));
-    } else {
-        const QByteArray separator = request.separator.toUtf8();
-        const QByteArrayView line = record.text;
-        for (qsizetype from = 0; !line.isEmpty();) {
-            const qsizetype at = separator.isEmpty() ? -1 : line.indexOf(separator, from);
-            take(at < 0 ? line.sliced(from) : line.sliced(from, at - from));
-            if (at < 0)
-                break;
-            from = at + separator.size();
-        }
-    }
-    request.firstLineFieldCount = int(fieldCount);
-    request.firstLineColumnCount = int(columnCount);
-    request.firstLineColumns.clear();
-    request.firstLineColumnPositions.clear();
-    if (columnCount > kMaxTableColumns)
-        return;
-    for (const QByteArrayView column : columns)
-        request.firstLineColumns.append(utf8ToText(column));
-    request.firstLineColumnPositions = positions;
-}
-
 // A separator as a person types it: a tab as {TAB}.
 QString shownSeparator(const QString& separator)
 {

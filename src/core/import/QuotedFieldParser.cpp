@@ -1,5 +1,7 @@
 #include "QuotedFieldParser.h"
 
+#include "FieldCutter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -81,7 +83,7 @@ qsizetype QuotedFieldParser::nextCarriageReturn(const char* data, qsizetype size
 bool QuotedFieldParser::readToSeparator(const char* data, qsizetype size, FileLine& record)
 {
     const QByteArrayView rest(data + m_position, size - m_position);
-    const qsizetype separatorAt = m_separator.isEmpty() ? -1 : rest.indexOf(m_separator);
+    const qsizetype separatorAt = findSeparator(rest, QByteArrayView(m_separator));
     if (m_carriageReturnEnds) {
         const qsizetype next = nextCarriageReturn(data, size);
         const qsizetype crAt = next >= 0 ? next - m_position : -1;

@@ -133,7 +133,7 @@ bool insertsNull(int position, QByteArrayView field)
 
 bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator)
 {
-    return !line.isEmpty() && !separator.isEmpty() && line.indexOf(separator) >= 0;
+    return FieldCutter::hasTwoFields(line, separator);
 }
 
 bool recordHasTwoFields(const FileLine& record, QByteArrayView separator)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnTypes.h"
+#include "FieldCutter.h"
 #include "FileLine.h"
 
 #include <QString>
@@ -40,38 +41,6 @@ QString createTableColumn(const QString& columnName, const ColumnType& columnTyp
 // BIGINT, DECIMAL(p,s), DATE, DATETIME, TEXT, MEDIUMTEXT or LONGTEXT.
 QString columnTypeText(const ColumnType& type);
 
-// Cuts a line's UTF-8 text at the separator one field at a time, left to right and without overlaps, as the
-// INSERT of a line takes its values. Once the line is used up (or when it is empty) every further field is
-// empty; an empty separator gives the whole line as the first field.
-class LineFieldCursor
-{
-public:
-    LineFieldCursor(QByteArrayView line, QByteArrayView separator)
-        : m_line(line), m_separator(separator), m_fieldsLeft(!line.isEmpty())
-    {
-    }
-
-    QByteArrayView next()
-    {
-        if (!m_fieldsLeft)
-            return {};
-        const qsizetype at = m_separator.isEmpty() ? -1 : m_line.indexOf(m_separator, m_from);
-        if (at < 0) {
-            m_fieldsLeft = false;
-            return m_line.sliced(m_from);
-        }
-        const QByteArrayView field = m_line.sliced(m_from, at - m_from);
-        m_from = at + m_separator.size();
-        return field;
-    }
-
-private:
-    QByteArrayView m_line;
-    QByteArrayView m_separator;
-    qsizetype m_from = 0;
-    bool m_fieldsLeft;
-};
-
 // Whether the field at a (0-based) position of an INSERT goes as NULL: an empty value after the first, double
 // quotes not counting (they are removed).
 bool insertsNull(int position, QByteArrayView field);
@@ -90,10 +59,9 @@ struct SentValue
     bool dropDoubleQuotes = true;
 };
 
-// The valueCount values one line gives a row: the line is cut at every occurrence of the separator, a missing
-// field is empty and extra fields are dropped; double quotes are dropped from every value, and a value after
-// the first that is empty without them is NULL. fn(position, value) is called for positions 0 to
-// valueCount - 1, in order.
+// The valueCount values one line gives a row: the line is cut by FieldCutter, a missing field is empty and
+// extra fields are dropped; double quotes are dropped from every value, and a value after the first that is
+// empty without them is NULL. fn(position, value) is called for positions 0 to valueCount - 1, in order.
 template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn);
 
 // The valueCount values a record gives a row. A record whose fields the reader cut (quoted fields) gives
@@ -230,7 +198,7 @@ QByteArray insertPrefix(const QString& tableName);
 
 template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn)
 {
-    LineFieldCursor fields(line, separator);
+    FieldCutter fields(line, separator);
     for (int m = 0; m < valueCount; ++m) {
         const QByteArrayView field = fields.next();
         fn(m, SentValue{field, insertsNull(m, field), true});

@@ -1,5 +1,7 @@
 #include "TablePreparation.h"
 
+#include "FieldCutter.h"
+#include "FileLine.h"
 #include "ServerSession.h"
 #include "SqlText.h"
 #include "platform/ApplicationTitle.h"
@@ -7,6 +9,7 @@
 #include "platform/Failure.h"
 #include "platform/ServerErrors.h"
 #include "platform/StepGuard.h"
+#include "platform/TextDecoding.h"
 
 #include <optional>
 
@@ -209,6 +212,39 @@ PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Co
     result.sendDataLines = true;
     result.firstDataLine = request.options.skipFirstLine == 0 ? 0 : 1;
     return result;
+}
+
+void describeFirstLine(const FileLine& record, TableRequest& request)
+{
+    // A first line of millions of fields is counted, not held field by field.
+    QList<QByteArrayView> columns;
+    QList<int> positions;
+    qsizetype columnCount = 0;
+    qsizetype fieldCount = 0;
+    const auto take = [&](QByteArrayView field) {
+        ++fieldCount;
+        if (!field.isEmpty() && ++columnCount <= kMaxTableColumns) {
+            columns.append(field);
+            positions.append(int(fieldCount - 1));
+        }
+    };
+    if (record.fieldsRead) {
+        for (qsizetype i = 0; i < record.fields.size(); ++i)
+            take(record.value(i));
+    } else {
+        const QByteArray separator = request.separator.toUtf8();
+        for (FieldCutter fields(record.text, separator); fields.hasNext();)
+            take(fields.next());
+    }
+    request.firstLineFieldCount = int(fieldCount);
+    request.firstLineColumnCount = int(columnCount);
+    request.firstLineColumns.clear();
+    request.firstLineColumnPositions.clear();
+    if (columnCount > kMaxTableColumns)
+        return;
+    for (const QByteArrayView column : columns)
+        request.firstLineColumns.append(utf8ToText(column));
+    request.firstLineColumnPositions = positions;
 }
 
 } // namespace quarrymark

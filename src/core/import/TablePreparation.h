@@ -15,6 +15,7 @@ namespace quarrymark {
 
 class Connection;
 class StepGuard;
+struct FileLine;
 
 // What the preparation of one file's table decided.
 struct PreparedTable
@@ -57,6 +58,10 @@ struct TableRequest
     // just before the CREATE TABLE. Unset, every column is TEXT.
     std::function<ColumnTypesRead()> readColumnTypes;
 };
+
+// Fills the request's first-line facts from the file's first line (or record): how many fields it has, and
+// its non-empty fields as column names with their places, unless there are more than a table holds.
+void describeFirstLine(const FileLine& record, TableRequest& request);
 
 // Prepares a file's table: creates it (from the first line or from names the person types) or checks that
 // an append table has as many columns as the first line has fields. Keeps the last column-name answer of

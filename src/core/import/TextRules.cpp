@@ -1,5 +1,7 @@
 #include "TextRules.h"
 
+#include "FieldCutter.h"
+
 namespace quarrymark {
 
 QString ResolveSeparator(SeparatorChoice choice, const QString& otherText)
@@ -19,11 +21,10 @@ QString ResolveSeparator(SeparatorChoice choice, const QString& otherText)
 
 QStringList SplitFields(const QString& line, const QString& separator)
 {
-    if (line.isEmpty())
-        return {};
-    if (separator.isEmpty())
-        return {line};
-    return line.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    QStringList fields;
+    for (BasicFieldCutter<QStringView> cutter(line, separator); cutter.hasNext();)
+        fields.append(cutter.next().toString());
+    return fields;
 }
 
 QString FilterCharacters(const QString& text, const QString& characterSet, bool keep)

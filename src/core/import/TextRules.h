@@ -12,7 +12,8 @@ enum class SeparatorChoice { CommaSpace, Comma, Other };
 QString ResolveSeparator(SeparatorChoice choice, const QString& otherText);
 
 // Cuts a line at every occurrence of the separator, left to right, without overlaps. No quoting rules,
-// no trimming. An empty line gives no fields; an empty separator gives the whole line as one field.
+// no trimming. An empty line gives no fields; an empty separator gives the whole line as one field. The
+// rule is FieldCutter's (FieldCutter.h), by which the import cuts every line.
 QStringList SplitFields(const QString& line, const QString& separator);
 
 // Keeps (keep = true) or drops (keep = false) the characters that occur in the set, compared by exact code.
