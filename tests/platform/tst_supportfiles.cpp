@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 
 #include "platform/SupportFiles.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace quarrymark;
+using quarrymark::test::writeFile;
 
 // Where the program looks for its samples, pointers and skin: beside itself in a build folder, under
 // share/quarrymark when installed (from bin/, or from libexec/quarrymark/ for a set-up tool).
@@ -47,9 +49,7 @@ private slots:
             if (entry.endsWith(u'/')) {
                 QVERIFY(QDir().mkpath(path));
             } else {
-                QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::WriteOnly));
+                writeFile(path, {});
             }
         }
         const QString program =
