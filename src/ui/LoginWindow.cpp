@@ -72,11 +72,6 @@ QList<QLineEdit*> LoginWindow::boxes() const
     return {m_form->Text1, m_form->Text2, m_form->Text3, m_form->Text4, m_form->Text5};
 }
 
-ConnectionSettings LoginWindow::enteredLogin() const
-{
-    return connectionSettings();
-}
-
 ConnectionSettings LoginWindow::connectionSettings() const
 {
     ConnectionSettings settings;

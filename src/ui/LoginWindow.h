@@ -50,8 +50,8 @@ public:
     // show and ask through; without one each window uses its own dialogs and its own hourglass.
     void load(SettingsStore& store, const QString& programFolder, UserInterface* ui = nullptr);
 
-    // The five boxes as they are now.
-    ConnectionSettings connectionSettings() const;
+    // The five boxes as they are now: what every connection of both windows opens with.
+    ConnectionSettings connectionSettings() const override;
 
     // The main window once "Next >" has created it, else null.
     MainWindow* mainWindow() const;
@@ -71,7 +71,6 @@ private:
     MainWindow& openMainWindow();
 
     // What the handlers ask of the window.
-    ConnectionSettings enteredLogin() const override;
     void setBoxText(LoginField field, const QString& text) override;
     void applySkin(const QString& programFolder) override;
     void showCaptionAndIcon(const QString& caption) override;
