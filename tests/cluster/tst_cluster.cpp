@@ -1,5 +1,5 @@
-#include "../cli/CommandUser.h"
 #include "Cluster.h"
+#include "CommandUser.h"
 #include "FileFixtures.h"
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
