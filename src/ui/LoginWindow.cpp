@@ -62,44 +62,14 @@ QPushButton* LoginWindow::nextButton() const
     return m_form->PushButton3;
 }
 
-QPushButton* LoginWindow::helpButton() const
-{
-    return m_form->PushButton4;
-}
-
-QPushButton* LoginWindow::testConnectionButton() const
-{
-    return m_form->PushButton5;
-}
-
-QGroupBox* LoginWindow::loginFrame() const
-{
-    return m_form->Frame1;
-}
-
 MainWindow* LoginWindow::mainWindow() const
 {
     return m_mainWindow.get();
 }
 
-UserInterface& LoginWindow::userInterface() const
-{
-    return *m_ui;
-}
-
-WindowPointer& LoginWindow::pointer() const
-{
-    return *m_pointer;
-}
-
 QList<QLineEdit*> LoginWindow::boxes() const
 {
     return {m_form->Text1, m_form->Text2, m_form->Text3, m_form->Text4, m_form->Text5};
-}
-
-ConnectionSettings LoginWindow::enteredLogin() const
-{
-    return connectionSettings();
 }
 
 ConnectionSettings LoginWindow::connectionSettings() const

@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,7 +23,8 @@ class UserInterface;
 class WindowPointer;
 
 // The login window (Form1): the five connection values, "Test Connection", "Help" and "Next >".
-// The controls keep the system's names (Text1, PushButton5, ...); the accessors give them readable ones.
+// The controls keep the system's names (Text1, PushButton5, ...), by which tests find them; the ones that the
+// benchmark and the screenshots drive have readable accessors.
 // It owns the program's lifetime: it creates the main window on first use, and closing it ends the program
 // (while an import runs, once the person agrees).
 class LoginWindow : public QWidget, private LoginView
@@ -43,11 +42,7 @@ public:
     QLineEdit* databaseBox() const; // Text4
     QLineEdit* portBox() const;     // Text5
 
-    QPushButton* nextButton() const;           // PushButton3 "Next >"
-    QPushButton* helpButton() const;           // PushButton4 "Help"
-    QPushButton* testConnectionButton() const; // PushButton5 "Test Connection"
-
-    QGroupBox* loginFrame() const; // Frame1 "MySQL Login"
+    QPushButton* nextButton() const; // PushButton3 "Next >"
 
     // The start-up: skin, caption, icon, application title, hand pointer, the five values from the store,
     // and "Next >" at once when server, user, password and database are filled and a connection opens.
@@ -55,13 +50,11 @@ public:
     // show and ask through; without one each window uses its own dialogs and its own hourglass.
     void load(SettingsStore& store, const QString& programFolder, UserInterface* ui = nullptr);
 
-    // The five boxes as they are now.
-    ConnectionSettings connectionSettings() const;
+    // The five boxes as they are now: what every connection of both windows opens with.
+    ConnectionSettings connectionSettings() const override;
 
     // The main window once "Next >" has created it, else null.
     MainWindow* mainWindow() const;
-    UserInterface& userInterface() const;
-    WindowPointer& pointer() const;
 
     // Closes every window and stops the event loop.
     void endProgram();
@@ -78,7 +71,6 @@ private:
     MainWindow& openMainWindow();
 
     // What the handlers ask of the window.
-    ConnectionSettings enteredLogin() const override;
     void setBoxText(LoginField field, const QString& text) override;
     void applySkin(const QString& programFolder) override;
     void showCaptionAndIcon(const QString& caption) override;

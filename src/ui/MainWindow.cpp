@@ -323,21 +323,6 @@ TableListModel& MainWindow::tableListModel() const
     return *m_tables;
 }
 
-ImportOptionsModel* MainWindow::optionsModel() const
-{
-    return m_options;
-}
-
-UserInterface& MainWindow::userInterface() const
-{
-    return *m_ui;
-}
-
-WindowPointer& MainWindow::pointer() const
-{
-    return *m_pointer;
-}
-
 ProgressPanel* MainWindow::progressPanel() const
 {
     return m_ownUi->progressPanel();
@@ -439,154 +424,14 @@ void MainWindow::hideWindow()
     hide();
 }
 
-QTreeView* MainWindow::fileList() const
-{
-    return m_form->ListView1;
-}
-
-QPushButton* MainWindow::moveUpButton() const
-{
-    return m_form->PushButton2;
-}
-
-QPushButton* MainWindow::moveDownButton() const
-{
-    return m_form->PushButton7;
-}
-
-QPushButton* MainWindow::addFilesButton() const
-{
-    return m_form->PushButton3;
-}
-
-QPushButton* MainWindow::addFolderButton() const
-{
-    return m_form->PushButton4;
-}
-
-QPushButton* MainWindow::loadSamplesButton() const
-{
-    return m_form->PushButton9;
-}
-
-QPushButton* MainWindow::clearListButton() const
-{
-    return m_form->PushButton10;
-}
-
-QGroupBox* MainWindow::separatorFrame() const
-{
-    return m_form->Frame1;
-}
-
-QLabel* MainWindow::separatorLabel() const
-{
-    return m_form->Label3;
-}
-
-QRadioButton* MainWindow::commaSpaceOption() const
-{
-    return m_form->Option5;
-}
-
 QRadioButton* MainWindow::commaOption() const
 {
     return m_form->Option6;
 }
 
-QRadioButton* MainWindow::otherOption() const
-{
-    return m_form->Option7;
-}
-
-QLineEdit* MainWindow::otherSeparatorBox() const
-{
-    return m_form->Text3;
-}
-
-QPushButton* MainWindow::separatorHelpButton() const
-{
-    return m_form->PushButton6;
-}
-
-QButtonGroup* MainWindow::separatorGroup() const
-{
-    return m_form->separatorGroup;
-}
-
-QGroupBox* MainWindow::createAppendFrame() const
-{
-    return m_form->Frame2;
-}
-
-QRadioButton* MainWindow::createTableOption() const
-{
-    return m_form->Option1;
-}
-
-QRadioButton* MainWindow::appendTableOption() const
-{
-    return m_form->Option2;
-}
-
-QButtonGroup* MainWindow::modeGroup() const
-{
-    return m_form->modeGroup;
-}
-
-QGroupBox* MainWindow::createFrame() const
-{
-    return m_form->Frame3;
-}
-
-QLabel* MainWindow::tableNameLabel() const
-{
-    return m_form->Label5;
-}
-
 QLineEdit* MainWindow::tableNameBox() const
 {
     return m_form->Text2;
-}
-
-QRadioButton* MainWindow::namesFromFirstLineOption() const
-{
-    return m_form->Option3;
-}
-
-QRadioButton* MainWindow::namesTypedOption() const
-{
-    return m_form->Option4;
-}
-
-QButtonGroup* MainWindow::columnNamingGroup() const
-{
-    return m_form->columnNamingGroup;
-}
-
-QGroupBox* MainWindow::appendFrame() const
-{
-    return m_form->Frame4;
-}
-
-QLabel* MainWindow::appendTableLabel() const
-{
-    return m_form->Label2;
-}
-
-QListView* MainWindow::tableList() const
-{
-    return m_form->List1;
-}
-
-QCheckBox* MainWindow::skipFirstLineBox() const
-{
-    return m_form->Check2;
-}
-
-QPushButton* MainWindow::appendHelpButton() const
-{
-    return m_form->PushButton8;
 }
 
 QWidget* MainWindow::optionControl(OptionControl control) const
@@ -618,11 +463,6 @@ QWidget* MainWindow::optionControl(OptionControl control) const
     Q_UNREACHABLE();
 }
 
-QCheckBox* MainWindow::quotedFieldsBox() const
-{
-    return m_form->QuotedFields;
-}
-
 QCheckBox* MainWindow::detectTypesBox() const
 {
     return m_form->DetectTypes;
@@ -641,11 +481,6 @@ PreviewDialog* MainWindow::previewDialog() const
 QPushButton* MainWindow::startImportButton() const
 {
     return m_form->PushButton1;
-}
-
-QPushButton* MainWindow::switchDatabaseButton() const
-{
-    return m_form->PushButton5;
 }
 
 } // namespace quarrymark

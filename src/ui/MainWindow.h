@@ -7,15 +7,10 @@
 #include <memory>
 
 class QAction;
-class QButtonGroup;
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
 
 namespace Ui {
 class Form2;
@@ -36,8 +31,8 @@ class WindowPointer;
 enum class OptionControl;
 
 // The main window (Form2): the file list, the import options and the buttons that act on them.
-// The controls keep the system's names (ListView1, Option5, PushButton1, ...); the accessors give them
-// readable ones.
+// The controls keep the system's names (ListView1, Option5, PushButton1, ...), by which tests find them; the
+// few that the benchmark and the screenshots drive have readable accessors.
 class MainWindow : public QWidget, private MainWindowView
 {
     Q_OBJECT
@@ -57,10 +52,6 @@ public:
 
     FileListModel& fileListModel() const;
     TableListModel& tableListModel() const;
-    // Null until load().
-    ImportOptionsModel* optionsModel() const;
-    UserInterface& userInterface() const;
-    WindowPointer& pointer() const;
 
     // The program is ending: a running import or folder scan stops at its next pump.
     void stopOperations();
@@ -69,51 +60,10 @@ public:
     // The window that follows "Start Importing" (its own dialogs only); null until a run first showed it.
     ProgressPanel* progressPanel() const;
 
-    // The file list and the buttons around it.
-    QTreeView* fileList() const;            // ListView1
-    QPushButton* moveUpButton() const;      // PushButton2 "Move Up"
-    QPushButton* moveDownButton() const;    // PushButton7 "Move Down"
-    QPushButton* addFilesButton() const;    // PushButton3 "Add Text File(s)"
-    QPushButton* addFolderButton() const;   // PushButton4 "Add All File(s) In Folder"
-    QPushButton* loadSamplesButton() const; // PushButton9 "Load Sample/Example Files"
-    QPushButton* clearListButton() const;   // PushButton10 "Clear List"
-
-    // Separation options (Frame1).
-    QGroupBox* separatorFrame() const;        // Frame1
-    QLabel* separatorLabel() const;           // Label3
-    QRadioButton* commaSpaceOption() const;   // Option5
-    QRadioButton* commaOption() const;        // Option6
-    QRadioButton* otherOption() const;        // Option7
-    QLineEdit* otherSeparatorBox() const;     // Text3
-    QPushButton* separatorHelpButton() const; // PushButton6 "?"
-    QButtonGroup* separatorGroup() const;     // Option5, Option6, Option7
-    // Added beside the separators: "Fields may be enclosed in double quotes" (Alt+Q).
-    QCheckBox* quotedFieldsBox() const; // QuotedFields
-
-    // Create / append options (Frame2 with Frame3 and Frame4).
-    QGroupBox* createAppendFrame() const;           // Frame2
-    QRadioButton* createTableOption() const;        // Option1
-    QRadioButton* appendTableOption() const;        // Option2
-    QButtonGroup* modeGroup() const;                // Option1, Option2
-    QGroupBox* createFrame() const;                 // Frame3
-    QLabel* tableNameLabel() const;                 // Label5
-    QLineEdit* tableNameBox() const;                // Text2
-    QRadioButton* namesFromFirstLineOption() const; // Option3
-    QRadioButton* namesTypedOption() const;         // Option4
-    QButtonGroup* columnNamingGroup() const;        // Option3, Option4
-    QGroupBox* appendFrame() const;                 // Frame4
-    QLabel* appendTableLabel() const;               // Label2
-    QListView* tableList() const;                   // List1
-    QCheckBox* skipFirstLineBox() const;            // Check2
-    QPushButton* appendHelpButton() const;          // PushButton8 "?"
-    // Added beside "Create New Table From Text File": "Detect column types from the whole file" (Alt+D).
-    QCheckBox* detectTypesBox() const; // DetectTypes
-
-    // The control that the options' enabling rules name.
-    QWidget* optionControl(OptionControl control) const;
-
-    QPushButton* startImportButton() const;    // PushButton1 "Start Importing"
-    QPushButton* switchDatabaseButton() const; // PushButton5 "Switch MySQL Database"
+    QRadioButton* commaOption() const;      // Option6 "Comma"
+    QLineEdit* tableNameBox() const;        // Text2
+    QCheckBox* detectTypesBox() const;      // DetectTypes "Detect column types from the whole file"
+    QPushButton* startImportButton() const; // PushButton1 "Start Importing"
 
     // "Preview…" of the selected file-list entry: in the list's context menu, and F3 on the list.
     QAction* previewAction() const;
@@ -154,6 +104,8 @@ private:
     void previewSelectedEntry();
     // Reads the previewed file again with the options as they are now.
     void refreshPreview();
+    // The control that the options' enabling rules name.
+    QWidget* optionControl(OptionControl control) const;
     // The options as the controls show them now (the defaults before load).
     ImportOptions currentOptions() const;
     QRadioButton* optionButton(int option) const;

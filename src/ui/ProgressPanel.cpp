@@ -482,54 +482,9 @@ void ProgressPanel::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-QLabel* ProgressPanel::statusLabel() const
-{
-    return m_status;
-}
-
-QLabel* ProgressPanel::fileLabel() const
-{
-    return m_file;
-}
-
-QProgressBar* ProgressPanel::fileBar() const
-{
-    return m_fileBar;
-}
-
-QProgressBar* ProgressPanel::queueBar() const
-{
-    return m_queueBar;
-}
-
-QLabel* ProgressPanel::rowsStoredLabel() const
-{
-    return m_rowsStored;
-}
-
-QLabel* ProgressPanel::linesRefusedLabel() const
-{
-    return m_linesRefused;
-}
-
-QLabel* ProgressPanel::rowsPerSecondLabel() const
-{
-    return m_rowsPerSecond;
-}
-
-QLabel* ProgressPanel::timeLeftLabel() const
-{
-    return m_timeLeft;
-}
-
 QTableWidget* ProgressPanel::reportTable() const
 {
     return m_table;
-}
-
-QLabel* ProgressPanel::reportFolderLabel() const
-{
-    return m_folder;
 }
 
 QPushButton* ProgressPanel::cancelButton() const

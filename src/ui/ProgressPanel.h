@@ -41,16 +41,10 @@ public:
     // grey; the run stops at its next line.
     void cancel();
 
-    QLabel* statusLabel() const;     // what the run does now, or how it ended
-    QLabel* fileLabel() const;       // the current file's name
-    QProgressBar* fileBar() const;   // bytes of the current file
-    QProgressBar* queueBar() const;  // bytes of every file of the run
-    QLabel* rowsStoredLabel() const; // figures, in words the person reads
-    QLabel* linesRefusedLabel() const;
-    QLabel* rowsPerSecondLabel() const;
-    QLabel* timeLeftLabel() const;
+    // The parts the benchmark drives and reads; tests find every part by its object name (statusLabel,
+    // fileLabel, fileBar, queueBar, rowsStoredLabel, linesRefusedLabel, rowsPerSecondLabel, timeLeftLabel,
+    // reportTable, reportFolderLabel, cancelButton, closeButton).
     QTableWidget* reportTable() const; // hidden until the report
-    QLabel* reportFolderLabel() const; // where the report is kept, or why it could not be written
     QPushButton* cancelButton() const;
     QPushButton* closeButton() const;
 

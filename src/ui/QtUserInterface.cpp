@@ -102,22 +102,25 @@ ProgressPanel* QtUserInterface::progressPanel() const
     return m_panel;
 }
 
-void QtUserInterface::showProgress(const RunProgress& progress)
+ProgressPanel* QtUserInterface::panelToShow()
 {
     if (m_stopRequested)
-        return;
+        return nullptr;
     if (!m_panel)
         m_panel = new ProgressPanel(m_window);
-    m_panel->showProgress(progress);
+    return m_panel;
+}
+
+void QtUserInterface::showProgress(const RunProgress& progress)
+{
+    if (ProgressPanel* panel = panelToShow())
+        panel->showProgress(progress);
 }
 
 void QtUserInterface::showRunReport(const RunReport& report)
 {
-    if (m_stopRequested)
-        return;
-    if (!m_panel)
-        m_panel = new ProgressPanel(m_window);
-    m_panel->showReport(report);
+    if (ProgressPanel* panel = panelToShow())
+        panel->showReport(report);
 }
 
 bool QtUserInterface::cancelRequested() const

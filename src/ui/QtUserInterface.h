@@ -66,6 +66,8 @@ protected:
 
 private:
     int run(QDialog& dialog) const;
+    // The panel, made at the first figures of a run; null once the program is ending.
+    ProgressPanel* panelToShow();
 
     QPointer<QWidget> m_window;
     // Owned by the window when there is one, else by this interface.

@@ -1,5 +1,6 @@
-#include "../cli/CommandUser.h"
 #include "Cluster.h"
+#include "CommandUser.h"
+#include "FileFixtures.h"
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
 #include "TestRunContext.h"
@@ -44,11 +45,7 @@ const Shown kDone = ScriptedUserInterface::messageShown(QStringLiteral("Done."))
 
 QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
 {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw Failure(QStringLiteral("cannot write %1").arg(path));
-    return path;
+    return test::writeFile(folder.filePath(name), bytes);
 }
 
 // One comma-separated file into a new table of the database, through one node.

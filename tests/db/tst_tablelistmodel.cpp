@@ -16,12 +16,6 @@ using quarrymark::test::TestDatabase;
 
 namespace {
 
-void createTables(TestDatabase& database, const QStringList& names)
-{
-    for (const QString& name : names)
-        database.connection().execute(QStringLiteral("CREATE TABLE `%1` (a TEXT)").arg(name));
-}
-
 // The failure FillTableList throws, or an empty text when it finishes.
 QString fillFailure(TableListModel& list, const ConnectionSettings& settings, ScriptedUserInterface& ui)
 {
@@ -84,7 +78,7 @@ private slots:
     void leavesOutTheSysTables()
     {
         TestDatabase database;
-        createTables(database, {"sysconfig", "Orders", "sys", "System", "SYS_LOG", "my_sys", "sy", "Accounts"});
+        database.createTables({"sysconfig", "Orders", "sys", "System", "SYS_LOG", "my_sys", "sy", "Accounts"});
         TableListModel list;
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ScriptedUserInterface ui;
@@ -104,7 +98,7 @@ private slots:
     void onlySysconfigOrdersSys()
     {
         TestDatabase database;
-        createTables(database, {"sysconfig", "Orders", "sys"});
+        database.createTables({"sysconfig", "Orders", "sys"});
         TableListModel list;
         ScriptedUserInterface ui;
         FillTableList(list, settingsFor(database.server(), database.name()), ui);
@@ -114,9 +108,9 @@ private slots:
     void refillHoldsEachTableOnce()
     {
         TestDatabase first;
-        createTables(first, {"Orders", "Lines"});
+        first.createTables({"Orders", "Lines"});
         TestDatabase second;
-        createTables(second, {"Stock"});
+        second.createTables({"Stock"});
         TableListModel list;
         ScriptedUserInterface ui;
 

@@ -1,3 +1,5 @@
+#include "FileFixtures.h"
+#include "ImportComparison.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -7,65 +9,29 @@
 #include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 using namespace quarrymark;
 using namespace std::chrono_literals;
+using quarrymark::test::differences;
 using quarrymark::test::GlobalSetting;
+using quarrymark::test::ImportCase;
+using quarrymark::test::ImportOutcome;
+using quarrymark::test::lineByLine;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
 using quarrymark::test::TestRunContext;
 using quarrymark::test::TestServer;
+using quarrymark::test::waitForOtherSessions;
+using quarrymark::test::writeFile;
 using Shown = ScriptedUserInterface::Shown;
-using Rows = QList<QVariantList>;
 
 namespace {
-
-struct Outcome
-{
-    QList<Shown> shown;
-    Rows rows;
-    int insertStatements = 0; // as the server counted them
-};
-
-// Waits until no session but the connection's own uses the database on the server's side, and says whether that
-// happened within the time allowed. The server adds a session's counters to its totals only once the session has
-// ended on its side, which can be a moment after the client closed it.
-bool waitForOtherSessions(Connection& connection, const QString& database, std::chrono::milliseconds limit = 5s)
-{
-    const QString query = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
-                                         "AND ID <> CONNECTION_ID()")
-                              .arg(database);
-    const QDeadlineTimer deadline(limit);
-    while (connection.firstColumn(query).value(0) != u"0") {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-int serverInsertCount(Connection& connection)
-{
-    return connection.rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_insert'")).value(0).value(1).toInt();
-}
-
-QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes)
-{
-    const QString path = folder.filePath(QStringLiteral("lines.txt"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
-}
 
 // One comma-separated file into a new table "batch" of the database.
 TestRunContext newTableImport(const TestDatabase& database, const QString& path)
@@ -78,40 +44,15 @@ TestRunContext newTableImport(const TestDatabase& database, const QString& path)
     return context;
 }
 
-// Imports the file into a database of its own and returns what the person saw and what the table holds.
-// prepare runs on the test's own connection before the import, release after it.
-Outcome import(const QString& path, const QString& appendTableDefinition, const SendTuning& tuning,
-               const std::function<void(TestDatabase&)>& prepare = {},
-               const std::function<void(TestDatabase&)>& release = {})
+// The file imported into the table "batch" of a database of its own: a new table, or when a definition is given,
+// that table appended to. The rows are read by their first column.
+ImportCase batchImport(const QByteArray& bytes, const QString& appendTableDefinition)
 {
-    TestDatabase database;
-    TestRunContext context = newTableImport(database, path);
-    if (!appendTableDefinition.isEmpty()) {
-        database.connection().execute(appendTableDefinition);
-        context.importOptions.createNewTable = false;
-        context.importOptions.skipFirstLine = 1;
-        context.tables = {QStringLiteral("batch")};
-        context.selected = 0;
-    }
-    ScriptedUserInterface ui;
-    const int insertsBefore = serverInsertCount(database.connection());
-    if (prepare)
-        prepare(database);
-    RunImport(context, ui, tuning);
-    if (release)
-        release(database);
-    waitForOtherSessions(database.connection(), database.name());
-    const int inserts = serverInsertCount(database.connection()) - insertsBefore;
-    Rows rows;
-    try {
-        rows = database.connection().rows(QStringLiteral("SELECT * FROM batch ORDER BY 1"));
-    } catch (const Failure&) {
-        // no table: the file's CREATE TABLE was refused
-    }
-    // Each import has a database of its own, which some of the server's messages name.
-    for (Shown& shown : ui.shown)
-        shown.text.replace(database.name(), QStringLiteral("<database>"));
-    return {ui.shown, rows, inserts};
+    ImportCase file(bytes, QStringLiteral("batch"));
+    if (!appendTableDefinition.isEmpty())
+        file.appendTable = {appendTableDefinition};
+    file.rowsByFirstColumn = true;
+    return file;
 }
 
 // 23 lines after the header, batches of five: refused lines open a batch (1, 6), sit inside one (8, 13),
@@ -154,23 +95,18 @@ private slots:
     {
         QFETCH(QString, appendTable);
         QFETCH(bool, multiRow);
-        QTemporaryDir folder;
-        const QString path = writeFile(folder, linesWithRefusals());
-        SendTuning lineByLine;
-        lineByLine.lineByLine = true;
+        const ImportCase file = batchImport(linesWithRefusals(), appendTable);
         SendTuning batched;
         batched.maxLinesPerBatch = 5;
 
-        const Outcome expected = import(path, appendTable, lineByLine);
-        const Outcome actual = import(path, appendTable, batched);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run(batched);
+        QCOMPARE(differences(actual, expected), QString());
         // The case is worth something only if lines were refused and others arrived.
         QVERIFY(expected.shown.size() >= 7);
         QVERIFY(expected.rows.size() >= 16);
         // Several lines go as one statement only where the table allows it.
-        QTemporaryDir cleanFolder;
-        const Outcome clean = import(writeFile(cleanFolder, linesWithRefusals({})), appendTable, batched);
+        const ImportOutcome clean = batchImport(linesWithRefusals({}), appendTable).run(batched);
         QCOMPARE(clean.rows.size(), appendTable.contains(QStringLiteral("PRIMARY KEY, v")) ? 23 : 24);
         QCOMPARE(clean.insertStatements < 24, multiRow);
     }
@@ -196,20 +132,15 @@ private slots:
                 (n == 4 || n == 9 || n == 13 || n == 28) ? "far too long" : "v" + QByteArray::number(n);
             text += QByteArray::number(n) + ',' + id + ',' + v + "\r\n";
         }
-        QTemporaryDir folder;
-        const QString path = writeFile(folder, text);
-        const QString table =
-            QStringLiteral("CREATE TABLE batch(line INT, id BIGINT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(6)) "
-                           "ENGINE=InnoDB");
+        const ImportCase file = batchImport(
+            text, QStringLiteral("CREATE TABLE batch(line INT, id BIGINT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(6)) "
+                                 "ENGINE=InnoDB"));
         const GlobalSetting mode(QStringLiteral("sql_mode"), QStringLiteral("STRICT_TRANS_TABLES"));
-        SendTuning lineByLine;
-        lineByLine.lineByLine = true;
         SendTuning batched;
         batched.maxLinesPerBatch = 5;
-        const Outcome expected = import(path, table, lineByLine);
-        const Outcome actual = import(path, table, batched);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run(batched);
+        QCOMPARE(differences(actual, expected), QString());
         // Four values too long, two duplicate ids.
         QCOMPARE(expected.shown.size(), 7);
         QCOMPARE(actual.rows.size(), 54);
@@ -255,16 +186,12 @@ private slots:
         std::optional<GlobalSetting> mode;
         if (!sqlMode.isEmpty())
             mode.emplace(QStringLiteral("sql_mode"), sqlMode);
-        QTemporaryDir folder;
-        const QString path = writeFile(folder, bytes);
-        SendTuning lineByLine;
-        lineByLine.lineByLine = true;
+        const ImportCase file = batchImport(bytes, appendTable);
         SendTuning tuning;
         tuning.bulkLoad = bulkLoad;
-        const Outcome expected = import(path, appendTable, lineByLine);
-        const Outcome actual = import(path, appendTable, tuning);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run(tuning);
+        QCOMPARE(differences(actual, expected), QString());
         QVERIFY(expected.shown.size() >= 2);
     }
 
@@ -273,26 +200,22 @@ private slots:
     void wholeTransactionRollbackLosesNoRow()
     {
         const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("1"));
-        QTemporaryDir folder;
         QByteArray text = "k,v\r\n";
         for (int n = 1; n <= 8; ++n)
             text += "k" + QByteArray::number(n) + ",line " + QByteArray::number(n) + "\r\n";
-        const QString path = writeFile(folder, text);
-        const QString table = QStringLiteral("CREATE TABLE batch(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB");
+        ImportCase file =
+            batchImport(text, QStringLiteral("CREATE TABLE batch(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
         // Another session holds k5 while the file is imported.
         Connection holder;
-        const auto hold = [&](TestDatabase& database) {
+        file.beforeRun = [&](TestDatabase& database) {
             holder.open(database.connectionString());
             holder.execute(QStringLiteral("START TRANSACTION"));
             holder.execute(QStringLiteral("INSERT INTO batch VALUES('k5', 'held')"));
         };
-        const auto release = [&](TestDatabase&) { holder.close(); };
-        SendTuning lineByLine;
-        lineByLine.lineByLine = true;
-        const Outcome expected = import(path, table, lineByLine, hold, release);
-        const Outcome actual = import(path, table, {}, hold, release);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
+        file.afterRun = [&](TestDatabase&) { holder.close(); };
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run({});
+        QCOMPARE(differences(actual, expected), QString());
         QCOMPARE(expected.rows.size(), 7);
     }
 
@@ -307,7 +230,8 @@ private slots:
         QByteArray text = "n,v\r\n";
         for (int n = 1; n <= 500; ++n)
             text += QByteArray::number(n) + ",x\r\n";
-        TestRunContext context = newTableImport(database, writeFile(folder, text));
+        TestRunContext context =
+            newTableImport(database, writeFile(folder.filePath(QStringLiteral("lines.txt")), text));
         ScriptedUserInterface ui;
         bool idled = false;
         bool dropped = false;
@@ -337,7 +261,8 @@ private slots:
         QByteArray text = "n,v\n";
         for (int n = 1; n <= 3000; ++n)
             text += QByteArray::number(n) + ",a line of about sixty characters of ordinary text\n";
-        TestRunContext context = newTableImport(database, writeFile(folder, text));
+        TestRunContext context =
+            newTableImport(database, writeFile(folder.filePath(QStringLiteral("lines.txt")), text));
         ScriptedUserInterface ui;
         RunImport(context, ui);
         QCOMPARE(ui.shown, QList<Shown>{ScriptedUserInterface::messageShown(QStringLiteral("Done."))});
@@ -372,7 +297,7 @@ private slots:
         for (int n = 1; n <= 200000; ++n)
             text += QByteArray::number(n) + ",some text for line " + QByteArray::number(n) + "\n";
         TestRunContext context;
-        context.files = {writeFile(folder, text)};
+        context.files = {writeFile(folder.filePath(QStringLiteral("lines.txt")), text)};
         context.importOptions.separatorChoice = SeparatorChoice::Comma;
         context.importOptions.tableNamePattern = QStringLiteral("batch");
         context.settings = {value("QUARRYMARK_SANDBOX_HOST"), value("QUARRYMARK_SANDBOX_USER"),

@@ -1,5 +1,5 @@
+#include "ImportComparison.h"
 #include "ImportFixture.h"
-#include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -14,25 +14,15 @@
 #include <optional>
 
 using namespace quarrymark;
+using quarrymark::test::differences;
 using quarrymark::test::Fixture;
 using quarrymark::test::GlobalSetting;
-using quarrymark::test::ScriptedUserInterface;
-using Shown = ScriptedUserInterface::Shown;
+using quarrymark::test::ImportCase;
+using quarrymark::test::ImportOutcome;
+using quarrymark::test::lineByLine;
 using Rows = QList<QVariantList>;
 
 namespace {
-
-// What a run left: what the person saw, what the table holds (in the table's own order), and which way the
-// rows went.
-struct Outcome
-{
-    QList<Shown> shown;
-    Rows rows;
-    qint64 byBulkLoad = 0;
-    qint64 byInsert = 0;
-    qint64 byBoundInsert = 0;
-    QStringList columnTypes;
-};
 
 // Lines of every kind a new table meets: plain ones, too few and too many fields, a value longer than TEXT
 // holds, escapes and control characters, double quotes, text outside ASCII and lines left out.
@@ -115,37 +105,13 @@ QByteArray typedLines()
     return text;
 }
 
-// What the person saw after a run into table t, what t holds, and which way its rows went.
-Outcome outcomeOf(Fixture& f)
+// The file into a new table t.
+ImportCase newTable(const QByteArray& bytes, bool quoted, bool detectTypes = false)
 {
-    Outcome outcome;
-    outcome.shown = f.ui.shown;
-    // Each run has a database of its own, which some of the server's messages name.
-    for (Shown& shown : outcome.shown)
-        shown.text.replace(f.database.name(), QStringLiteral("<database>"));
-    outcome.rows = f.rows(QStringLiteral("t"));
-    if (!f.ui.reports.isEmpty()) {
-        outcome.byBulkLoad = f.ui.reports.at(0).files.at(0).rowsByBulkLoad;
-        outcome.byInsert = f.ui.reports.at(0).files.at(0).rowsByInsert;
-        outcome.byBoundInsert = f.ui.reports.at(0).files.at(0).rowsByBoundInsert;
-    }
-    return outcome;
-}
-
-Outcome importOnce(const QByteArray& bytes, bool quoted, const SendTuning& tuning, bool detectTypes = false)
-{
-    Fixture f;
-    f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
-    f.context.importOptions.detectTypes = detectTypes;
-    f.context.importOptions.quotedFields = quoted;
-    f.context.importOptions.tableNamePattern = QStringLiteral("t");
-    f.addFile(QStringLiteral("mixed.txt"), bytes);
-    f.run(tuning);
-    Outcome outcome = outcomeOf(f);
-    outcome.columnTypes = f.database.connection().firstColumn(
-        QStringLiteral("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                       "TABLE_NAME = 't' ORDER BY ORDINAL_POSITION"));
-    return outcome;
+    ImportCase file(bytes);
+    file.options.quotedFields = quoted;
+    file.options.detectTypes = detectTypes;
+    return file;
 }
 
 // Lines for an existing typed table with a key: most fit, and among them every kind an INSERT would trip over
@@ -190,28 +156,14 @@ QByteArray appendLines()
 const QString kTypedTable = QStringLiteral("CREATE TABLE t(id BIGINT PRIMARY KEY, qty INT NOT NULL, price "
                                            "DECIMAL(6,2), day DATE, name VARCHAR(12) UNIQUE) ENGINE=InnoDB");
 
-Outcome appendOnce(const QString& definition, const QString& trigger, const SendTuning& tuning,
-                   const QByteArray& bytes = appendLines())
+// The file appended to the table t that definition makes, with a trigger when one is given.
+ImportCase appendTo(const QString& definition, const QString& trigger, const QByteArray& bytes = appendLines())
 {
-    Fixture f;
-    f.database.connection().execute(definition);
+    ImportCase file(bytes);
+    file.appendTable = {definition};
     if (!trigger.isEmpty())
-        f.database.connection().execute(trigger);
-    f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
-    f.context.importOptions.createNewTable = false;
-    f.context.importOptions.skipFirstLine = 1;
-    f.context.tables = {QStringLiteral("t")};
-    f.context.selected = 0;
-    f.addFile(QStringLiteral("append.txt"), bytes);
-    f.run(tuning);
-    return outcomeOf(f);
-}
-
-SendTuning lineByLine()
-{
-    SendTuning tuning;
-    tuning.lineByLine = true;
-    return tuning;
+        file.appendTable << trigger;
+    return file;
 }
 
 } // namespace
@@ -256,11 +208,10 @@ private slots:
         const QByteArray bytes = (typed ? typedLines() : mixedLines(quoted)) + tail;
         SendTuning smallChunks;
         smallChunks.bulkLoadChunkBytes = 200;
-        const Outcome expected = importOnce(bytes, quoted, lineByLine(), typed);
-        const Outcome actual = importOnce(bytes, quoted, smallChunks, typed);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
-        QCOMPARE(actual.columnTypes, expected.columnTypes);
+        const ImportCase file = newTable(bytes, quoted, typed);
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run(smallChunks);
+        QCOMPARE(differences(actual, expected), QString());
         if (typed) {
             QCOMPARE(actual.columnTypes, QStringList({"bigint", "decimal", "date", "datetime", "text"}));
         }
@@ -297,10 +248,10 @@ private slots:
         const GlobalSetting mode(QStringLiteral("sql_mode"), QStringLiteral("STRICT_TRANS_TABLES"));
         SendTuning smallChunks;
         smallChunks.bulkLoadChunkBytes = 200;
-        const Outcome expected = appendOnce(definition, trigger, lineByLine());
-        const Outcome actual = appendOnce(definition, trigger, smallChunks);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
+        const ImportCase file = appendTo(definition, trigger);
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run(smallChunks);
+        QCOMPARE(differences(actual, expected), QString());
         // Four refused lines (the key, the NULL, the range, the length); "1.5" is rounded into the INT and the
         // short line stored with NULLs, by the INSERT as by the bulk load.
         QCOMPARE(expected.rows.size(), 76);
@@ -315,11 +266,10 @@ private slots:
     void serverWithoutLocalDataGetsTheSameRows()
     {
         const GlobalSetting localInfile(QStringLiteral("local_infile"), QStringLiteral("OFF"));
-        const QByteArray bytes = mixedLines(false);
-        const Outcome expected = importOnce(bytes, false, lineByLine());
-        const Outcome actual = importOnce(bytes, false, {});
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
+        const ImportCase file = newTable(mixedLines(false), false);
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run({});
+        QCOMPARE(differences(actual, expected), QString());
         QCOMPARE(actual.byBulkLoad, 0);
         QCOMPARE(actual.byInsert, qint64(actual.rows.size()));
     }
@@ -362,22 +312,21 @@ private slots:
         SendTuning smallChunks;
         if (packetLimit.isEmpty())
             smallChunks.bulkLoadChunkBytes = kind == u"append" ? 200 : 2000;
-        const auto once = [&](const SendTuning& tuning) {
+        const auto importCase = [&] {
             if (kind == u"append")
-                return appendOnce(kTypedTable, QString(), tuning);
+                return appendTo(kTypedTable, QString());
             const bool quoted = kind == u"quoted";
             const bool typed = kind == u"typed";
             QByteArray bytes = typed ? typedLines() : mixedLines(quoted);
             // Enough short lines that a chunk of them would be far over the packet limit.
             for (int n = 61; !packetLimit.isEmpty() && n <= 3000; ++n)
                 bytes += QByteArray::number(n) + ",value " + QByteArray::number(n) + ",other\r\n";
-            return importOnce(bytes, quoted, tuning, typed);
+            return newTable(bytes, quoted, typed);
         };
-        const Outcome expected = once(lineByLine());
-        const Outcome actual = once(smallChunks);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
-        QCOMPARE(actual.columnTypes, expected.columnTypes);
+        const ImportCase file = importCase();
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run(smallChunks);
+        QCOMPARE(differences(actual, expected), QString());
         QCOMPARE(actual.byBulkLoad, 0);
         QCOMPARE(actual.byInsert, qint64(actual.rows.size()));
         QVERIFY2(actual.byBoundInsert >= 30, qPrintable(QString::number(actual.byBoundInsert)));
@@ -412,10 +361,10 @@ private slots:
             localInfile.emplace(QStringLiteral("local_infile"), QStringLiteral("OFF"));
         const QString definition =
             QStringLiteral("CREATE TABLE t(id %1 AUTO_INCREMENT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB").arg(idType);
-        const Outcome expected = appendOnce(definition, QString(), lineByLine(), bytes);
-        const Outcome actual = appendOnce(definition, QString(), {}, bytes);
-        QCOMPARE(actual.shown, expected.shown);
-        QCOMPARE(actual.rows, expected.rows);
+        const ImportCase file = appendTo(definition, QString(), bytes);
+        const ImportOutcome expected = file.run(lineByLine());
+        const ImportOutcome actual = file.run({});
+        QCOMPARE(differences(actual, expected), QString());
         QVERIFY(expected.shown.size() >= 2);
     }
 

@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "TextFixtures.h"
@@ -20,6 +21,7 @@
 using namespace quarrymark;
 using quarrymark::test::canonicalNumber;
 using quarrymark::test::TestDatabase;
+using quarrymark::test::writeFile;
 
 namespace {
 
@@ -407,11 +409,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, types);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("quoted.csv")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        ImportFileReader reader(file.fileName());
+        ImportFileReader reader(writeFile(dir.filePath(QStringLiteral("quoted.csv")), bytes));
         reader.setQuotedFields(true, QStringLiteral(","));
         reader.open();
         ColumnTypeDetector detector(2, QStringLiteral(","));

@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -18,6 +19,7 @@ using quarrymark::test::GlobalSetting;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestDatabase;
 using quarrymark::test::TestRunContext;
+using quarrymark::test::writeFile;
 
 namespace {
 
@@ -121,11 +123,7 @@ private slots:
             text += fields.join(kSeparator) + QStringLiteral("\n");
         }
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("hostile.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        file.close();
+        const QString path = writeFile(folder.filePath(QStringLiteral("hostile.txt")), text.toUtf8());
 
         TestRunContext context;
         context.settings = database.connectionSettings();

@@ -1,3 +1,4 @@
+#include "ImportComparison.h"
 #include "ImportFixture.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
@@ -20,6 +21,7 @@ using namespace quarrymark;
 using quarrymark::test::done;
 using quarrymark::test::Fixture;
 using quarrymark::test::GlobalSetting;
+using quarrymark::test::lineByLine;
 using quarrymark::test::ScriptedUserInterface;
 using quarrymark::test::TestServer;
 using Shown = ScriptedUserInterface::Shown;
@@ -33,13 +35,6 @@ QList<int> labelsOf(const QList<Shown>& shown)
     for (const Shown& one : shown)
         labels.append(one.lineLabel);
     return labels;
-}
-
-SendTuning lineByLine()
-{
-    SendTuning tuning;
-    tuning.lineByLine = true;
-    return tuning;
 }
 
 QString count(Fixture& f, const QString& table)

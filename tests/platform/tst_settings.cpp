@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "MemorySecretStore.h"
 #include "TestRegistry.h"
 
@@ -13,6 +14,7 @@
 
 using namespace quarrymark;
 using quarrymark::test::MemorySecretStore;
+using quarrymark::test::writeFile;
 
 namespace {
 
@@ -151,11 +153,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.ini"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[Quarrymark]\nMyPassword=old-clear\nMyUser=u\n");
-        }
+        writeFile(path, "[Quarrymark]\nMyPassword=old-clear\nMyUser=u\n");
         MemorySecretStore secrets;
         SettingsStore store(path, &secrets);
         QCOMPARE(store.readText(SettingKey::MyPassword), QStringLiteral("old-clear"));
@@ -171,11 +169,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.ini"));
         const QByteArray stored = "[Quarrymark]\nMyPassword=old-clear\nOption2=True\n";
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(stored);
-        }
+        writeFile(path, stored);
         MemorySecretStore secrets;
         {
             SettingsStore store(path, &secrets, SettingsWrites::InMemory);

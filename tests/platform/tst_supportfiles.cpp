@@ -1,3 +1,4 @@
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 
 #include "platform/SupportFiles.h"
@@ -9,9 +10,10 @@
 #include <QTest>
 
 using namespace quarrymark;
+using quarrymark::test::writeFile;
 
 // Where the program looks for its samples, pointers and skin: beside itself in a build folder, under
-// share/quarrymark when installed (from bin/, or from libexec/quarrymark/ for a set-up tool).
+// share/quarrymark when installed (from bin/, or from libexec/quarrymark/ for a set-up program).
 class SupportFilesTest : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ private slots:
         // A file named like the samples folder, or a folder named like the pointer, is not one.
         QTest::newRow("installed, look-alikes beside")
             << QStringList{"app/Samples", "app/HAND-M.CUR/", "share/quarrymark/"} << "share/quarrymark";
-        // A set-up tool installed out of the way of commands, in libexec/quarrymark/.
+        // A set-up program installed out of the way of commands, in libexec/quarrymark/.
         QTest::newRow("installed under libexec")
             << QStringList{"libexec/quarrymark/", "share/quarrymark/Samples/"} << "share/quarrymark";
         QTest::newRow("nowhere") << QStringList{"app/"} << "app";
@@ -47,9 +49,7 @@ private slots:
             if (entry.endsWith(u'/')) {
                 QVERIFY(QDir().mkpath(path));
             } else {
-                QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::WriteOnly));
+                writeFile(path, {});
             }
         }
         const QString program =

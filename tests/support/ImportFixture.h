@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileFixtures.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 #include "TestRunContext.h"
@@ -7,7 +8,6 @@
 #include "import/ImportRun.h"
 #include "platform/ApplicationTitle.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace quarrymark::test {
@@ -34,14 +34,7 @@ public:
         context.runs = folder.filePath(QStringLiteral("runs"));
     }
 
-    QString file(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = folder.filePath(name);
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        out.write(bytes);
-        return path;
-    }
+    QString file(const QString& name, const QByteArray& bytes) { return writeFile(folder.filePath(name), bytes); }
 
     void addFile(const QString& name, const QByteArray& bytes) { context.files.append(file(name, bytes)); }
 

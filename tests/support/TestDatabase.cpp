@@ -37,6 +37,12 @@ TestDatabase::~TestDatabase()
     }
 }
 
+void TestDatabase::createTables(const QStringList& names)
+{
+    for (const QString& name : names)
+        m_connection.execute(QStringLiteral("CREATE TABLE `%1` (a TEXT)").arg(name));
+}
+
 GlobalSetting::GlobalSetting(const QString& name, const QString& value) : m_name(name)
 {
     m_admin.open(TestServer::fromEnvironment().connectionString(QString()));

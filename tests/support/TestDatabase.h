@@ -4,6 +4,7 @@
 #include "platform/ConnectionSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace quarrymark::test {
 
@@ -40,6 +41,8 @@ public:
     ConnectionSettings connectionSettings() const { return settingsFor(m_server, m_name); }
     // A connection to this database, for setting up and for asserting what the server holds.
     Connection& connection() { return m_connection; }
+    // An empty table of one TEXT column for each name.
+    void createTables(const QStringList& names);
 
 private:
     TestServer m_server;

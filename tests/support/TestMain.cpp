@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cstdio>
+#include <exception>
+
 #ifdef QUARRYMARK_GUI_TESTS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -26,7 +29,14 @@ int main(int argc, char* argv[])
     int failures = 0;
     for (const auto& factory : quarrymark::test::registeredTests()) {
         const std::unique_ptr<QObject> test = factory();
-        failures += QTest::qExec(test.get(), argc, argv);
+        try {
+            failures += QTest::qExec(test.get(), argc, argv);
+        } catch (const std::exception& abandoned) {
+            // Qt Test has reported the failure and ended this class (a test abandoned, or an exception nothing
+            // caught); the next classes still run.
+            std::fprintf(stderr, "%s ended early: %s\n", test->metaObject()->className(), abandoned.what());
+            ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }

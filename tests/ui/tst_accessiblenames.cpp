@@ -1,3 +1,5 @@
+#include "Child.h"
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 
@@ -137,8 +139,7 @@ private slots:
         LoginWindow loginWindow;
         MainWindow mainWindow;
         QWidget& window = login ? static_cast<QWidget&>(loginWindow) : mainWindow;
-        auto* widget = window.findChild<QWidget*>(control);
-        QVERIFY2(widget, qPrintable(control));
+        auto* widget = child<QWidget>(window, control);
         QCOMPARE(accessibleName(widget), name);
     }
 
@@ -146,8 +147,9 @@ private slots:
     void namesLeaveTheVisibleTextsAlone()
     {
         MainWindow window;
-        QCOMPARE(QStringList({window.separatorHelpButton()->text(), window.appendHelpButton()->text(),
-                              window.fileList()->toolTip()}),
+        QCOMPARE(QStringList({child<QPushButton>(window, "PushButton6")->text(),
+                              child<QPushButton>(window, "PushButton8")->text(),
+                              child<QTreeView>(window, "ListView1")->toolTip()}),
                  QStringList({"?", "?",
                               "Drag and drop files here. Double-click item to remove it. Move | line to right and out "
                               "of window to reveal full names."}));
@@ -180,12 +182,7 @@ private slots:
         } else {
             MainWindow main;
             main.load(*f.store, f.programFolder(), &f.ui);
-            const QString path = f.folder.filePath(QStringLiteral("a.csv"));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("a,b\n1,2\n");
-            file.close();
-            main.fileListModel().append(path);
+            main.fileListModel().append(writeFile(f.folder.filePath(QStringLiteral("a.csv")), "a,b\n1,2\n"));
             main.fileListModel().select(1);
             main.previewAction()->trigger();
             QVERIFY(main.previewDialog());
@@ -199,16 +196,12 @@ private slots:
         WindowFixture f;
         MainWindow main;
         main.load(*f.store, f.programFolder(), &f.ui);
-        const QString path = f.folder.filePath(QStringLiteral("ragged.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("id,name\n1,Ada\nalone\n");
-        file.close();
-        main.commaOption()->click();
+        const QString path = writeFile(f.folder.filePath(QStringLiteral("ragged.csv")), "id,name\n1,Ada\nalone\n");
+        child<QRadioButton>(main, "Option6")->click();
         main.fileListModel().append(path);
         main.fileListModel().select(1);
         main.previewAction()->trigger();
-        auto* table = main.previewDialog()->findChild<QTableWidget*>(QStringLiteral("RecordsTable"));
+        auto* table = child<QTableWidget>(main.previewDialog(), QStringLiteral("RecordsTable"));
         QAccessibleTableInterface* accessible = QAccessible::queryAccessibleInterface(table)->tableInterface();
         QVERIFY(accessible);
         QStringList described;

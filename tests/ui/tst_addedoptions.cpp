@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 
@@ -50,8 +51,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QRect, geometry);
         MainWindow window;
-        auto* box = window.findChild<QCheckBox*>(name);
-        QVERIFY(box);
+        auto* box = child<QCheckBox>(window, name);
         QCOMPARE(box->parentWidget()->objectName(), frame);
         QCOMPARE(box->text(), caption);
         QCOMPARE(box->geometry(), geometry);
@@ -74,21 +74,24 @@ private slots:
         {
             const auto main = loadMain(f);
             main->show();
-            QCOMPARE(QList<bool>({main->quotedFieldsBox()->isChecked(), main->detectTypesBox()->isChecked()}),
+            QCOMPARE(QList<bool>({child<QCheckBox>(main, "QuotedFields")->isChecked(),
+                                  child<QCheckBox>(main, "DetectTypes")->isChecked()}),
                      QList<bool>({false, false}));
             QVERIFY(!f.settingsFileText().contains(u"QuotedFields"));
-            QTest::mouseClick(main->quotedFieldsBox(), Qt::LeftButton);
+            QTest::mouseClick(child<QCheckBox>(main, "QuotedFields"), Qt::LeftButton);
             QVERIFY(f.settingsFileText().contains(u"QuotedFields=True"));
-            QTest::mouseClick(main->detectTypesBox(), Qt::LeftButton);
+            QTest::mouseClick(child<QCheckBox>(main, "DetectTypes"), Qt::LeftButton);
             QVERIFY(f.settingsFileText().contains(u"DetectTypes=True"));
-            QTest::mouseClick(main->quotedFieldsBox(), Qt::LeftButton);
+            QTest::mouseClick(child<QCheckBox>(main, "QuotedFields"), Qt::LeftButton);
             QVERIFY(f.settingsFileText().contains(u"QuotedFields=False"));
         }
         f.reopenStore();
         const auto main = loadMain(f);
-        QCOMPARE(QList<bool>({main->quotedFieldsBox()->isChecked(), main->detectTypesBox()->isChecked()}),
+        QCOMPARE(QList<bool>({child<QCheckBox>(main, "QuotedFields")->isChecked(),
+                              child<QCheckBox>(main, "DetectTypes")->isChecked()}),
                  QList<bool>({false, true}));
-        const ImportOptions options = main->optionsModel()->options();
+        // What the run reads, from the window's one options model.
+        const ImportOptions options = child<ImportOptionsModel>(main)->options();
         QCOMPARE(QList<bool>({options.quotedFields, options.detectTypes}), QList<bool>({false, true}));
         QCOMPARE(f.ui.shown, QList<ScriptedUserInterface::Shown>());
     }
@@ -100,9 +103,9 @@ private slots:
         f.store->writeBool(SettingKey::Option2, true);
         f.store->writeBool(SettingKey::DetectTypes, true);
         const auto main = loadMain(f);
-        QVERIFY(main->detectTypesBox()->isChecked());
-        QVERIFY(!main->detectTypesBox()->isEnabled());
-        QVERIFY(main->quotedFieldsBox()->isEnabled());
+        QVERIFY(child<QCheckBox>(main, "DetectTypes")->isChecked());
+        QVERIFY(!child<QCheckBox>(main, "DetectTypes")->isEnabled());
+        QVERIFY(child<QCheckBox>(main, "QuotedFields")->isEnabled());
     }
 
     void keysTickTheBoxes()
@@ -114,13 +117,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QTest::keyClick(main.get(), Qt::Key_Q, Qt::AltModifier);
         QTest::keyClick(main.get(), Qt::Key_D, Qt::AltModifier);
-        QCOMPARE(QList<bool>({main->quotedFieldsBox()->isChecked(), main->detectTypesBox()->isChecked()}),
+        QCOMPARE(QList<bool>({child<QCheckBox>(main, "QuotedFields")->isChecked(),
+                              child<QCheckBox>(main, "DetectTypes")->isChecked()}),
                  QList<bool>({true, true}));
         QVERIFY(f.settingsFileText().contains(u"DetectTypes=True"));
         // A disabled box is not ticked by its key either.
-        main->appendTableOption()->click();
+        child<QRadioButton>(main, "Option2")->click();
         QTest::keyClick(main.get(), Qt::Key_D, Qt::AltModifier);
-        QVERIFY(main->detectTypesBox()->isChecked());
+        QVERIFY(child<QCheckBox>(main, "DetectTypes")->isChecked());
     }
 };
 

@@ -1,6 +1,5 @@
+#include "FolderFixtures.h"
 #include "TestRegistry.h"
-
-#include "../folders/FolderFixtures.h"
 
 #include "FileListAdders.h"
 #include "QtDesktopFolders.h"

@@ -1,7 +1,6 @@
 #include "FileListState.h"
+#include "FolderFixtures.h"
 #include "TestRegistry.h"
-
-#include "../folders/FolderFixtures.h"
 
 #include "FileListDragController.h"
 #include "PointerImage.h"

@@ -1,9 +1,10 @@
+#include "Child.h"
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 
 #include "MainWindow.h"
 #include "QtUserInterface.h"
-#include "WindowPointer.h"
 #include "actions/LoginActions.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 using namespace quarrymark;
 using namespace quarrymark::test;
 
@@ -31,14 +34,9 @@ using Shown = ScriptedUserInterface::Shown;
 
 QStringList boxTexts(const LoginWindow& login)
 {
-    return {login.serverBox()->text(), login.userBox()->text(), login.passwordBox()->text(),
-            login.databaseBox()->text(), login.portBox()->text()};
-}
-
-void createTables(TestDatabase& database, const QStringList& names)
-{
-    for (const QString& name : names)
-        database.connection().execute(QStringLiteral("CREATE TABLE `%1` (a TEXT)").arg(name));
+    return {child<QLineEdit>(login, "Text1")->text(), child<QLineEdit>(login, "Text2")->text(),
+            child<QLineEdit>(login, "Text3")->text(), child<QLineEdit>(login, "Text4")->text(),
+            child<QLineEdit>(login, "Text5")->text()};
 }
 
 // Rows stored so far in the table, 0 while it does not exist; and whether they are exactly the file's first
@@ -96,7 +94,7 @@ private slots:
         WindowFixture f;
         {
             const auto login = f.startLogin();
-            auto* edit = login->findChild<QLineEdit*>(box);
+            auto* edit = child<QLineEdit>(login, box);
             edit->clear();
             QStringList stored;
             for (const QChar c : QStringLiteral("q;7")) {
@@ -110,7 +108,7 @@ private slots:
 
         f.reopenStore();
         const auto again = f.startLogin();
-        QCOMPARE(again->findChild<QLineEdit*>(box)->text(), QStringLiteral("q;7"));
+        QCOMPARE(child<QLineEdit>(again, box)->text(), QStringLiteral("q;7"));
     }
 
     // The password lives in the secret store only, and goes there at a few moments, not per keystroke: a
@@ -133,29 +131,29 @@ private slots:
         {
             const auto login = f.startLogin();
             // Nothing listens there: the connection attempts end at once.
-            login->serverBox()->setText(QStringLiteral("127.0.0.1"));
-            login->portBox()->setText(QStringLiteral("1"));
+            child<QLineEdit>(login, "Text1")->setText(QStringLiteral("127.0.0.1"));
+            child<QLineEdit>(login, "Text5")->setText(QStringLiteral("1"));
             login->show();
             QVERIFY(QTest::qWaitForWindowActive(login.get()));
             QList<int> writes{f.secrets.writes};
-            login->passwordBox()->setFocus();
-            login->passwordBox()->selectAll();
-            QTest::keyClicks(login->passwordBox(), QStringLiteral("q;7"));
+            child<QLineEdit>(login, "Text3")->setFocus();
+            child<QLineEdit>(login, "Text3")->selectAll();
+            QTest::keyClicks(child<QLineEdit>(login, "Text3"), QStringLiteral("q;7"));
             writes << f.secrets.writes;
             const auto atTheMoment = [&] {
                 if (moment == u"focus")
-                    login->databaseBox()->setFocus();
+                    child<QLineEdit>(login, "Text4")->setFocus();
                 else if (moment == u"test")
-                    login->testConnectionButton()->click();
+                    child<QPushButton>(login, "PushButton5")->click();
                 else if (moment == u"next")
-                    login->nextButton()->click();
+                    child<QPushButton>(login, "PushButton3")->click();
                 else
                     login->close();
             };
             atTheMoment();
             writes << f.secrets.writes;
             // Again, with the text unchanged.
-            login->passwordBox()->setFocus();
+            child<QLineEdit>(login, "Text3")->setFocus();
             atTheMoment();
             writes << f.secrets.writes;
             QCOMPARE(writes, QList<int>({0, 0, 1, 1}));
@@ -163,7 +161,7 @@ private slots:
         }
         QVERIFY(!f.settingsFileText().contains(QStringLiteral("q;7")));
         f.reopenStore();
-        QCOMPARE(f.startLogin()->passwordBox()->text(), QStringLiteral("q;7"));
+        QCOMPARE(child<QLineEdit>(f.startLogin(), "Text3")->text(), QStringLiteral("q;7"));
     }
 
     // A store that refuses is said so once; the password is used as typed and nothing more is tried.
@@ -175,9 +173,9 @@ private slots:
         login->show();
         QVERIFY(QTest::qWaitForWindowActive(login.get()));
         for (const QString& typed : {QStringLiteral("first"), QStringLiteral("second")}) {
-            login->passwordBox()->setFocus();
-            login->passwordBox()->setText(typed);
-            login->databaseBox()->setFocus();
+            child<QLineEdit>(login, "Text3")->setFocus();
+            child<QLineEdit>(login, "Text3")->setText(typed);
+            child<QLineEdit>(login, "Text4")->setFocus();
         }
         login->close();
         QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(passwordNotKeptText())}));
@@ -196,13 +194,14 @@ private slots:
         login->show();
         QVERIFY(QTest::qWaitForWindowActive(login.get()));
         f.secrets.duringWrite = [&] {
-            for (QLineEdit* box : {login->passwordBox(), login->userBox(), login->passwordBox(), login->databaseBox()})
+            for (QLineEdit* box : {child<QLineEdit>(login, "Text3"), child<QLineEdit>(login, "Text2"),
+                                   child<QLineEdit>(login, "Text3"), child<QLineEdit>(login, "Text4")})
                 box->setFocus();
             QCoreApplication::processEvents();
         };
-        login->passwordBox()->setFocus();
-        login->passwordBox()->setText(QStringLiteral("s3cret"));
-        login->databaseBox()->setFocus();
+        child<QLineEdit>(login, "Text3")->setFocus();
+        child<QLineEdit>(login, "Text3")->setText(QStringLiteral("s3cret"));
+        child<QLineEdit>(login, "Text4")->setFocus();
         QCOMPARE(f.secrets.writes, 1);
         QCOMPARE(f.secrets.secrets.value(QStringLiteral("MyPassword")), QStringLiteral("s3cret"));
         QCOMPARE(f.ui.shown, QList<Shown>());
@@ -216,10 +215,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(login.get()));
         QStringList selected;
         for (QLineEdit* box :
-             {login->serverBox(), login->portBox(), login->userBox(), login->passwordBox(), login->databaseBox()}) {
+             {child<QLineEdit>(login, "Text1"), child<QLineEdit>(login, "Text5"), child<QLineEdit>(login, "Text2"),
+              child<QLineEdit>(login, "Text3"), child<QLineEdit>(login, "Text4")}) {
             box->setText(box->objectName() + QStringLiteral(" text"));
             box->setCursorPosition(2);
-            login->nextButton()->setFocus();
+            child<QPushButton>(login, "PushButton3")->setFocus();
             box->setFocus(Qt::OtherFocusReason);
             selected << box->selectedText();
         }
@@ -229,7 +229,7 @@ private slots:
     void storedWorkingValuesPassStraightToTheMainWindow()
     {
         TestDatabase database;
-        createTables(database, {"sysconfig", "Orders", "sys"});
+        database.createTables({"sysconfig", "Orders", "sys"});
         WindowFixture f;
         f.storeLogin(database.server(), database.name(), database.server().password);
         const auto login = f.startLogin();
@@ -291,13 +291,13 @@ private slots:
         WindowFixture f;
         const auto login = f.startLogin();
         const TestServer& server = database.server();
-        login->serverBox()->setText(server.host);
-        login->portBox()->setText(port.isEmpty() ? server.port : port);
-        login->userBox()->setText(server.user);
-        login->passwordBox()->setText(rightPassword ? server.password : QStringLiteral("wrong"));
-        login->databaseBox()->setText(database.name());
+        child<QLineEdit>(login, "Text1")->setText(server.host);
+        child<QLineEdit>(login, "Text5")->setText(port.isEmpty() ? server.port : port);
+        child<QLineEdit>(login, "Text2")->setText(server.user);
+        child<QLineEdit>(login, "Text3")->setText(rightPassword ? server.password : QStringLiteral("wrong"));
+        child<QLineEdit>(login, "Text4")->setText(database.name());
 
-        login->testConnectionButton()->click();
+        child<QPushButton>(login, "PushButton5")->click();
         QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(said)}));
         QCOMPARE(f.ui.busyChanges, QList<bool>({true, false}));
         QVERIFY(!login->mainWindow());
@@ -313,11 +313,11 @@ private slots:
         WindowFixture f;
         const auto login = f.startLogin(nullptr); // the window's own message boxes and pointer
         const TestServer& server = database.server();
-        login->serverBox()->setText(server.host);
-        login->portBox()->setText(server.port);
-        login->userBox()->setText(server.user);
-        login->passwordBox()->setText(server.password);
-        login->databaseBox()->setText(database.name());
+        child<QLineEdit>(login, "Text1")->setText(server.host);
+        child<QLineEdit>(login, "Text5")->setText(server.port);
+        child<QLineEdit>(login, "Text2")->setText(server.user);
+        child<QLineEdit>(login, "Text3")->setText(server.password);
+        child<QLineEdit>(login, "Text4")->setText(database.name());
 
         QStringList seen;
         QtUserInterface::setDialogHookForTesting([&](QDialog& dialog) {
@@ -326,7 +326,7 @@ private slots:
                  << QString::number(login->cursor().shape());
             return int(QMessageBox::Ok);
         });
-        login->testConnectionButton()->click();
+        child<QPushButton>(login, "PushButton5")->click();
         QtUserInterface::setDialogHookForTesting({});
         QCOMPARE(seen, QStringList({ApplicationTitle(), "Connection successful.", QString::number(QMessageBox::NoIcon),
                                     QString::number(Qt::WaitCursor)}));
@@ -337,7 +337,7 @@ private slots:
     {
         WindowFixture f;
         const auto login = f.startLogin();
-        login->helpButton()->click();
+        child<QPushButton>(login, "PushButton4")->click();
         const QString expected = QStringLiteral(
             "If you cannot establish connection to your database with this program, please go to: \r\r"
             "https://dev.mysql.com/downloads/workbench/\r\r"
@@ -352,8 +352,8 @@ private slots:
     {
         TestDatabase first;
         TestDatabase second;
-        createTables(first, {"alpha"});
-        createTables(second, {"beta", "gamma"});
+        first.createTables({"alpha"});
+        second.createTables({"beta", "gamma"});
         WindowFixture f;
         f.storeLogin(first.server(), first.name(), first.server().password);
         const auto login = f.startLogin();
@@ -362,11 +362,11 @@ private slots:
         main->fileListModel().append(QStringLiteral("/data/a.txt"));
         main->fileListModel().append(QStringLiteral("/data/b.txt"));
 
-        main->switchDatabaseButton()->click();
+        child<QPushButton>(main, "PushButton5")->click();
         QVERIFY(login->isVisible());
         QVERIFY(main->isHidden());
-        login->databaseBox()->setText(second.name());
-        login->nextButton()->click();
+        child<QLineEdit>(login, "Text4")->setText(second.name());
+        child<QPushButton>(login, "PushButton3")->click();
 
         QCOMPARE(login->mainWindow(), main);
         QVERIFY(main->isVisible());
@@ -399,7 +399,7 @@ private slots:
         if (!moveOn)
             login->show();
         if (switchBack)
-            login->mainWindow()->switchDatabaseButton()->click();
+            child<QPushButton>(login->mainWindow(), "PushButton5")->click();
         QSignalSpy ended(login.get(), &LoginWindow::programEnded);
 
         QWidget* window = closed == QLatin1String("Form1") ? static_cast<QWidget*>(login.get()) : login->mainWindow();
@@ -442,12 +442,8 @@ private slots:
         QByteArray lines = "n,v\n";
         for (qlonglong n = 1; n <= kLines; ++n)
             lines += QByteArray::number(n) + ",x\n";
-        QFile file(f.folder.filePath(QStringLiteral("many.txt")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(lines);
-        file.close();
-        main->commaOption()->click();
-        main->fileListModel().append(file.fileName());
+        child<QRadioButton>(main, "Option6")->click();
+        main->fileListModel().append(writeFile(f.folder.filePath(QStringLiteral("many.txt")), lines));
         QSignalSpy ended(login.get(), &LoginWindow::programEnded);
 
         // Once the first rows are stored the person closes the window; the run lets events through.
@@ -461,11 +457,11 @@ private slots:
             person.stop();
             ++closes;
             if (fromLogin)
-                main->switchDatabaseButton()->click();
+                child<QPushButton>(main, "PushButton5")->click();
             closed = fromLogin ? login->close() : main->close();
         });
         person.start();
-        main->startImportButton()->click();
+        child<QPushButton>(main, "PushButton1")->click();
         person.stop();
         QtUserInterface::setDialogHookForTesting({});
 
@@ -501,19 +497,26 @@ private slots:
         WindowFixture f;
         if (handFile)
             f.putHandPointerInProgramFolder();
-        const auto login = f.startLogin(nullptr);
-        login->userInterface().setBusy(busy);
+        // The window's dialogs and hourglass, held by the test so that it can make the window busy.
+        std::optional<QtUserInterface> person;
+        const auto login = std::make_unique<LoginWindow>();
+        person.emplace(login.get());
+        login->load(*f.store, f.programFolder(), &*person);
+        person->setBusy(busy);
         const auto shape = [&] { return int(login->cursor().shape()); };
 
         QList<int> seen;
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QCoreApplication::sendEvent(login->testConnectionButton(), &enter);
+        QCoreApplication::sendEvent(child<QPushButton>(login, "PushButton5"), &enter);
         seen << shape();
         QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(login->loginFrame(), &move);
+        QCoreApplication::sendEvent(child<QGroupBox>(login, "Frame1"), &move);
         seen << shape();
         QCOMPARE(seen, shapes);
-        QCOMPARE(login->pointer().hasHand(), handFile);
+        // The hand is loaded even while the hourglass shows: it appears once the window is no longer busy.
+        person->setBusy(false);
+        QCoreApplication::sendEvent(child<QPushButton>(login, "PushButton5"), &enter);
+        QCOMPARE(shape() == Qt::BitmapCursor, handFile);
     }
 };
 

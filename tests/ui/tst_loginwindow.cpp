@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "TestRegistry.h"
 #include "WidgetChecks.h"
 
@@ -55,8 +56,7 @@ private slots:
         QFETCH(QRect, geometry);
 
         LoginWindow window;
-        auto* control = window.findChild<QWidget*>(name);
-        QVERIFY2(control, qPrintable(name));
+        auto* control = child<QWidget>(window, name);
         QVERIFY(control->inherits(qPrintable(kind)));
         QCOMPARE(control->parentWidget()->objectName(), container);
         QCOMPARE(captionOf(control), caption);
@@ -76,36 +76,36 @@ private slots:
     void tabOrderFollowsTheForm()
     {
         LoginWindow window;
-        QCOMPARE(tabOrder(window.serverBox()), QStringList({"Text1", "Text5", "Text2", "Text3", "Text4", "PushButton5",
-                                                            "PushButton4", "PushButton3"}));
+        QCOMPARE(
+            tabOrder(child<QLineEdit>(window, "Text1")),
+            QStringList({"Text1", "Text5", "Text2", "Text3", "Text4", "PushButton5", "PushButton4", "PushButton3"}));
     }
 
+    // The controls the benchmark and the screenshots drive by their readable names.
     void accessorsNameTheControls()
     {
         LoginWindow window;
         const QList<QWidget*> controls{window.serverBox(),   window.portBox(),     window.userBox(),
-                                       window.passwordBox(), window.databaseBox(), window.testConnectionButton(),
-                                       window.helpButton(),  window.nextButton(),  window.loginFrame()};
+                                       window.passwordBox(), window.databaseBox(), window.nextButton()};
         QStringList names;
         for (const QWidget* control : controls)
             names << control->objectName();
-        QCOMPARE(names, QStringList({"Text1", "Text5", "Text2", "Text3", "Text4", "PushButton5", "PushButton4",
-                                     "PushButton3", "Frame1"}));
+        QCOMPARE(names, QStringList({"Text1", "Text5", "Text2", "Text3", "Text4", "PushButton3"}));
     }
 
     void passwordShowsStars()
     {
         LoginWindow window;
-        window.passwordBox()->setText(QStringLiteral("s3cret"));
-        QCOMPARE(window.passwordBox()->displayText(), QStringLiteral("******"));
-        QCOMPARE(window.passwordBox()->text(), QStringLiteral("s3cret"));
+        child<QLineEdit>(window, "Text3")->setText(QStringLiteral("s3cret"));
+        QCOMPARE(child<QLineEdit>(window, "Text3")->displayText(), QStringLiteral("******"));
+        QCOMPARE(child<QLineEdit>(window, "Text3")->text(), QStringLiteral("s3cret"));
     }
 
     void fontsAreArialBold()
     {
         LoginWindow window;
-        const QFont boxFont = window.serverBox()->font();
-        const QFont buttonFont = window.nextButton()->font();
+        const QFont boxFont = child<QLineEdit>(window, "Text1")->font();
+        const QFont buttonFont = child<QPushButton>(window, "PushButton3")->font();
         QCOMPARE(QList<QVariant>({boxFont.family(), boxFont.pointSizeF(), boxFont.bold()}),
                  QList<QVariant>({QStringLiteral("Arial"), 9.0, true}));
         QCOMPARE(QList<QVariant>({buttonFont.family(), buttonFont.pointSizeF(), buttonFont.bold()}),

@@ -1,9 +1,11 @@
+#include "Child.h"
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 #include "WidgetChecks.h"
 #include "WindowFixture.h"
 
 #include "MainWindow.h"
-#include "WindowPointer.h"
+#include "QtUserInterface.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 
@@ -18,6 +20,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <optional>
+
 using namespace quarrymark;
 using namespace quarrymark::test;
 
@@ -28,7 +32,9 @@ using Shown = ScriptedUserInterface::Shown;
 QStringList checkedOptions(const MainWindow& main)
 {
     QStringList names;
-    for (const QButtonGroup* group : {main.separatorGroup(), main.modeGroup(), main.columnNamingGroup()})
+    for (const QButtonGroup* group :
+         {child<QButtonGroup>(main, "separatorGroup"), child<QButtonGroup>(main, "modeGroup"),
+          child<QButtonGroup>(main, "columnNamingGroup")})
         names << group->checkedButton()->objectName();
     return names;
 }
@@ -38,17 +44,10 @@ QStringList explicitlyDisabled(const MainWindow& main)
     QStringList names;
     for (const char* name : {"Option3", "Option4", "Frame2", "Frame4", "Check2", "Label2", "List1", "Label5", "Text2",
                              "Frame3", "Frame1", "Option5", "Option6", "Option7", "Text3"}) {
-        if (!explicitlyEnabled(main.findChild<QWidget*>(QLatin1String(name))))
+        if (!explicitlyEnabled(child<QWidget>(main, name)))
             names << QLatin1String(name);
     }
     return names;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -72,9 +71,9 @@ private slots:
         const auto main = loadMain(f, &f.ui);
         QCOMPARE(checkedOptions(*main), QStringList({"Option5", "Option1", "Option3"}));
         QCOMPARE(explicitlyDisabled(*main), QStringList({"Frame4", "Check2", "Label2", "List1"}));
-        QCOMPARE(QStringList({main->tableNameBox()->text(), main->otherSeparatorBox()->text()}),
+        QCOMPARE(QStringList({child<QLineEdit>(main, "Text2")->text(), child<QLineEdit>(main, "Text3")->text()}),
                  QStringList({"NewTable[counter]", ":"}));
-        QVERIFY(!main->skipFirstLineBox()->isChecked());
+        QVERIFY(!child<QCheckBox>(main, "Check2")->isChecked());
         QCOMPARE(main->windowTitle(), QStringLiteral("Quarrymark"));
         QVERIFY(!main->windowIcon().isNull());
         QCOMPARE(f.ui.shown, QList<Shown>());
@@ -92,8 +91,8 @@ private slots:
         const auto main = loadMain(f, &f.ui);
         QCOMPARE(checkedOptions(*main), QStringList({"Option6", "Option2", "Option3"}));
         QCOMPARE(explicitlyDisabled(*main), QStringList({"Option3", "Option4", "Label5", "Text2"}));
-        QVERIFY(main->skipFirstLineBox()->isChecked());
-        QCOMPARE(main->otherSeparatorBox()->text(), QStringLiteral("{TAB}"));
+        QVERIFY(child<QCheckBox>(main, "Check2")->isChecked());
+        QCOMPARE(child<QLineEdit>(main, "Text3")->text(), QStringLiteral("{TAB}"));
         QCOMPARE(f.ui.shown, QList<Shown>());
     }
 
@@ -129,10 +128,10 @@ private slots:
         WindowFixture f;
         const auto main = loadMain(f, &f.ui);
         main->show();
-        auto* widget = main->findChild<QWidget*>(control);
-        QTest::mouseClick(main->appendTableOption(), Qt::LeftButton);
+        auto* widget = child<QWidget>(main, control);
+        QTest::mouseClick(child<QRadioButton>(main, "Option2"), Qt::LeftButton);
         const QList<bool> append{explicitlyEnabled(widget), f.store->readBool(SettingKey::Option2)};
-        QTest::mouseClick(main->createTableOption(), Qt::LeftButton);
+        QTest::mouseClick(child<QRadioButton>(main, "Option1"), Qt::LeftButton);
         const QList<bool> create{explicitlyEnabled(widget), f.store->readBool(SettingKey::Option2)};
         QCOMPARE(QList<QList<bool>>({append, create}), QList<QList<bool>>({{afterAppend, true}, {afterCreate, false}}));
     }
@@ -163,7 +162,7 @@ private slots:
         WindowFixture f;
         {
             const auto main = loadMain(f, &f.ui);
-            auto* edit = main->findChild<QLineEdit*>(box);
+            auto* edit = child<QLineEdit>(main, box);
             edit->clear();
             QStringList stored;
             for (const char c : {'T', '[', '9'}) {
@@ -174,7 +173,7 @@ private slots:
         }
         f.reopenStore();
         const auto again = loadMain(f, &f.ui);
-        QCOMPARE(again->findChild<QLineEdit*>(box)->text(), QStringLiteral("T[9"));
+        QCOMPARE(child<QLineEdit>(again, box)->text(), QStringLiteral("T[9"));
     }
 
     void fileListOperations_data()
@@ -216,11 +215,11 @@ private slots:
         FileListModel& files = main->fileListModel();
         for (const char* entry : {"A", "B", "C", "D", "E"})
             files.append(QString::fromLatin1(entry));
-        QTreeView* view = main->fileList();
+        QTreeView* view = child<QTreeView>(main, "ListView1");
         const QPoint onSelected = view->visualRect(files.index(selected - 1)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onSelected);
         QCOMPARE(files.selectedPosition(), selected);
-        main->tableNameBox()->setFocus();
+        child<QLineEdit>(main, "Text2")->setFocus();
         f.ui.setBusy(busy);
 
         if (operation == QLatin1String("delete"))
@@ -234,18 +233,18 @@ private slots:
         else if (operation == QLatin1String("double-click"))
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onSelected);
         else if (operation == QLatin1String("clear"))
-            main->clearListButton()->click();
+            child<QPushButton>(main, "PushButton10")->click();
         else if (operation == QLatin1String("up"))
-            main->moveUpButton()->click();
+            child<QPushButton>(main, "PushButton2")->click();
         else if (operation == QLatin1String("down"))
-            main->moveDownButton()->click();
+            child<QPushButton>(main, "PushButton7")->click();
 
         const QModelIndexList shown = view->selectionModel()->selectedRows();
         QCOMPARE(
             QList<QVariant>({files.entries(), files.selectedPosition(), shown.isEmpty() ? 0 : shown.first().row() + 1}),
             QList<QVariant>({entries, selectedAfter, selectedAfter}));
         if (operation == QLatin1String("up") || operation == QLatin1String("down"))
-            QCOMPARE(QApplication::focusWidget(), busy ? static_cast<QWidget*>(main->tableNameBox()) : view);
+            QCOMPARE(QApplication::focusWidget(), busy ? static_cast<QWidget*>(child<QLineEdit>(main, "Text2")) : view);
         QCOMPARE(f.ui.shown, QList<Shown>());
     }
 
@@ -271,8 +270,8 @@ private slots:
         QFETCH(QString, text);
         WindowFixture f;
         const auto main = loadMain(f, &f.ui);
-        main->appendTableOption()->click(); // the append help sits in the append frame
-        main->findChild<QPushButton*>(button)->click();
+        child<QRadioButton>(main, "Option2")->click(); // the append help sits in the append frame
+        child<QPushButton>(main, button)->click();
         QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(text)}));
     }
 
@@ -280,8 +279,12 @@ private slots:
     {
         WindowFixture f;
         f.putHandPointerInProgramFolder();
-        const auto main = loadMain(f, nullptr);
-        main->appendTableOption()->click();
+        // The window's dialogs and hourglass, held by the test so that it can make the window busy.
+        std::optional<QtUserInterface> person;
+        const auto main = std::make_unique<MainWindow>();
+        person.emplace(main.get());
+        main->load(*f.store, f.programFolder(), &*person);
+        child<QRadioButton>(main, "Option2")->click();
         const auto enter = [](QWidget* widget) {
             QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
             QCoreApplication::sendEvent(widget, &event);
@@ -293,13 +296,13 @@ private slots:
         };
         QStringList wrong;
         const QList<QWidget*> resets{main.get(),
-                                     main->separatorFrame(),
-                                     main->createAppendFrame(),
-                                     main->createFrame(),
-                                     main->appendFrame(),
-                                     main->tableList()->viewport(),
-                                     main->otherSeparatorBox(),
-                                     main->fileList()->viewport()};
+                                     child<QGroupBox>(main, "Frame1"),
+                                     child<QGroupBox>(main, "Frame2"),
+                                     child<QGroupBox>(main, "Frame3"),
+                                     child<QGroupBox>(main, "Frame4"),
+                                     child<QListView>(main, "List1")->viewport(),
+                                     child<QLineEdit>(main, "Text3"),
+                                     child<QTreeView>(main, "ListView1")->viewport()};
         // Each button is left for another of the places that reset the pointer, so every one is tried.
         int next = 0;
         for (QPushButton* button : main->findChildren<QPushButton*>()) {
@@ -307,8 +310,8 @@ private slots:
             if (main->cursor().shape() != Qt::BitmapCursor)
                 wrong << button->objectName();
             // Labels, option buttons, the check box and the table-name box leave the pointer as it is.
-            for (QWidget* keeps : QList<QWidget*>{main->separatorLabel(), main->commaOption(), main->skipFirstLineBox(),
-                                                  main->tableNameBox()}) {
+            for (QWidget* keeps : QList<QWidget*>{child<QLabel>(main, "Label3"), child<QRadioButton>(main, "Option6"),
+                                                  child<QCheckBox>(main, "Check2"), child<QLineEdit>(main, "Text2")}) {
                 move(keeps);
                 if (main->cursor().shape() != Qt::BitmapCursor)
                     wrong << keeps->objectName();
@@ -321,9 +324,9 @@ private slots:
         QCOMPARE(wrong, QStringList());
 
         // While the window is busy nothing replaces the hourglass.
-        main->userInterface().setBusy(true);
-        enter(main->startImportButton());
-        move(main->separatorFrame());
+        person->setBusy(true);
+        enter(child<QPushButton>(main, "PushButton1"));
+        move(child<QGroupBox>(main, "Frame1"));
         QCOMPARE(main->cursor().shape(), Qt::WaitCursor);
     }
 
@@ -335,13 +338,13 @@ private slots:
         const auto login = f.startLogin();
         MainWindow* main = login->mainWindow();
         QVERIFY(main);
-        writeFile(f.folder.filePath(QStringLiteral("states.txt")), "Name,State\r\nOscar,NH\r\nJane,MA\r\n");
-        writeFile(f.folder.filePath(QStringLiteral("cities.txt")), "City,Zip\nKeene,03431\n");
-        main->commaOption()->click();
-        main->fileListModel().append(f.folder.filePath(QStringLiteral("states.txt")));
-        main->fileListModel().append(f.folder.filePath(QStringLiteral("cities.txt")));
+        child<QRadioButton>(main, "Option6")->click();
+        main->fileListModel().append(
+            writeFile(f.folder.filePath(QStringLiteral("states.txt")), "Name,State\r\nOscar,NH\r\nJane,MA\r\n"));
+        main->fileListModel().append(
+            writeFile(f.folder.filePath(QStringLiteral("cities.txt")), "City,Zip\nKeene,03431\n"));
 
-        main->startImportButton()->click();
+        child<QPushButton>(main, "PushButton1")->click();
 
         QCOMPARE(f.ui.shown, QList<Shown>({ScriptedUserInterface::messageShown(QStringLiteral("Done."))}));
         QCOMPARE(database.connection().rows(QStringLiteral("SELECT Name, State FROM NewTable1")),
@@ -360,10 +363,9 @@ private slots:
         const auto login = f.startLogin();
         MainWindow* main = login->mainWindow();
         QVERIFY(main);
-        writeFile(f.folder.filePath(QStringLiteral("a.txt")), "x,y\n1,2\n");
-        main->fileListModel().append(f.folder.filePath(QStringLiteral("a.txt")));
+        main->fileListModel().append(writeFile(f.folder.filePath(QStringLiteral("a.txt")), "x,y\n1,2\n"));
         f.ui.setBusy(true);
-        main->startImportButton()->click();
+        child<QPushButton>(main, "PushButton1")->click();
         QCOMPARE(f.ui.shown, QList<Shown>());
         QCOMPARE(database.connection().firstColumn(QStringLiteral("SHOW TABLES")), QStringList());
     }

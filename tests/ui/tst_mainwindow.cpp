@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "TestRegistry.h"
 #include "WidgetChecks.h"
 
@@ -107,8 +108,7 @@ private slots:
         QFETCH(bool, enabled);
 
         MainWindow window;
-        auto* control = window.findChild<QWidget*>(name);
-        QVERIFY2(control, qPrintable(name));
+        auto* control = child<QWidget>(window, name);
         QVERIFY(control->inherits(qPrintable(kind)));
         QCOMPARE(control->parentWidget()->objectName(), container);
         QCOMPARE(captionOf(control), caption);
@@ -127,7 +127,7 @@ private slots:
     void tabOrderFollowsTheForm()
     {
         MainWindow window;
-        QCOMPARE(tabOrder(window.fileList()),
+        QCOMPARE(tabOrder(child<QTreeView>(window, "ListView1")),
                  QStringList({"ListView1",   "PushButton2", "PushButton7", "PushButton3", "PushButton4", "Option5",
                               "Option6",     "Option7",     "Text3",       "PushButton6", "Option1",     "Option2",
                               "Text2",       "Option3",     "Option4",     "List1",       "Check2",      "PushButton1",
@@ -138,15 +138,17 @@ private slots:
     {
         MainWindow window;
         QStringList checked;
-        for (const QButtonGroup* group : {window.separatorGroup(), window.modeGroup(), window.columnNamingGroup()}) {
+        for (const QButtonGroup* group :
+             {child<QButtonGroup>(window, "separatorGroup"), child<QButtonGroup>(window, "modeGroup"),
+              child<QButtonGroup>(window, "columnNamingGroup")}) {
             QVERIFY(group->exclusive());
             checked << group->checkedButton()->objectName();
         }
         QCOMPARE(checked, QStringList({"Option5", "Option1", "Option3"}));
-        QVERIFY(!window.skipFirstLineBox()->isChecked());
+        QVERIFY(!child<QCheckBox>(window, "Check2")->isChecked());
         // Everything inside the disabled append frame is unusable, its help button included.
-        QVERIFY(!window.appendHelpButton()->isEnabled());
-        QVERIFY(window.createFrame()->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "PushButton8")->isEnabled());
+        QVERIFY(child<QGroupBox>(window, "Frame3")->isEnabled());
     }
 
     void optionGroupsAreExplicit()
@@ -160,23 +162,26 @@ private slots:
             return result;
         };
         QCOMPARE(
-            QList<QStringList>(
-                {names(window.separatorGroup()), names(window.modeGroup()), names(window.columnNamingGroup())}),
+            QList<QStringList>({names(child<QButtonGroup>(window, "separatorGroup")),
+                                names(child<QButtonGroup>(window, "modeGroup")),
+                                names(child<QButtonGroup>(window, "columnNamingGroup"))}),
             QList<QStringList>({{"Option5", "Option6", "Option7"}, {"Option1", "Option2"}, {"Option3", "Option4"}}));
 
         // Selecting one member clears the others of its group only.
-        window.appendTableOption()->click();
-        window.otherOption()->click();
-        QCOMPARE(QList<QAbstractButton*>({window.separatorGroup()->checkedButton(), window.modeGroup()->checkedButton(),
-                                          window.columnNamingGroup()->checkedButton()}),
-                 QList<QAbstractButton*>(
-                     {window.otherOption(), window.appendTableOption(), window.namesFromFirstLineOption()}));
+        child<QRadioButton>(window, "Option2")->click();
+        child<QRadioButton>(window, "Option7")->click();
+        QCOMPARE(
+            QList<QAbstractButton*>({child<QButtonGroup>(window, "separatorGroup")->checkedButton(),
+                                     child<QButtonGroup>(window, "modeGroup")->checkedButton(),
+                                     child<QButtonGroup>(window, "columnNamingGroup")->checkedButton()}),
+            QList<QAbstractButton*>({child<QRadioButton>(window, "Option7"), child<QRadioButton>(window, "Option2"),
+                                     child<QRadioButton>(window, "Option3")}));
     }
 
     void fileListHasOneColumn()
     {
         MainWindow window;
-        QTreeView* list = window.fileList();
+        QTreeView* list = child<QTreeView>(window, "ListView1");
         QCOMPARE(list->model()->columnCount(), 1);
         QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Text Files"));
         QCOMPARE(list->columnWidth(0), 300);
@@ -195,7 +200,7 @@ private slots:
     void longPathsKeepTheirFileNameInView()
     {
         MainWindow window;
-        QTreeView* list = window.fileList();
+        QTreeView* list = child<QTreeView>(window, "ListView1");
         const QString path =
             QStringLiteral("/home/ada/data/archive/very/long/folder/name/and/more/shipments-with-a-long-name.txt");
         window.fileListModel().append(QStringLiteral("/data/short.txt"));
@@ -260,13 +265,14 @@ private slots:
     void moveButtonsCarryTheirArrows()
     {
         MainWindow window;
-        for (QPushButton* button : {window.moveUpButton(), window.moveDownButton()}) {
+        for (QPushButton* button :
+             {child<QPushButton>(window, "PushButton2"), child<QPushButton>(window, "PushButton7")}) {
             QCOMPARE(button->iconSize(), QSize(32, 32));
             QVERIFY(!button->icon().isNull());
             QCOMPARE(button->icon().availableSizes(), QList<QSize>({QSize(32, 32)}));
         }
-        QVERIFY(window.moveUpButton()->icon().pixmap(32).toImage() !=
-                window.moveDownButton()->icon().pixmap(32).toImage());
+        QVERIFY(child<QPushButton>(window, "PushButton2")->icon().pixmap(32).toImage() !=
+                child<QPushButton>(window, "PushButton7")->icon().pixmap(32).toImage());
     }
 
     void pushButtonsUseTheLargerFont()
@@ -279,7 +285,7 @@ private slots:
         }
         QCOMPARE(wrong, QStringList());
         QCOMPARE(window.findChildren<QPushButton*>().size(), 10);
-        QCOMPARE(window.tableNameBox()->font().pointSizeF(), 9.0);
+        QCOMPARE(child<QLineEdit>(window, "Text2")->font().pointSizeF(), 9.0);
     }
 
     void optionCaptionsAreNotCutOff()
@@ -302,29 +308,16 @@ private slots:
         QCOMPARE(cut, QStringList());
     }
 
+    // The controls the benchmark and the screenshots drive by their readable names.
     void accessorsNameTheControls()
     {
         MainWindow window;
-        const QList<QWidget*> controls{
-            window.fileList(),          window.moveUpButton(),        window.moveDownButton(),
-            window.addFilesButton(),    window.addFolderButton(),     window.loadSamplesButton(),
-            window.clearListButton(),   window.separatorFrame(),      window.separatorLabel(),
-            window.commaSpaceOption(),  window.commaOption(),         window.otherOption(),
-            window.otherSeparatorBox(), window.separatorHelpButton(), window.createAppendFrame(),
-            window.createTableOption(), window.appendTableOption(),   window.createFrame(),
-            window.tableNameLabel(),    window.tableNameBox(),        window.namesFromFirstLineOption(),
-            window.namesTypedOption(),  window.appendFrame(),         window.appendTableLabel(),
-            window.tableList(),         window.skipFirstLineBox(),    window.appendHelpButton(),
-            window.startImportButton(), window.switchDatabaseButton()};
+        const QList<QWidget*> controls{window.commaOption(), window.tableNameBox(), window.detectTypesBox(),
+                                       window.startImportButton()};
         QStringList names;
         for (const QWidget* control : controls)
             names << control->objectName();
-        QCOMPARE(names,
-                 QStringList({"ListView1",    "PushButton2", "PushButton7", "PushButton3", "PushButton4", "PushButton9",
-                              "PushButton10", "Frame1",      "Label3",      "Option5",     "Option6",     "Option7",
-                              "Text3",        "PushButton6", "Frame2",      "Option1",     "Option2",     "Frame3",
-                              "Label5",       "Text2",       "Option3",     "Option4",     "Frame4",      "Label2",
-                              "List1",        "Check2",      "PushButton8", "PushButton1", "PushButton5"}));
+        QCOMPARE(names, QStringList({"Option6", "Text2", "DetectTypes", "PushButton1"}));
     }
 };
 

@@ -1,3 +1,5 @@
+#include "Child.h"
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 #include "TextFixtures.h"
 #include "WindowFixture.h"
@@ -36,7 +38,7 @@ QString samplePath(const char* name)
 // first line holds the column headers.
 QStringList tableTexts(const PreviewDialog& dialog)
 {
-    const auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("RecordsTable"));
+    const auto* table = child<QTableWidget>(dialog, QStringLiteral("RecordsTable"));
     QStringList lines;
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column)
@@ -53,7 +55,7 @@ QStringList tableTexts(const PreviewDialog& dialog)
 
 QString labelText(const PreviewDialog& dialog, const char* name)
 {
-    const auto* label = dialog.findChild<QLabel*>(QLatin1String(name));
+    const auto* label = child<QLabel>(dialog, name);
     return label->isVisibleTo(&dialog) ? label->text() : QStringLiteral("(hidden)");
 }
 
@@ -78,11 +80,7 @@ private:
 
     QString write(WindowFixture& f, const QString& name, const QByteArray& bytes)
     {
-        const QString path = f.folder.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the fixture");
-        return path;
+        return writeFile(f.folder.filePath(name), bytes);
     }
 
 private slots:
@@ -111,8 +109,8 @@ private slots:
         const QString path =
             file.isEmpty() ? write(f, QStringLiteral("people.txt"), bytes) : samplePath(qPrintable(file));
         const auto main = loadMain(f, {path});
-        main->otherOption()->click();
-        main->otherSeparatorBox()->setText(QStringLiteral("{TAB}"));
+        child<QRadioButton>(main, "Option7")->click();
+        child<QLineEdit>(main, "Text3")->setText(QStringLiteral("{TAB}"));
         main->previewAction()->trigger();
 
         PreviewDialog* dialog = main->previewDialog();
@@ -143,13 +141,13 @@ private slots:
         const QString path = write(f, QStringLiteral("ragged.csv"),
                                    "id,name,town\n1,Ada,Penzance\n2,Bo\n3,Cy,Truro,extra\nalone\n4,,\n");
         const auto main = loadMain(f, {path});
-        main->commaOption()->click();
+        child<QRadioButton>(main, "Option6")->click();
         main->previewAction()->trigger();
         const PreviewDialog& dialog = *main->previewDialog();
         QCOMPARE(tableTexts(dialog),
                  QStringList({"Fields|id|name|town", "1|3|id|name|town", "2|3|1|Ada|Penzance", "3|2 \u2260 3|2|Bo|NULL",
                               "4|4 \u2260 3|3|Cy|Truro", "5|1 \u2260 3|alone|NULL|NULL", "6|3|4|NULL|NULL"}));
-        const auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("RecordsTable"));
+        const auto* table = child<QTableWidget>(dialog, QStringLiteral("RecordsTable"));
         QList<bool> marked;
         for (int row = 0; row < table->rowCount(); ++row)
             marked << (table->item(row, 0)->background().style() != Qt::NoBrush);
@@ -175,27 +173,27 @@ private slots:
         QCOMPARE(labelText(dialog, "HintLabel"), QStringLiteral("This file looks separated by ';'"));
         QCOMPARE(tableTexts(dialog).first(), QStringLiteral("Fields|DateSiteFaceHolesChargekgTonnesbroken"));
 
-        main->otherOption()->click();
-        main->otherSeparatorBox()->setText(QStringLiteral(";"));
+        child<QRadioButton>(main, "Option7")->click();
+        child<QLineEdit>(main, "Text3")->setText(QStringLiteral(";"));
         QCOMPARE(labelText(dialog, "HintLabel"), QStringLiteral("(hidden)"));
         QCOMPARE(tableTexts(dialog).mid(0, 3), QStringList({"Fields|Date|Site|Face|Holes|Chargekg|Tonnesbroken",
                                                             "1|6|Date|Site|Face|Holes|Charge kg|Tonnes broken",
                                                             "2|6|2021-03-01|Hollins Edge|North|24|410|3800"}));
 
-        main->detectTypesBox()->click();
+        child<QCheckBox>(main, "DetectTypes")->click();
         QCOMPARE(tableTexts(dialog).at(1), QStringLiteral("Type||DATE|TEXT|TEXT|BIGINT|BIGINT|BIGINT"));
         QVERIFY(labelText(dialog, "NotesLabel")
                     .contains(u"Types judged from the records shown only; the import reads the whole file."));
 
         // Names typed at the start: the columns are numbered; append mode has no types.
-        main->namesTypedOption()->click();
+        child<QRadioButton>(main, "Option4")->click();
         QCOMPARE(tableTexts(dialog).first(), QStringLiteral("Fields|c1|c2|c3|c4|c5|c6"));
-        main->appendTableOption()->click();
+        child<QRadioButton>(main, "Option2")->click();
         QCOMPARE(tableTexts(dialog).at(1), QStringLiteral("1|6|Date|Site|Face|Holes|Charge kg|Tonnes broken"));
 
         // A closed preview is not read again.
         const_cast<PreviewDialog&>(dialog).close();
-        main->createTableOption()->click();
+        child<QRadioButton>(main, "Option1")->click();
         QCOMPARE(tableTexts(dialog).at(1), QStringLiteral("1|6|Date|Site|Face|Holes|Charge kg|Tonnes broken"));
     }
 
@@ -206,7 +204,7 @@ private slots:
                                    "name,town,note\n\"Pellow, Ada\",Penzance,\"said \"\"hello\"\"\"\n"
                                    "\"two\nlines\",x,\"\"\n");
         const auto main = loadMain(f, {path});
-        main->commaOption()->click();
+        child<QRadioButton>(main, "Option6")->click();
         main->previewAction()->trigger();
         const PreviewDialog& dialog = *main->previewDialog();
         QCOMPARE(tableTexts(dialog).at(2), QStringLiteral("2|4 \u2260 3|Pellow| Ada|Penzance"));
@@ -214,7 +212,7 @@ private slots:
         QCOMPARE(labelText(dialog, "QuotesHintLabel"),
                  QStringLiteral("Field counts differ and the lines hold double quotes: perhaps tick \"Fields may be "
                                 "enclosed in double quotes\""));
-        main->quotedFieldsBox()->click();
+        child<QCheckBox>(main, "QuotedFields")->click();
         QCOMPARE(tableTexts(dialog).mid(2),
                  QStringList({"2|3|Pellow, Ada|Penzance|said \"hello\"", "3|3|two\u21b5lines|x|"}));
         QCOMPARE(labelText(dialog, "QuotesHintLabel"), QStringLiteral("(hidden)"));
@@ -258,7 +256,7 @@ private slots:
         const QString second = write(f, QStringLiteral("second.csv"), "c,d\n3,4\n");
         const auto main = loadMain(f, {first, second});
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        QTreeView* list = main->fileList();
+        QTreeView* list = child<QTreeView>(main, "ListView1");
         const QPoint onSecond = list->visualRect(main->fileListModel().index(1)).center();
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onSecond, list->viewport()->mapToGlobal(onSecond));
         QApplication::sendEvent(list->viewport(), &menuEvent);
@@ -292,7 +290,7 @@ private slots:
         WindowFixture f;
         const auto main = loadMain(f, {QStringLiteral("/data/a.txt"), QStringLiteral("/data/b.txt")});
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        QTreeView* list = main->fileList();
+        QTreeView* list = child<QTreeView>(main, "ListView1");
         const QPoint onFirst = list->visualRect(main->fileListModel().index(0)).center();
         const QPoint onSecond = list->visualRect(main->fileListModel().index(1)).center();
         QTest::mousePress(list->viewport(), Qt::RightButton, {}, onFirst);

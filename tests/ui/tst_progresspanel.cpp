@@ -1,3 +1,5 @@
+#include "Child.h"
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 #include "WindowFixture.h"
 
@@ -55,15 +57,8 @@ QStringList rowText(const QTableWidget* table, int row)
 
 QPushButton* refusedLink(const ProgressPanel& panel, int row)
 {
-    return qobject_cast<QPushButton*>(panel.reportTable()->cellWidget(row, ProgressPanel::RefusedColumn));
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
+    return qobject_cast<QPushButton*>(
+        child<QTableWidget>(panel, "reportTable")->cellWidget(row, ProgressPanel::RefusedColumn));
 }
 
 // "n,v" and the numbered lines from..to, one value each.
@@ -109,7 +104,7 @@ struct MainWindowRun
         login = f.startLogin(nullptr);
         main = login->mainWindow();
         if (main)
-            main->commaOption()->click();
+            child<QRadioButton>(main, "Option6")->click();
     }
     ~MainWindowRun() { QtUserInterface::setDialogHookForTesting({}); }
 
@@ -197,23 +192,30 @@ private slots:
         panel.showProgress(progress);
 
         QVERIFY(panel.isVisible());
-        QCOMPARE((QStringList{panel.statusLabel()->text(), panel.fileLabel()->text(), panel.fileLabel()->toolTip(),
-                              panel.rowsStoredLabel()->text(), panel.linesRefusedLabel()->text(),
-                              panel.rowsPerSecondLabel()->text(), panel.timeLeftLabel()->text()}),
-                 (QStringList{"Importing file 2 of 3", "orders 2021.txt", "/data/orders 2021.txt", "1,234,567", "12",
-                              "45,679", "1:02:05"}));
-        QCOMPARE((QList<int>{panel.fileBar()->value(), panel.queueBar()->value(), panel.fileBar()->maximum()}),
-                 (QList<int>{250, 750, 1000}));
-        QVERIFY(panel.reportTable()->isHidden());
-        QVERIFY(panel.reportFolderLabel()->isHidden());
-        QVERIFY(panel.cancelButton()->isVisible() && panel.cancelButton()->isEnabled());
-        QVERIFY(panel.closeButton()->isHidden());
+        QCOMPARE(
+            (QStringList{child<QLabel>(panel, "statusLabel")->text(), child<QLabel>(panel, "fileLabel")->text(),
+                         child<QLabel>(panel, "fileLabel")->toolTip(), child<QLabel>(panel, "rowsStoredLabel")->text(),
+                         child<QLabel>(panel, "linesRefusedLabel")->text(),
+                         child<QLabel>(panel, "rowsPerSecondLabel")->text(),
+                         child<QLabel>(panel, "timeLeftLabel")->text()}),
+            (QStringList{"Importing file 2 of 3", "orders 2021.txt", "/data/orders 2021.txt", "1,234,567", "12",
+                         "45,679", "1:02:05"}));
+        QCOMPARE(
+            (QList<int>{child<QProgressBar>(panel, "fileBar")->value(), child<QProgressBar>(panel, "queueBar")->value(),
+                        child<QProgressBar>(panel, "fileBar")->maximum()}),
+            (QList<int>{250, 750, 1000}));
+        QVERIFY(child<QTableWidget>(panel, "reportTable")->isHidden());
+        QVERIFY(child<QLabel>(panel, "reportFolderLabel")->isHidden());
+        QVERIFY(child<QPushButton>(panel, "cancelButton")->isVisible() &&
+                child<QPushButton>(panel, "cancelButton")->isEnabled());
+        QVERIFY(child<QPushButton>(panel, "closeButton")->isHidden());
         QVERIFY(!panel.cancelRequested());
 
         progress.secondsLeft = -1;
         progress.fileBytes = 0;
         panel.showProgress(progress);
-        QCOMPARE((QStringList{panel.timeLeftLabel()->text(), QString::number(panel.fileBar()->value())}),
+        QCOMPARE((QStringList{child<QLabel>(panel, "timeLeftLabel")->text(),
+                              QString::number(child<QProgressBar>(panel, "fileBar")->value())}),
                  (QStringList{"estimating", "0"}));
     }
 
@@ -244,12 +246,12 @@ private slots:
         ui.showRunReport(report);
 
         const QRect available = panel->screen()->availableGeometry();
-        const QPushButton* close = panel->closeButton();
+        const QPushButton* close = child<QPushButton>(panel, "closeButton");
         QCOMPARE(QList<QVariant>({panel->windowHandle()->type(),
                                   QVariant::fromValue(panel->windowHandle()->transientParent() == main.windowHandle()),
                                   available.contains(panel->frameGeometry()),
                                   available.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())),
-                                  panel->reportTable()->verticalScrollBar()->maximum() > 0}),
+                                  child<QTableWidget>(panel, "reportTable")->verticalScrollBar()->maximum() > 0}),
                  QList<QVariant>({Qt::Dialog, true, true, true, true}));
     }
 
@@ -270,25 +272,26 @@ private slots:
         panel.showProgress({});
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         if (how == QLatin1String("button"))
-            QTest::mouseClick(panel.cancelButton(), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(panel, "cancelButton"), Qt::LeftButton);
         else if (how == QLatin1String("esc"))
             QTest::keyClick(&panel, Qt::Key_Escape);
         else
             QVERIFY(!panel.close());
-        QCOMPARE((QList<bool>{panel.cancelRequested(), panel.cancelButton()->isEnabled(), panel.isVisible()}),
+        QCOMPARE((QList<bool>{panel.cancelRequested(), child<QPushButton>(panel, "cancelButton")->isEnabled(),
+                              panel.isVisible()}),
                  (QList<bool>{true, false, true}));
-        QVERIFY(panel.statusLabel()->text().startsWith(QStringLiteral("Stopping")));
+        QVERIFY(child<QLabel>(panel, "statusLabel")->text().startsWith(QStringLiteral("Stopping")));
 
         RunReport report = exampleReport(QString());
         report.cancelled = true;
         panel.showReport(report);
         QVERIFY(!panel.cancelRequested());
-        QVERIFY(panel.cancelButton()->isHidden());
-        QVERIFY(panel.closeButton()->isVisible());
+        QVERIFY(child<QPushButton>(panel, "cancelButton")->isHidden());
+        QVERIFY(child<QPushButton>(panel, "closeButton")->isVisible());
         if (how == QLatin1String("esc"))
             QTest::keyClick(&panel, Qt::Key_Escape);
         else
-            QTest::mouseClick(panel.closeButton(), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(panel, "closeButton"), Qt::LeftButton);
         QVERIFY(panel.isHidden());
     }
 
@@ -301,7 +304,7 @@ private slots:
         panel.showProgress({});
         panel.showReport(exampleReport(QStringLiteral("/runs/20240102-030405")));
 
-        QTableWidget* table = panel.reportTable();
+        QTableWidget* table = child<QTableWidget>(panel, "reportTable");
         QVERIFY(table->isVisible());
         QCOMPARE(table->rowCount(), 3);
         QCOMPARE(rowText(table, 0), QStringList({"mixed.txt", "NewTable1", "Imported", "5", "2", "1", "2", "9", ""}));
@@ -314,14 +317,17 @@ private slots:
                                 "In doubt: lines 4,001 to 6,000 (their COMMIT was never answered).\n"
                                 "Not stored: line 6,001 to the end of the file."));
         QVERIFY(!refusedLink(panel, 1) && !refusedLink(panel, 2));
-        QCOMPARE((QStringList{panel.statusLabel()->text(), panel.rowsStoredLabel()->text(),
-                              panel.linesRefusedLabel()->text(), panel.rowsPerSecondLabel()->text()}),
-                 (QStringList{"Finished in 0:02.", "4,004", "2", "2,002"}));
+        QCOMPARE(
+            (QStringList{child<QLabel>(panel, "statusLabel")->text(), child<QLabel>(panel, "rowsStoredLabel")->text(),
+                         child<QLabel>(panel, "linesRefusedLabel")->text(),
+                         child<QLabel>(panel, "rowsPerSecondLabel")->text()}),
+            (QStringList{"Finished in 0:02.", "4,004", "2", "2,002"}));
 
         QTest::mouseClick(refusedLink(panel, 0), Qt::LeftButton);
         QCOMPARE(opened, QStringList({"/runs/20240102-030405/1-mixed.txt.refused.txt"}));
-        QVERIFY(panel.reportFolderLabel()->text().contains(QStringLiteral(">/runs/20240102-030405</a>")));
-        emit panel.reportFolderLabel()->linkActivated(QStringLiteral("file:///runs/20240102-030405"));
+        QVERIFY(
+            child<QLabel>(panel, "reportFolderLabel")->text().contains(QStringLiteral(">/runs/20240102-030405</a>")));
+        emit child<QLabel>(panel, "reportFolderLabel")->linkActivated(QStringLiteral("file:///runs/20240102-030405"));
         QCOMPARE(opened.last(), QStringLiteral("/runs/20240102-030405"));
     }
 
@@ -345,11 +351,13 @@ private slots:
         packed.outcome = FileOutcome::NotText;
         report.files = {noRow, packed};
         panel.showReport(report);
-        QCOMPARE((QList<QStringList>{rowText(panel.reportTable(), 0), rowText(panel.reportTable(), 1)}),
+        QCOMPARE((QList<QStringList>{rowText(child<QTableWidget>(panel, "reportTable"), 0),
+                                     rowText(child<QTableWidget>(panel, "reportTable"), 1)}),
                  (QList<QStringList>{
                      {"scores.csv", "NewTable1", "Imported", "0", "0", "2", "", "", noRow.hint},
                      {"orders.csv.gz", "NewTable2", "Not a text file, nothing sent", "0", "0", "0", "", "", ""}}));
-        QCOMPARE(panel.reportTable()->horizontalHeaderItem(ProgressPanel::HintColumn)->text(), QStringLiteral("Hint"));
+        QCOMPARE(child<QTableWidget>(panel, "reportTable")->horizontalHeaderItem(ProgressPanel::HintColumn)->text(),
+                 QStringLiteral("Hint"));
     }
 
     void aReportThatCouldNotBeWrittenSaysWhy()
@@ -358,11 +366,12 @@ private slots:
         RunReport report = exampleReport(QString());
         report.writeError = QStringLiteral("Could not make the folder /runs.");
         panel.showReport(report);
-        QCOMPARE(panel.reportFolderLabel()->text(),
+        QCOMPARE(child<QLabel>(panel, "reportFolderLabel")->text(),
                  QStringLiteral("Not everything could be written: Could not make the folder /runs."));
         // Without a folder there is no refused-lines file to open.
         QVERIFY(!refusedLink(panel, 0));
-        QCOMPARE(cellText(panel.reportTable(), 0, ProgressPanel::RefusedColumn), QStringLiteral("2"));
+        QCOMPARE(cellText(child<QTableWidget>(panel, "reportTable"), 0, ProgressPanel::RefusedColumn),
+                 QStringLiteral("2"));
     }
 
     // A file's refused lines that could not be written are not offered to be opened: the count says why, and
@@ -385,12 +394,13 @@ private slots:
         panel.showReport(report);
 
         QVERIFY(!refusedLink(panel, 0));
-        QCOMPARE(cellText(panel.reportTable(), 0, ProgressPanel::RefusedColumn), QStringLiteral("2"));
-        QCOMPARE(panel.reportTable()->item(0, ProgressPanel::RefusedColumn)->toolTip(),
+        QCOMPARE(cellText(child<QTableWidget>(panel, "reportTable"), 0, ProgressPanel::RefusedColumn),
+                 QStringLiteral("2"));
+        QCOMPARE(child<QTableWidget>(panel, "reportTable")->item(0, ProgressPanel::RefusedColumn)->toolTip(),
                  QStringLiteral("The refused lines could not be written: No space left on device"));
-        QCOMPARE(rowText(panel.reportTable(), 3),
+        QCOMPARE(rowText(child<QTableWidget>(panel, "reportTable"), 3),
                  QStringList({"empty.txt", "NewTable4", "Empty file, nothing sent", "0", "0", "0", "", "", ""}));
-        QCOMPARE(panel.reportFolderLabel()->text(),
+        QCOMPARE(child<QLabel>(panel, "reportFolderLabel")->text(),
                  QStringLiteral("Report and refused lines: <a href=\"file:///runs/20240102-030405\">"
                                 "/runs/20240102-030405</a><br>Not everything could be written: Could not write "
                                 "/runs/20240102-030405/1-mixed.txt.refused.txt: No space left on device"));
@@ -420,8 +430,9 @@ private slots:
             const ProgressPanel* panel = run.main->progressPanel();
             if (!panel || !panel->runShown())
                 return;
-            samples.append({figure(panel->rowsStoredLabel()), panel->fileBar()->value(), panel->queueBar()->value(),
-                            panel->statusLabel()->text()});
+            samples.append(
+                {figure(child<QLabel>(panel, "rowsStoredLabel")), child<QProgressBar>(panel, "fileBar")->value(),
+                 child<QProgressBar>(panel, "queueBar")->value(), child<QLabel>(panel, "statusLabel")->text()});
             rowsSeen.insert(samples.last().rows);
             // A slow window until a few row counts have been seen: each look takes longer than the panel waits
             // between two updates, so the next look finds the figures of the rows stored since, however quickly
@@ -430,7 +441,7 @@ private slots:
                 QThread::msleep(260);
         });
         sampler.start();
-        run.main->startImportButton()->click();
+        child<QPushButton>(run.main, "PushButton1")->click();
         sampler.stop();
 
         QCOMPARE(run.boxes, QStringList({ApplicationTitle() + " | Done."}));
@@ -451,10 +462,11 @@ private slots:
         QCOMPARE(samples.last().status, QStringLiteral("Importing file 2 of 2"));
 
         const ProgressPanel* panel = run.main->progressPanel();
-        QCOMPARE((QList<qint64>{figure(panel->rowsStoredLabel()), panel->queueBar()->value(),
-                                panel->reportTable()->rowCount()}),
+        QCOMPARE((QList<qint64>{figure(child<QLabel>(panel, "rowsStoredLabel")),
+                                child<QProgressBar>(panel, "queueBar")->value(),
+                                child<QTableWidget>(panel, "reportTable")->rowCount()}),
                  (QList<qint64>{150000, 1000, 2}));
-        QCOMPARE(rowText(panel->reportTable(), 0),
+        QCOMPARE(rowText(child<QTableWidget>(panel, "reportTable"), 0),
                  QStringList({"a.txt", "NewTable1", "Imported", "120,000", "0", "0", "2", "120,001", ""}));
     }
 
@@ -483,7 +495,7 @@ private slots:
             ProgressPanel* panel = run.main->progressPanel();
             if (!panel)
                 return;
-            if (figure(panel->rowsStoredLabel()) == 0) {
+            if (figure(child<QLabel>(panel, "rowsStoredLabel")) == 0) {
                 // A slow window until the first rows are shown: each look takes longer than the panel waits
                 // between two updates, so the press comes a look after the first rows are stored, well before
                 // the end of the file however quickly this machine stores them.
@@ -494,18 +506,18 @@ private slots:
             if (byEsc)
                 QTest::keyClick(panel, Qt::Key_Escape);
             else
-                QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
-            atPress = {panel->statusLabel()->text().startsWith(QStringLiteral("Stopping")),
-                       panel->cancelButton()->isEnabled(), run.main->userInterface().cancelRequested()};
+                QTest::mouseClick(child<QPushButton>(panel, "cancelButton"), Qt::LeftButton);
+            atPress = {child<QLabel>(panel, "statusLabel")->text().startsWith(QStringLiteral("Stopping")),
+                       child<QPushButton>(panel, "cancelButton")->isEnabled(), panel->cancelRequested()};
         });
         person.start();
-        run.main->startImportButton()->click();
+        child<QPushButton>(run.main, "PushButton1")->click();
         person.stop();
 
         QCOMPARE(atPress, QList<bool>({true, false, true}));
         QCOMPARE(run.boxes, QStringList());
         const ProgressPanel* panel = run.main->progressPanel();
-        const QTableWidget* table = panel->reportTable();
+        const QTableWidget* table = child<QTableWidget>(panel, "reportTable");
         QCOMPARE(table->rowCount(), 2);
         const qint64 last = cellText(table, 0, ProgressPanel::LastLineColumn).remove(u',').toLongLong();
         QVERIFY2(last > 2 && last < 200001, qPrintable(QString::number(last)));
@@ -514,7 +526,7 @@ private slots:
                  QStringList({"big.txt", "NewTable1", "Cancelled", QLocale(QLocale::English).toString(last - 1), "0",
                               "0", "2", lastText, ""}));
         QCOMPARE(rowText(table, 1), QStringList({"after.txt", "", "Not started", "0", "0", "0", "", "", ""}));
-        QCOMPARE(figure(panel->rowsStoredLabel()), last - 1);
+        QCOMPARE(figure(child<QLabel>(panel, "rowsStoredLabel")), last - 1);
         // Exactly lines 2 to the last one the panel names are stored, each once.
         QCOMPARE((QList<qint64>{run.count(QStringLiteral("SELECT COUNT(*) FROM NewTable1")),
                                 run.count(QStringLiteral("SELECT COUNT(DISTINCT n) FROM NewTable1")),
@@ -522,8 +534,8 @@ private slots:
                                 run.count(QStringLiteral("SELECT MAX(CAST(n AS UNSIGNED)) FROM NewTable1"))}),
                  (QList<qint64>{last - 1, last - 1, 2, last}));
         QCOMPARE(run.database.connection().firstColumn(QStringLiteral("SHOW TABLES")), QStringList({"NewTable1"}));
-        QVERIFY(panel->statusLabel()->text().startsWith(QStringLiteral("Cancelled")));
-        QVERIFY(!run.main->userInterface().cancelRequested());
+        QVERIFY(child<QLabel>(panel, "statusLabel")->text().startsWith(QStringLiteral("Cancelled")));
+        QVERIFY(!panel->cancelRequested());
         QVERIFY(!run.main->importRunning());
     }
 
@@ -550,16 +562,16 @@ private slots:
             ++offered;
             box.checkBox()->setChecked(true);
         });
-        run.main->startImportButton()->click();
+        child<QPushButton>(run.main, "PushButton1")->click();
 
         QCOMPARE(run.boxes.size(), 2);
         QVERIFY(run.boxes.at(0).startsWith(QStringLiteral("Application Error | Data too long for column 'v'")));
         QCOMPARE(run.boxes.at(1), ApplicationTitle() + " | Done.");
         QCOMPARE(offered, 1);
         ProgressPanel* panel = run.main->progressPanel();
-        QCOMPARE(rowText(panel->reportTable(), 0),
+        QCOMPARE(rowText(child<QTableWidget>(panel, "reportTable"), 0),
                  QStringList({"half.txt", "NewTable1", "Imported", "50", "50", "0", "3", "101", ""}));
-        QCOMPARE(figure(panel->linesRefusedLabel()), 50);
+        QCOMPARE(figure(child<QLabel>(panel, "linesRefusedLabel")), 50);
         QCOMPARE(run.count(QStringLiteral("SELECT COUNT(*) FROM NewTable1")), 50);
 
         QStringList opened;

@@ -1,3 +1,5 @@
+#include "Child.h"
+#include "FileFixtures.h"
 #include "TestRegistry.h"
 
 #include "LoginWindow.h"
@@ -21,6 +23,8 @@
 #include <QTest>
 
 using namespace quarrymark;
+using quarrymark::test::child;
+using quarrymark::test::writeFile;
 
 namespace {
 
@@ -47,14 +51,6 @@ QStringList backgroundsOtherThan(QWidget& window, const QColor& colour, bool kin
     return names;
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 } // namespace
 
 class WindowLookTest : public QObject
@@ -76,11 +72,11 @@ private slots:
         ApplyPlainColours(&window);
         QCOMPARE(backgroundsOtherThan(window, buttonFace(), true), QStringList());
         QVERIFY(window.autoFillBackground());
-        QVERIFY(window.appendFrame()->autoFillBackground());
-        QVERIFY(window.skipFirstLineBox()->autoFillBackground());
+        QVERIFY(child<QGroupBox>(window, "Frame4")->autoFillBackground());
+        QVERIFY(child<QCheckBox>(window, "Check2")->autoFillBackground());
         // Boxes, lists and push buttons keep their own look.
-        QVERIFY(!window.tableNameBox()->autoFillBackground());
-        QVERIFY(!window.startImportButton()->autoFillBackground());
+        QVERIFY(!child<QLineEdit>(window, "Text2")->autoFillBackground());
+        QVERIFY(!child<QPushButton>(window, "PushButton1")->autoFillBackground());
     }
 
     void loginWindowStaysWhiteWithoutSkin()
@@ -125,9 +121,9 @@ private slots:
         QCOMPARE(shot.size(), QSize(536, 243));
         // The skin's own background, not the plain button face, fills the window.
         QCOMPARE(shot.pixelColor(3, 3), QColor(0xe9, 0xed, 0xf2));
-        QCOMPARE(window.passwordBox()->displayText(), QString());
-        window.passwordBox()->setText(QStringLiteral("abc"));
-        QCOMPARE(window.passwordBox()->displayText(), QStringLiteral("***"));
+        QCOMPARE(child<QLineEdit>(window, "Text3")->displayText(), QString());
+        child<QLineEdit>(window, "Text3")->setText(QStringLiteral("abc"));
+        QCOMPARE(child<QLineEdit>(window, "Text3")->displayText(), QStringLiteral("***"));
     }
 
     void pointerFiles_data()

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "TestRegistry.h"
 
 #include "MainWindow.h"
@@ -16,6 +17,7 @@
 #include <QWindow>
 
 using namespace quarrymark;
+using quarrymark::test::child;
 
 namespace {
 
@@ -200,7 +202,7 @@ private slots:
         seen << QStringLiteral("clicked after the run: ") + stacking(main, *panel);
 
         const QRect available = panel->screen()->availableGeometry();
-        const QPushButton* close = panel->closeButton();
+        const QPushButton* close = child<QPushButton>(panel, "closeButton");
         seen << (available.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size()))
                      ? QStringLiteral("Close on the screen")
                      : QStringLiteral("Close off the screen"));

@@ -44,10 +44,10 @@ void loadLoginWindow(LoginView& window, SettingsStore& store, UserInterface& ui,
         label += 2;
     }
 
-    const ConnectionSettings entered = window.enteredLogin();
+    const ConnectionSettings entered = window.connectionSettings();
     const bool filled = !entered.server.isEmpty() && !entered.user.isEmpty() && !entered.password.isEmpty() &&
                         !entered.database.isEmpty();
-    if (filled && guard.condition(118, [&] { return OpenCheckConnection(window.enteredLogin()); }))
+    if (filled && guard.condition(118, [&] { return OpenCheckConnection(window.connectionSettings()); }))
         guard.step(120, [&] { nextClicked(window, ui); });
 }
 
@@ -98,7 +98,7 @@ void testConnectionClicked(LoginView& window, UserInterface& ui)
         if (!connection)
             throw Failure(QStringLiteral("No connection object."));
         // The boxes as they are after the pending events ran.
-        connection->open(BuildConnectionString(window.enteredLogin()));
+        connection->open(BuildConnectionString(window.connectionSettings()));
         // The hourglass stays until the person has read the message.
         ui.message(connectionSuccessfulText());
         ui.setBusy(false);
@@ -143,9 +143,9 @@ void nextClicked(LoginView& window, UserInterface& ui)
 {
     keepPassword(window.passwordKeeper(), ui);
     StepGuard guard(ui, form1("PushButton3_Click"));
-    if (!guard.condition(100, [&] { return OpenCheckConnection(window.enteredLogin()); }))
+    if (!guard.condition(100, [&] { return OpenCheckConnection(window.connectionSettings()); }))
         return;
-    guard.step(102, [&] { FillTableList(window.mainTableList(), window.enteredLogin(), ui); });
+    guard.step(102, [&] { FillTableList(window.mainTableList(), window.connectionSettings(), ui); });
     // Closed while the list filled (events run meanwhile): the program is ending, nothing more is shown.
     if (ui.stopRequested())
         return;

@@ -18,7 +18,7 @@ public:
     virtual ~LoginView() = default;
 
     // The five boxes as they are now, and one box given a text (as if typed: its change handler runs).
-    virtual ConnectionSettings enteredLogin() const = 0;
+    virtual ConnectionSettings connectionSettings() const = 0;
     virtual void setBoxText(LoginField field, const QString& text) = 0;
 
     // The load's own steps on the window: the skin and the hand pointer (both looked for in the program

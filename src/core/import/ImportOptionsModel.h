@@ -81,7 +81,6 @@ public:
 
     // Option buttons are numbered as their controls, 1 to 7.
     bool isSelected(int option) const;
-    int check2() const { return m_check2; }
     const QString& text2() const { return m_text2; }
     const QString& text3() const { return m_text3; }
     bool quotedFields() const { return m_quotedFields; }

@@ -27,7 +27,7 @@ QString localHostName()
     return QSysInfo::machineHostName();
 }
 
-const std::array kDefinitions{
+constexpr std::array kDefinitions{
     SettingDefinition{SettingKey::Option1, "Option1", fixed<kTrueNumber>},
     SettingDefinition{SettingKey::Option2, "Option2", fixed<kFalseNumber>},
     SettingDefinition{SettingKey::Option3, "Option3", fixed<kTrueNumber>},
@@ -49,6 +49,19 @@ const std::array kDefinitions{
     SettingDefinition{SettingKey::QuotedFields, "QuotedFields", fixed<kFalseWord>},
     SettingDefinition{SettingKey::DetectTypes, "DetectTypes", fixed<kFalseWord>},
 };
+
+// settingDefinition(key) indexes the table by the key's value: every key has its row, in the enum's order.
+constexpr bool inKeyOrder()
+{
+    for (std::size_t i = 0; i < kDefinitions.size(); ++i) {
+        if (kDefinitions[i].key != static_cast<SettingKey>(i))
+            return false;
+    }
+    return true;
+}
+static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::DetectTypes) + 1,
+              "every SettingKey has a row in the settings table (DetectTypes is the last key)");
+static_assert(inKeyOrder(), "the settings table lists the keys in the order of SettingKey");
 
 } // namespace
 

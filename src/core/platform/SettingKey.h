@@ -28,7 +28,7 @@ enum class SettingKey {
     LastFolder,
     Snapshot,
     QuotedFields,
-    DetectTypes,
+    DetectTypes, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition

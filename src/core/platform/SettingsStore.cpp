@@ -57,13 +57,6 @@ SettingsStore::SettingsStore(const QString& filePath, SecretStore* secrets, Sett
 
 SettingsStore::~SettingsStore() = default;
 
-QString SettingsStore::userFilePath()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kOrganisation),
-                     QLatin1String(kApplication))
-        .fileName();
-}
-
 QString SettingsStore::filePath() const
 {
     return m_settings->fileName();

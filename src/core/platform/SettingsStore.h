@@ -31,7 +31,6 @@ public:
     SettingsStore(const QString& filePath, SecretStore* secrets, SettingsWrites writes = SettingsWrites::Persist);
     ~SettingsStore();
 
-    static QString userFilePath();
     QString filePath() const;
 
     bool contains(SettingKey key) const;

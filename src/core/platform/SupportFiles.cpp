@@ -11,7 +11,7 @@ QString supportFolder(const QString& applicationFolder)
     if (QFileInfo(own.filePath(QStringLiteral("Samples"))).isDir() ||
         QFileInfo(own.filePath(QStringLiteral("HAND-M.CUR"))).isFile())
         return applicationFolder;
-    // Installed: the prefix is the folder above bin/, or above libexec/quarrymark/ for a set-up tool.
+    // Installed: the prefix is the folder above bin/, or above libexec/quarrymark/ for a set-up program.
     const bool inLibexec = QDir::cleanPath(applicationFolder).endsWith(QStringLiteral("/libexec/quarrymark"));
     const QString installed = QDir::cleanPath(
         own.filePath(inLibexec ? QStringLiteral("../../share/quarrymark") : QStringLiteral("../share/quarrymark")));

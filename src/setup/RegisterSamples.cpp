@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
         if (args.size() == 1 && args.at(0) == u"--list")
             return listOffered(out);
     } catch (const Failure& failure) {
-        // Not a guard: a set-up tool without windows says what failed on its error stream and exits non-zero.
+        // Not a guard: a set-up program without windows says what failed on its error stream and exits non-zero.
         err << "Could not record the sample files: " << failure.description() << "\n";
         return 1;
     }

@@ -1,16 +1,16 @@
+#include "SetupProgram.h"
 #include "TestRegistry.h"
-#include "ToolProcess.h"
 
 #include "platform/SettingsStore.h"
 
 #include <QTest>
 
 using namespace quarrymark;
-using quarrymark::test::ToolUser;
+using quarrymark::test::SetupUser;
 
 using StoredValues = QList<std::pair<SettingKey, QString>>;
 
-// The questions scripts/run asks the seeding tool about the stored login, and the port it moves.
+// The questions scripts/run asks the seeding program about the stored login, and the port it moves.
 class SeedLoginTest : public QObject
 {
     Q_OBJECT
@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, portAfter);
 
-        ToolUser user;
+        SetupUser user;
         QVERIFY(user.isValid());
         {
             SettingsStore settings(user.settingsFile(), nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileFixtures.h"
 #include "ScriptedUserInterface.h"
 
 #include "filelist/FileListAccess.h"
@@ -67,14 +68,6 @@ public:
 
     QStringList defaults;
 };
-
-inline void writeFile(const QString& path, const QByteArray& content = "x,y\n1,2\n")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        throw Failure(QStringLiteral("cannot write the fixture %1").arg(path));
-}
 
 // The names in the order in which the file system lists the folder, which the scan keeps.
 inline QStringList inListingOrder(const QString& folder, QStringList names)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FileFixtures.h"
 #include "TestDatabase.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,20 +27,10 @@ public:
     // Writes a file into the working folder; gives its full path.
     QString file(const QString& name, const QByteArray& bytes) const
     {
-        const QString path = QDir(workFolder()).filePath(name);
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(bytes);
-        return path;
+        return writeFile(QDir(workFolder()).filePath(name), bytes);
     }
 
-    void storeSettings(const QByteArray& ini) const
-    {
-        QDir().mkpath(QFileInfo(settingsFile()).path());
-        QFile out(settingsFile());
-        if (out.open(QIODevice::WriteOnly))
-            out.write(ini);
-    }
+    void storeSettings(const QByteArray& ini) const { writeFile(settingsFile(), ini); }
 
     QProcessEnvironment environment() const
     {

@@ -1,5 +1,5 @@
+#include "SetupProgram.h"
 #include "TestRegistry.h"
-#include "ToolProcess.h"
 
 #include "folders/SampleFiles.h"
 
@@ -7,11 +7,11 @@
 #include <QTest>
 
 using namespace quarrymark;
-using quarrymark::test::ToolUser;
+using quarrymark::test::SetupUser;
 
 namespace {
 
-QString registerTool()
+QString registerProgram()
 {
     return QStringLiteral(QUARRYMARK_REGISTER_SAMPLES);
 }
@@ -19,7 +19,7 @@ QString registerTool()
 // The sample files beside the tool in the build folder, as a package ships them.
 QStringList shippedSamples()
 {
-    return sampleFilesIn(samplesFolder(QFileInfo(registerTool()).absolutePath()));
+    return sampleFilesIn(samplesFolder(QFileInfo(registerProgram()).absolutePath()));
 }
 
 QStringList lines(const QString& text)
@@ -40,41 +40,41 @@ private slots:
 
     void aUserWhoRecordedNoneIsOfferedTheInstalledSamples()
     {
-        ToolUser user;
+        SetupUser user;
         QVERIFY(user.isValid());
         const QString defaults = user.systemFolder() + QStringLiteral("/Veltrane/Veltrane.ini");
-        const ToolUser::Outcome written = user.run(registerTool(), {QStringLiteral("--system-defaults"), defaults,
-                                                                    QStringLiteral("/opt/qm/share/quarrymark/")});
+        const SetupUser::Outcome written = user.run(registerProgram(), {QStringLiteral("--system-defaults"), defaults,
+                                                                        QStringLiteral("/opt/qm/share/quarrymark/")});
         QCOMPARE(written.exitCode, 0);
         QVERIFY(!QFileInfo::exists(user.settingsFile()));
 
         QStringList installed;
         for (const QString& path : shippedSamples())
             installed.append(QStringLiteral("/opt/qm/share/quarrymark/Samples/") + QFileInfo(path).fileName());
-        const ToolUser::Outcome offered = user.run(registerTool(), {QStringLiteral("--list")});
+        const SetupUser::Outcome offered = user.run(registerProgram(), {QStringLiteral("--list")});
         QCOMPARE(offered.exitCode, 0);
         QCOMPARE(lines(offered.output), installed);
         // Reading the defaults writes nothing for the user.
         QVERIFY(!QFileInfo::exists(user.settingsFile()));
 
         // The user's own record comes first.
-        QCOMPARE(user.run(registerTool(), {}).exitCode, 0);
-        QCOMPARE(lines(user.run(registerTool(), {QStringLiteral("--list")}).output), shippedSamples());
+        QCOMPARE(user.run(registerProgram(), {}).exitCode, 0);
+        QCOMPARE(lines(user.run(registerProgram(), {QStringLiteral("--list")}).output), shippedSamples());
     }
 
     void defaultsOfAnEarlierBuildAreReplaced()
     {
-        ToolUser user;
+        SetupUser user;
         QVERIFY(user.isValid());
         const QString defaults = user.systemFolder() + QStringLiteral("/Veltrane/Veltrane.ini");
-        QCOMPARE(
-            user.run(registerTool(), {QStringLiteral("--system-defaults"), defaults, QStringLiteral("/old")}).exitCode,
-            0);
-        QCOMPARE(user.run(registerTool(),
+        QCOMPARE(user.run(registerProgram(), {QStringLiteral("--system-defaults"), defaults, QStringLiteral("/old")})
+                     .exitCode,
+                 0);
+        QCOMPARE(user.run(registerProgram(),
                           {QStringLiteral("--system-defaults"), defaults, QStringLiteral("/usr/share/quarrymark")})
                      .exitCode,
                  0);
-        const QStringList offered = lines(user.run(registerTool(), {QStringLiteral("--list")}).output);
+        const QStringList offered = lines(user.run(registerProgram(), {QStringLiteral("--list")}).output);
         QCOMPARE(offered.size(), shippedSamples().size());
         for (const QString& path : offered)
             QVERIFY2(path.startsWith(QStringLiteral("/usr/share/quarrymark/Samples/")), qPrintable(path));
@@ -82,9 +82,10 @@ private slots:
 
     void wrongCommandLine()
     {
-        ToolUser user;
+        SetupUser user;
         QCOMPARE(
-            user.run(registerTool(), {QStringLiteral("--system-defaults"), QStringLiteral("only-a-file")}).exitCode, 2);
+            user.run(registerProgram(), {QStringLiteral("--system-defaults"), QStringLiteral("only-a-file")}).exitCode,
+            2);
         QVERIFY(!QFileInfo::exists(user.settingsFile()));
     }
 };

@@ -7,12 +7,12 @@
 
 namespace quarrymark::test {
 
-// A set-up tool run as a child process for a user of its own: HOME, the user's settings folder and the
+// A set-up program run as a child process for a user of its own: HOME, the user's settings folder and the
 // system-wide settings folders all lie in one temporary folder, so nothing of this machine is read or written.
-class ToolUser
+class SetupUser
 {
 public:
-    ToolUser() : m_configHome(m_home.filePath(QStringLiteral("config"))) {}
+    SetupUser() : m_configHome(m_home.filePath(QStringLiteral("config"))) {}
 
     bool isValid() const { return m_home.isValid(); }
     // The user's settings file and the folder the system-wide defaults are read from ($XDG_CONFIG_DIRS).
