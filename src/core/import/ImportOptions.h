@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextLayout.h"
 #include "TextRules.h"
 
 #include <QString>
@@ -22,6 +23,21 @@ struct ImportOptions
     // Create mode: each new column gets the narrowest type that holds every value the file will send it
     // (read in a pass over the whole file first); off, every column is TEXT.
     bool detectTypes = false;
+    // How the file's text is laid out beyond the separator (lines to skip, header lines, quote and escape
+    // characters, ...). Every default is the plain reading above.
+    TextLayout layout;
+    // Each file's layout is found from its start before it is read; the parts in givenParts stay as given.
+    bool detectLayout = false;
+    unsigned givenParts = 0; // LayoutPart bits the person gave
+
+    // The character that may enclose fields: the layout's quote, else a double quote when quoted fields are
+    // on, else none (a null QChar).
+    QChar quoteCharacter() const
+    {
+        if (!layout.quote.isNull())
+            return layout.quote;
+        return quotedFields ? QChar(u'"') : QChar();
+    }
 
     QString separator() const { return ResolveSeparator(separatorChoice, otherSeparatorText); }
 
