@@ -265,10 +265,15 @@ void MainWindow::previewSelectedEntry()
         return;
     if (!m_preview) {
         m_preview = new PreviewDialog(this);
-        // A copy: the options it sets show the preview again, which replaces the layout it showed.
+        // A copy: the preview shown again replaces the layout it showed. It is shown again once, after every
+        // option is set, not at each of the options' writes.
         connect(m_preview, &PreviewDialog::useLayoutRequested, this, [this](FoundLayout found) {
-            if (m_options)
-                m_options->useFoundLayout(found);
+            if (!m_options)
+                return;
+            m_holdPreview = true;
+            m_options->useFoundLayout(found);
+            m_holdPreview = false;
+            refreshPreview();
         });
     }
     m_preview->showPreview(previewEntry(m_files->text(position), currentOptions()));
@@ -289,7 +294,7 @@ ImportOptions MainWindow::currentOptions() const
 
 void MainWindow::refreshPreview()
 {
-    if (m_preview && m_preview->isVisible())
+    if (m_preview && m_preview->isVisible() && !m_holdPreview)
         m_preview->showPreview(previewEntry(m_preview->path(), currentOptions()));
 }
 

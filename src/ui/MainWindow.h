@@ -130,6 +130,7 @@ private:
     bool m_syncingSelection = false;
     bool m_removingRows = false;
     bool m_importRunning = false;
+    bool m_holdPreview = false; // while several options change at once: the preview follows once, after them
 };
 
 } // namespace quarrymark

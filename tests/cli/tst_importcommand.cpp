@@ -504,6 +504,13 @@ private slots:
             << "options: --comma-space --create 'NewTable[counter]' --no-quoted --no-detect-types; none from the "
                "settings file"
             << QStringLiteral("SELECT a, b FROM NewTable1") << QList<QVariantList>{{"1", "2"}};
+        QTest::newRow("stored layout options overridden by their defaults")
+            << QByteArray("SkipLines=1\nQuoteChar='\nNullText=x\nLineEnd=cr\nDetectLayout=True\n")
+            << create + QStringList{"--skip-lines", "0",  "--quote",           "none", "--null", "none",
+                                    "--line-end",   "lf", "--no-detect-layout"}
+            << QByteArray("a,b\n'x',2\n")
+            << "options: --comma --create 'T[counter]' --no-quoted --no-detect-types; none from the settings file"
+            << QStringLiteral("SELECT a, b FROM T1") << QList<QVariantList>{{"'x'", "2"}};
         QTest::newRow("stored separator and pattern")
             << QByteArray("Option5=False\nOption7=True\nText3=|\nText2=S[counter]\n") << QStringList()
             << QByteArray("a|b\n1|2\n")
