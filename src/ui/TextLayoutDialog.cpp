@@ -73,8 +73,10 @@ TextLayoutDialog::TextLayoutDialog(ImportOptionsModel& model, QWidget* parent)
         connect(box, &QLineEdit::textChanged, this, &TextLayoutDialog::changed);
     connect(m_form->RepairNames, &QCheckBox::clicked, this, &TextLayoutDialog::changed);
     connect(&model, &ImportOptionsModel::layoutChanged, this, &TextLayoutDialog::showLayout);
-    connect(m_form->Buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
-            [this] { m_model.changeLayout(TextLayout{}); });
+    QPushButton* restoreDefaults = m_form->Buttons->button(QDialogButtonBox::RestoreDefaults);
+    // Enter in a box never resets every option.
+    restoreDefaults->setAutoDefault(false);
+    connect(restoreDefaults, &QPushButton::clicked, this, [this] { m_model.changeLayout(TextLayout{}); });
     connect(m_form->Buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 }
 
