@@ -1,13 +1,15 @@
 // Saves a picture of the login window (with its skin, when the skin file lies beside this program), of the
 // main window (with the plain colours and a few example entries, a long path among them), of the preview of a
-// sample file (comma separated, column types detected) and of the progress panel in the middle of a run and at
-// its end (with example figures) into the folder given as argument. Last, under a window manager, the screen
+// sample file (comma separated, column types detected, with the layout found for it), of the "Text layout…"
+// dialog (two options set) and of the progress panel in the middle of a run and at its end (with example figures)
+// into the folder given as argument. Last, under a window manager, the screen
 // where the main window was clicked with the panel's report open: the panel stays above it.
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "PreviewDialog.h"
 #include "ProgressPanel.h"
+#include "TextLayoutDialog.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 #include "folders/SampleFiles.h"
@@ -21,8 +23,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -174,15 +178,28 @@ int main(int argc, char* argv[])
                 app.quit();
                 return;
             }
-            // The person clicks the main window's title bar: the panel stays above it.
             preview->close();
-            login.hide();
-            const QRect frame = main.frameGeometry();
-            click(QPoint(frame.center().x(), (frame.top() + main.geometry().top()) / 2));
-            QTimer::singleShot(500, &app, [&] {
-                status =
-                    saveScreen({&main, &panel}, out.filePath(QStringLiteral("panel-over-main-window.png"))) ? 0 : 1;
-                app.quit();
+            // "Text layout…", with a preamble of two lines and NA sent as NULL.
+            main.textLayoutButton()->click();
+            TextLayoutDialog* layout = main.textLayoutDialog();
+            layout->findChild<QSpinBox*>(QStringLiteral("SkipLines"))->setValue(2);
+            layout->findChild<QLineEdit*>(QStringLiteral("NullText"))->setText(QStringLiteral("NA"));
+            layout->move(40, 560);
+            QTimer::singleShot(500, &app, [&, layout] {
+                if (!save(*layout, out.filePath(QStringLiteral("text-layout-dialog.png")))) {
+                    app.quit();
+                    return;
+                }
+                // The person clicks the main window's title bar: the panel stays above it.
+                layout->close();
+                login.hide();
+                const QRect frame = main.frameGeometry();
+                click(QPoint(frame.center().x(), (frame.top() + main.geometry().top()) / 2));
+                QTimer::singleShot(500, &app, [&] {
+                    status =
+                        saveScreen({&main, &panel}, out.filePath(QStringLiteral("panel-over-main-window.png"))) ? 0 : 1;
+                    app.quit();
+                });
             });
         });
     });

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "import/LayoutSettings.h"
+
 #include <QCommandLineParser>
 
 namespace quarrymark::cli {
@@ -19,15 +21,21 @@ const QStringList kFlags{
 };
 
 constexpr SwitchOption kSwitches[] = {
-    {Switch::Quoted, "quoted", SettingKey::QuotedFields, true, true,
+    {Switch::Quoted, "quoted", SettingKey::QuotedFields, true, true, true,
      [](const ImportOptions& options) { return options.quotedFields; },
      [](ImportOptions& options, bool on) { options.quotedFields = on; }},
-    {Switch::DetectTypes, "detect-types", SettingKey::DetectTypes, true, false,
+    {Switch::DetectTypes, "detect-types", SettingKey::DetectTypes, true, false, true,
      [](const ImportOptions& options) { return options.detectTypes; },
      [](ImportOptions& options, bool on) { options.detectTypes = on; }},
-    {Switch::SkipFirstLine, "skip-first-line", SettingKey::Check2, false, true,
+    {Switch::SkipFirstLine, "skip-first-line", SettingKey::Check2, false, true, true,
      [](const ImportOptions& options) { return options.skipFirstLine != 0; },
      [](ImportOptions& options, bool on) { options.skipFirstLine = on ? 1 : 0; }},
+    {Switch::RepairNames, "repair-names", SettingKey::RepairNames, true, false, false,
+     [](const ImportOptions& options) { return options.layout.repairNames; },
+     [](ImportOptions& options, bool on) { options.layout.repairNames = on; }},
+    {Switch::DetectLayout, "detect-layout", SettingKey::DetectLayout, true, true, false,
+     [](const ImportOptions& options) { return options.detectLayout; },
+     [](ImportOptions& options, bool on) { options.detectLayout = on; }},
 };
 
 QString offName(const SwitchOption& option)
@@ -70,6 +78,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         parser.addOption(QCommandLineOption(QLatin1String(option.name)));
         parser.addOption(QCommandLineOption(offName(option)));
     }
+    for (const LayoutSetting& setting : layoutSettings())
+        parser.addOption(QCommandLineOption(QLatin1String(setting.flag), QString(), QStringLiteral("value")));
     if (!parser.parse(arguments))
         return badUsage(parser.errorText());
 
@@ -111,6 +121,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
                 result.switches.insert(option.which, true);
             else if (name == offName(option))
                 result.switches.insert(option.which, false);
+        }
+    }
+    for (const LayoutSetting& setting : layoutSettings()) {
+        const QString flag = QLatin1String(setting.flag);
+        for (const QString& text : parser.values(flag)) {
+            TextLayout scratch;
+            if (setting.read(text, scratch) != LayoutTextFault::None)
+                return badUsage(QStringLiteral("--%1 \"%2\": give %3.").arg(flag, text, QLatin1String(setting.takes)));
+            result.layoutValues.insert(setting.key, text);
         }
     }
     result.noStoredOptions = parser.isSet(QStringLiteral("no-stored-options"));
@@ -172,10 +191,31 @@ Tables:
   --detect-types, --no-detect-types
                        give new columns the narrowest type that holds every value, or make all TEXT
 
+Text layout (each value option also takes its default, to override a stored setting):
+  --skip-lines N       leave out the first N lines (a preamble); the next line is the first line (default 0)
+  --header-lines N     the first N lines after them are the header (default 1); with 2 or more a column's name
+                       joins its texts in them; 0: no header, columns c1, c2, ... (new tables only)
+  --footer-lines N     the last N lines are not data: left out and listed in the run report (default 0)
+  --quote CHAR         fields may be enclosed in CHAR, " or ' (default none: --quoted's double quote, if on)
+  --escape CHAR        inside a field, CHAR makes the next character literal (default none)
+  --line-end lf|cr|auto
+                       lines end at LF, a CR before it dropped (lf, the default); at CR alone (cr); cr for a
+                       file with CRs but no LF in its first MB, else lf (auto)
+  --encoding auto|utf-8|windows-1252|iso-8859-1|utf-16le|utf-16be
+                       how the bytes are read (default auto: a UTF-16 mark, else UTF-8 when valid, else
+                       Windows-1252)
+  --null TEXT          a field equal to TEXT is sent as NULL (default none; none itself means no such text)
+  --repair-names, --no-repair-names
+                       repair column names a table cannot have: empty (c1, ...), over 64 characters, or the
+                       same as an earlier one in any letter case (Name2, ...); on whenever --detect-layout is
+  --detect-layout, --no-detect-layout
+                       find each file's layout from its first MB: separator, quote, escape, line ends,
+                       encoding, lines to skip, header and footer lines. What a flag gives stays as given.
+
 Settings:
   --no-stored-options  take no import option from the stored settings: each is as given here or its default
-                       (Comma-space, --create 'NewTable[counter]', every on/off option off). The login still
-                       defaults to the stored login.
+                       (Comma-space, --create 'NewTable[counter]', every on/off option off, the text layout
+                       as above). The login still defaults to the stored login.
 
 Output:
   --report FILE        copy the run report (JSON) to FILE; - writes it to standard output
@@ -184,9 +224,10 @@ Output:
   --version            show the version
 
 Standard output carries only the report asked for with --report -. Everything else goes to standard error:
-first the options in force, then refused lines and other reports as "file:line: message [location]", a
-progress line when standard error is a terminal, one summary line per file (with its hint, if any) and the
-end message. Ctrl+C stops after the batch in flight, as Cancel does; the run report is written.
+first the options in force (those of the text layout where they are not at their defaults), then refused
+lines and other reports as "file:line: message [location]", a progress line when standard error is a
+terminal, one summary line per file (with its hint, if any) and the end message. Ctrl+C stops after the batch
+in flight, as Cancel does; the run report is written.
 
 Exit status:
   0    every line of every file was stored

@@ -15,7 +15,7 @@ namespace quarrymark::cli {
 // The import options that are on or off. Each is --NAME and --no-NAME on the command line; given both, the last
 // one wins, as for any option given twice. Neither given, the stored setting applies (with --no-stored-options,
 // the default). A new one is a value here and a row of switchOptions.
-enum class Switch { Quoted, DetectTypes, SkipFirstLine };
+enum class Switch { Quoted, DetectTypes, SkipFirstLine, RepairNames, DetectLayout };
 
 struct SwitchOption
 {
@@ -25,6 +25,9 @@ struct SwitchOption
     // Which runs it matters to; the run's first line names it only there.
     bool forCreate;
     bool forAppend;
+    // The run's first line names it when it is off as well; otherwise only when it is on (an option added
+    // after the first line took its form names itself only away from its default).
+    bool namedWhenOff;
     bool (*isOn)(const ImportOptions&);
     void (*set)(ImportOptions&, bool on);
 };
@@ -59,6 +62,9 @@ struct CommandLine
     std::optional<QStringList> columnNames;
     // The on/off options given, each with the last word said of it.
     QMap<Switch, bool> switches;
+    // The layout options that take a value (layoutSettings: --skip-lines, --quote, ...), by their settings
+    // key, each with the last text given; every text given reads.
+    QMap<SettingKey, QString> layoutValues;
     // --no-stored-options: every import option from the command line or its default, none from the settings
     // (the login still comes from the stored login where not given).
     bool noStoredOptions = false;

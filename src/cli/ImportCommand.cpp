@@ -1,12 +1,12 @@
 #include "ImportCommand.h"
 
 #include "CommandLine.h"
+#include "CommandOptions.h"
 #include "Terminal.h"
 #include "TerminalUserInterface.h"
 
 #include "db/StoredLogin.h"
 #include "db/TableListModel.h"
-#include "import/ImportOptionsModel.h"
 #include "import/ImportRun.h"
 #include "import/RunLog.h"
 #include "platform/SecretStore.h"
@@ -15,10 +15,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QSet>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace quarrymark::cli {
@@ -65,133 +62,6 @@ void writeStandardOutput(const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
-}
-
-// The options as the main window restores them from the settings, with the command line's on top; with
-// --no-stored-options, the defaults with the command line's on top. An option that only fits the other mode is
-// bad usage; nothing has been sent anywhere yet.
-struct OptionsOutcome
-{
-    ImportOptions options;
-    QString usageError;
-    // The import options' keys that the settings hold, as they were before the restore (whose clicks write).
-    QSet<SettingKey> stored;
-};
-
-OptionsOutcome readOptions(const CommandLine& command, SettingsStore& store, UserInterface& ui)
-{
-    OptionsOutcome outcome;
-    ImportOptions& options = outcome.options;
-    if (!command.noStoredOptions) {
-        for (const SettingKey key :
-             {SettingKey::Option1, SettingKey::Option2, SettingKey::Option3, SettingKey::Option4, SettingKey::Option5,
-              SettingKey::Option6, SettingKey::Option7, SettingKey::Check2, SettingKey::Text2, SettingKey::Text3,
-              SettingKey::QuotedFields, SettingKey::DetectTypes}) {
-            if (store.contains(key))
-                outcome.stored.insert(key);
-        }
-        // The same restore as the window's load, on a store whose writes stay in memory: the restore "clicks"
-        // the options it restores, and those clicks write. A bad stored value is reported there, once, and
-        // leaves its control as it was.
-        ImportOptionsModel model(store);
-        StepGuard load(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
-        model.restore(load, ImportOptionsModel::kFirstRestoreLabel);
-        options = model.options();
-    }
-
-    for (const SwitchOption& option : switchOptions()) {
-        if (const auto given = command.switches.constFind(option.which); given != command.switches.cend())
-            option.set(options, *given);
-    }
-    if (command.separatorChoice) {
-        options.separatorChoice = *command.separatorChoice;
-        if (*command.separatorChoice == SeparatorChoice::Other)
-            options.otherSeparatorText = command.separatorText;
-    }
-    if (command.createPattern) {
-        options.createNewTable = true;
-        options.tableNamePattern = *command.createPattern;
-    } else if (command.appendTable) {
-        options.createNewTable = false;
-    }
-    // The names come from the first line unless the command line gives them; the stored choice of asking
-    // for them is not followed, as nobody is asked.
-    options.namesFromFirstLine = !command.columnNames;
-
-    const bool skipFirstLine = command.switches.value(Switch::SkipFirstLine, false);
-    // An append run always names its table here: the window's selection is never stored.
-    if (!options.createNewTable && !command.appendTable)
-        outcome.usageError = QStringLiteral("The stored settings append to a table: name it with --append TABLE, or "
-                                            "give --create PATTERN.");
-    else if (command.columnNames && !options.createNewTable)
-        outcome.usageError = QStringLiteral("--names names the columns of new tables, but this run appends.");
-    else if (skipFirstLine && options.createNewTable)
-        outcome.usageError = QStringLiteral("--skip-first-line is for appending, but %1 creates new tables.")
-                                 .arg(command.createPattern || command.noStoredOptions
-                                          ? QStringLiteral("this run")
-                                          : QStringLiteral("the stored settings say this run"));
-    return outcome;
-}
-
-// A value as a shell takes it back: plain words as they are, anything else between apostrophes.
-QString shellWord(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(text).hasMatch())
-        return text;
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
-}
-
-// The run's first line: the import options in force, written as the options that give them, and which of
-// them came from the settings file. Only what the run's mode uses is named.
-QString optionsLine(const CommandLine& command, const OptionsOutcome& outcome)
-{
-    const ImportOptions& options = outcome.options;
-    const auto storedAny = [&](std::initializer_list<SettingKey> keys) {
-        return std::any_of(keys.begin(), keys.end(), [&](SettingKey key) { return outcome.stored.contains(key); });
-    };
-    QStringList inForce;
-    QStringList fromSettings;
-    const auto add = [&](const QString& words, bool given, bool stored) {
-        inForce.append(words);
-        if (!given && stored)
-            fromSettings.append(words);
-    };
-
-    QString separator;
-    switch (options.separatorChoice) {
-    case SeparatorChoice::CommaSpace:
-        separator = QStringLiteral("--comma-space");
-        break;
-    case SeparatorChoice::Comma:
-        separator = QStringLiteral("--comma");
-        break;
-    case SeparatorChoice::Other:
-        separator = QStringLiteral("--separator ") + shellWord(options.otherSeparatorText);
-        break;
-    }
-    add(separator, command.separatorChoice.has_value(),
-        storedAny({SettingKey::Option5, SettingKey::Option6, SettingKey::Option7}) ||
-            (options.separatorChoice == SeparatorChoice::Other && storedAny({SettingKey::Text3})));
-    if (options.createNewTable)
-        add(QStringLiteral("--create ") + shellWord(options.tableNamePattern), command.createPattern.has_value(),
-            storedAny({SettingKey::Option1, SettingKey::Option2, SettingKey::Text2}));
-    else
-        add(QStringLiteral("--append ") + shellWord(*command.appendTable), true, false);
-    if (command.columnNames)
-        add(QStringLiteral("--names ") + shellWord(command.columnNames->join(u',')), true, false);
-    for (const SwitchOption& option : switchOptions()) {
-        if (!(options.createNewTable ? option.forCreate : option.forAppend))
-            continue;
-        add((option.isOn(options) ? QStringLiteral("--") : QStringLiteral("--no-")) + QLatin1String(option.name),
-            command.switches.contains(option.which), outcome.stored.contains(option.storedAs));
-    }
-    return QStringLiteral("options: %1; %2")
-        .arg(inForce.join(u' '), fromSettings.isEmpty()
-                                     ? QStringLiteral("none from the settings file")
-                                     : QStringLiteral("from the settings file: ") + fromSettings.join(u' '));
 }
 
 // The password, and whether any was found: from standard input when asked, else the stored one (which belongs
@@ -283,7 +153,7 @@ int runImportCommand(const QStringList& arguments)
 
     KeychainSecretStore secrets;
     SettingsStore store(&secrets, SettingsWrites::InMemory);
-    const OptionsOutcome options = readOptions(command, store, ui);
+    const CommandOptions options = readOptions(command, store, ui);
     if (!options.usageError.isEmpty())
         return badUsage(options.usageError);
     ui.note(optionsLine(command, options), false);

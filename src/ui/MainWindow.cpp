@@ -8,12 +8,15 @@
 #include "PointerImage.h"
 #include "PreviewDialog.h"
 #include "QtUserInterface.h"
+#include "TextLayoutDialog.h"
 #include "WindowLook.h"
 #include "WindowPointer.h"
 #include "db/TableListModel.h"
 #include "filelist/FileListModel.h"
 #include "import/ImportOptionsModel.h"
 #include "import/ImportRun.h"
+#include "import/LayoutDetection.h"
+#include "import/LayoutSettings.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
@@ -64,11 +67,7 @@ public:
 
     int fileCount() const override { return m_window.m_files->count(); }
     QString filePath(int position) const override { return m_window.m_files->text(position); }
-    ImportOptions options() const override
-    {
-        const int selected = m_window.m_tables->selectedIndex();
-        return m_window.m_options ? m_window.m_options->options(selected) : ImportOptions{};
-    }
+    ImportOptions options() const override { return m_window.currentOptions(); }
     QStringList tableList() const override { return m_window.m_tables->entries(); }
     QString selectedTable() const override { return m_window.m_tables->selectedText(); }
     void addTableAtTop(const QString& name) override { m_window.m_tables->addAtTop(name); }
@@ -211,12 +210,26 @@ void MainWindow::bindAddedOptions()
     connect(model, &ImportOptionsModel::detectTypesChanged, m_form->DetectTypes, &QCheckBox::setChecked);
     connect(model, &ImportOptionsModel::addedControlEnabledChanged, this,
             [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
-    // The tab order is the form's own and stays so: the added boxes are reached by their keys instead.
-    const auto addKey = [this](const QKeySequence& keys, QCheckBox* box) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, box, &QCheckBox::click);
+    connect(m_form->DetectLayout, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectLayout);
+    connect(model, &ImportOptionsModel::detectLayoutChanged, m_form->DetectLayout, &QCheckBox::setChecked);
+    connect(m_form->TextLayout, &QPushButton::clicked, this, &MainWindow::showTextLayoutDialog);
+    // The tab order is the form's own and stays so: the added controls are reached by their keys instead.
+    const auto addKey = [this](const QKeySequence& keys, QAbstractButton* button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
     };
     addKey(QKeySequence(Qt::ALT | Qt::Key_Q), m_form->QuotedFields);
     addKey(QKeySequence(Qt::ALT | Qt::Key_D), m_form->DetectTypes);
+    addKey(QKeySequence(Qt::ALT | Qt::Key_F), m_form->DetectLayout);
+    addKey(QKeySequence(Qt::ALT | Qt::Key_L), m_form->TextLayout);
+}
+
+void MainWindow::showTextLayoutDialog()
+{
+    if (!m_textLayout)
+        m_textLayout = new TextLayoutDialog(*m_options, this);
+    m_textLayout->show();
+    m_textLayout->raise();
+    m_textLayout->activateWindow();
 }
 
 void MainWindow::bindPreview()
@@ -250,8 +263,19 @@ void MainWindow::previewSelectedEntry()
     const int position = m_files->selectedPosition();
     if (position == 0)
         return;
-    if (!m_preview)
+    if (!m_preview) {
         m_preview = new PreviewDialog(this);
+        // A copy: the preview shown again replaces the layout it showed. It is shown again once, after every
+        // option is set, not at each of the options' writes.
+        connect(m_preview, &PreviewDialog::useLayoutRequested, this, [this](FoundLayout found) {
+            if (!m_options)
+                return;
+            m_holdPreview = true;
+            m_options->useFoundLayout(found);
+            m_holdPreview = false;
+            refreshPreview();
+        });
+    }
     m_preview->showPreview(previewEntry(m_files->text(position), currentOptions()));
     m_preview->show();
     m_preview->raise();
@@ -260,12 +284,17 @@ void MainWindow::previewSelectedEntry()
 
 ImportOptions MainWindow::currentOptions() const
 {
-    return m_options ? m_options->options(m_tables->selectedIndex()) : ImportOptions{};
+    if (!m_options)
+        return {};
+    ImportOptions options = m_options->options(m_tables->selectedIndex());
+    // A person who picked a separator or set a layout option gave it: a layout found for a file keeps it.
+    options.givenParts = partsNotAtDefault(options);
+    return options;
 }
 
 void MainWindow::refreshPreview()
 {
-    if (m_preview && m_preview->isVisible())
+    if (m_preview && m_preview->isVisible() && !m_holdPreview)
         m_preview->showPreview(previewEntry(m_preview->path(), currentOptions()));
 }
 
@@ -476,6 +505,16 @@ QAction* MainWindow::previewAction() const
 PreviewDialog* MainWindow::previewDialog() const
 {
     return m_preview;
+}
+
+TextLayoutDialog* MainWindow::textLayoutDialog() const
+{
+    return m_textLayout;
+}
+
+QPushButton* MainWindow::textLayoutButton() const
+{
+    return m_form->TextLayout;
 }
 
 QPushButton* MainWindow::startImportButton() const

@@ -24,6 +24,7 @@ class LoginWindow;
 class PreviewDialog;
 class ProgressPanel;
 class QtUserInterface;
+class TextLayoutDialog;
 class SettingsStore;
 class TableListModel;
 class UserInterface;
@@ -69,6 +70,9 @@ public:
     QAction* previewAction() const;
     // The preview of a file-list entry, opened by previewAction; null until first opened.
     PreviewDialog* previewDialog() const;
+    QPushButton* textLayoutButton() const; // TextLayout "Text layout…"
+    // The dialog of the text layout's options, opened by textLayoutButton; null until first opened.
+    TextLayoutDialog* textLayoutDialog() const;
 
     // Width of the file list's single column, in pixels (4500 twips).
     static constexpr int kFileColumnWidth = 300;
@@ -104,9 +108,10 @@ private:
     void previewSelectedEntry();
     // Reads the previewed file again with the options as they are now.
     void refreshPreview();
+    void showTextLayoutDialog();
     // The control that the options' enabling rules name.
     QWidget* optionControl(OptionControl control) const;
-    // The options as the controls show them now (the defaults before load).
+    // The options as the controls show them now (the defaults before load), with the parts a person gave.
     ImportOptions currentOptions() const;
     QRadioButton* optionButton(int option) const;
 
@@ -120,10 +125,12 @@ private:
     LoginWindow* m_login = nullptr;
     QAction* m_previewAction = nullptr;
     PreviewDialog* m_preview = nullptr;
+    TextLayoutDialog* m_textLayout = nullptr;
     bool m_loaded = false;
     bool m_syncingSelection = false;
     bool m_removingRows = false;
     bool m_importRunning = false;
+    bool m_holdPreview = false; // while several options change at once: the preview follows once, after them
 };
 
 } // namespace quarrymark

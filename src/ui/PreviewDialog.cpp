@@ -65,6 +65,9 @@ PreviewDialog::PreviewDialog(QWidget* parent) : QDialog(parent), m_form(std::mak
     m_form->QuotesHintLabel->hide();
     m_form->FailureLabel->hide();
     m_form->NotesLabel->hide();
+    // A copy: the options it sets show a new preview, which replaces the layout shown.
+    connect(m_form->UseLayoutButton, &QPushButton::clicked, this,
+            [this] { emit useLayoutRequested(FoundLayout(m_found)); });
 }
 
 PreviewDialog::~PreviewDialog() = default;
@@ -92,7 +95,21 @@ void PreviewDialog::showPreview(const EntryPreview& entry)
                                     "be enclosed in double quotes\"")
                    : QString());
     m_form->QuotesHintLabel->setVisible(quotesHint);
+    showFoundLayout(entry);
     showRecords(read ? preview : FilePreview{});
+}
+
+// Shown whether or not the options find each file's layout: it is how a person learns a file's layout without
+// opening it elsewhere, and the button keeps it.
+void PreviewDialog::showFoundLayout(const EntryPreview& entry)
+{
+    m_found = entry.found;
+    const bool read = entry.failure.isEmpty();
+    m_form->FoundLayoutGroup->setVisible(read);
+    m_form->FoundLayoutLabel->setText(m_found.judged
+                                          ? m_found.explanation.join(u'\n')
+                                          : QStringLiteral("Cannot judge this file's layout: %1").arg(m_found.reason));
+    m_form->UseLayoutButton->setEnabled(read && m_found.judged);
 }
 
 void PreviewDialog::showRecords(const FilePreview& preview)

@@ -317,6 +317,13 @@ private slots:
         QTest::newRow("the last of --no-skip-first-line and --skip-first-line wins")
             << QStringList{"--create", "T", "--no-skip-first-line", "--skip-first-line", "data.csv"} << QByteArray()
             << "--skip-first-line is for appending, but this run creates new tables.";
+        QTest::newRow("a value a layout option does not take")
+            << QStringList{"--line-end", "crlf", "data.csv"} << QByteArray()
+            << "--line-end \"crlf\": give lf, cr or auto.";
+        QTest::newRow("header lines when appending")
+            << QStringList{"--append", "T", "--header-lines", "2", "data.csv"} << QByteArray()
+            << "--header-lines is for new tables, but this run appends (--skip-lines and --skip-first-line leave "
+               "lines out).";
         QTest::newRow("stored mode appends, no table named")
             << QStringList{"data.csv"} << QByteArray("[Quarrymark]\nOption1=False\nOption2=True\n")
             << "The stored settings append to a table: name it with --append TABLE, or give --create PATTERN.";
@@ -349,7 +356,11 @@ private slots:
         QVERIFY(help.output.startsWith("Usage: quarrymark-import [OPTION...] FILE...\n"));
         QVERIFY(containsAll(QString::fromUtf8(help.output),
                             {"--quoted, --no-quoted\n", "--skip-first-line, --no-skip-first-line\n",
-                             "--detect-types, --no-detect-types\n", "  --no-stored-options  ", "[file] "}));
+                             "--detect-types, --no-detect-types\n", "  --no-stored-options  ", "[file] ",
+                             "  --skip-lines N  ", "  --header-lines N  ", "  --footer-lines N  ", "  --quote CHAR  ",
+                             "  --escape CHAR  ", "  --line-end lf|cr|auto\n",
+                             "  --encoding auto|utf-8|windows-1252|iso-8859-1|utf-16le|utf-16be\n", "  --null TEXT  ",
+                             "--repair-names, --no-repair-names\n", "--detect-layout, --no-detect-layout\n"}));
         QCOMPARE(help.errors, QByteArray());
         const CommandUser::Outcome version = user.run({"--version"});
         QCOMPARE(version.exitCode, 0);
@@ -493,6 +504,13 @@ private slots:
             << "options: --comma-space --create 'NewTable[counter]' --no-quoted --no-detect-types; none from the "
                "settings file"
             << QStringLiteral("SELECT a, b FROM NewTable1") << QList<QVariantList>{{"1", "2"}};
+        QTest::newRow("stored layout options overridden by their defaults")
+            << QByteArray("SkipLines=1\nQuoteChar='\nNullText=x\nLineEnd=cr\nDetectLayout=True\n")
+            << create + QStringList{"--skip-lines", "0",  "--quote",           "none", "--null", "none",
+                                    "--line-end",   "lf", "--no-detect-layout"}
+            << QByteArray("a,b\n'x',2\n")
+            << "options: --comma --create 'T[counter]' --no-quoted --no-detect-types; none from the settings file"
+            << QStringLiteral("SELECT a, b FROM T1") << QList<QVariantList>{{"'x'", "2"}};
         QTest::newRow("stored separator and pattern")
             << QByteArray("Option5=False\nOption7=True\nText3=|\nText2=S[counter]\n") << QStringList()
             << QByteArray("a|b\n1|2\n")

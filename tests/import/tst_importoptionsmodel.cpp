@@ -2,6 +2,8 @@
 #include "TestRegistry.h"
 
 #include "import/ImportOptionsModel.h"
+#include "import/LayoutDetection.h"
+#include "import/LayoutSettings.h"
 #include "platform/SettingsStore.h"
 #include "platform/StepGuard.h"
 
@@ -16,6 +18,7 @@ using quarrymark::test::ScriptedUserInterface;
 // Declared before the first QFETCH or addColumn of these types, or an optimised build refuses it.
 Q_DECLARE_METATYPE(quarrymark::ImportOptions)
 Q_DECLARE_METATYPE(quarrymark::EnablingChanges)
+Q_DECLARE_METATYPE(quarrymark::FoundLayout)
 
 namespace {
 
@@ -409,6 +412,245 @@ private slots:
         model.clickDetectTypes(true);
         model.clickOption(2);
         QVERIFY(model.options().detectTypes);
+    }
+
+    // Every layout option is written when it changes and comes back at the next start. A fresh store writes
+    // nothing and leaves the plain reading.
+    void layoutOptionsSurviveARestart()
+    {
+        TextLayout layout;
+        layout.skipLines = 2;
+        layout.headerLines = 3;
+        layout.footerLines = 1;
+        layout.quote = u'\'';
+        layout.escape = u'\\';
+        layout.lineEnd = LineEndChoice::Cr;
+        layout.encoding = EncodingChoice::Iso8859_1;
+        layout.nullText = QStringLiteral("\\N");
+        layout.repairNames = true;
+        {
+            ImportOptionsModel fresh(*m_store);
+            WriteLog log(fresh);
+            ScriptedUserInterface ui;
+            StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+            fresh.restoreLayout(guard);
+            QCOMPARE(log.writes(), QStringList());
+            QVERIFY(fresh.options() == ImportOptions{});
+            fresh.changeLayout(layout);
+            fresh.changeLayout(layout); // no change
+            fresh.clickDetectLayout(true);
+            QCOMPARE(log.writes(), QStringList({"SkipLines=2", "HeaderLines=3", "FooterLines=1", "QuoteChar='",
+                                                "EscapeChar=\\", "LineEnd=cr", "Encoding=iso-8859-1", "NullText=\\N",
+                                                "RepairNames=True", "DetectLayout=True"}));
+        }
+        SettingsStore reopened(settingsPath(), nullptr);
+        ImportOptionsModel model(reopened);
+        int told = 0;
+        connect(&model, &ImportOptionsModel::layoutChanged, this, [&] { ++told; });
+        ScriptedUserInterface ui;
+        StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+        model.restoreLayout(guard);
+        QVERIFY(model.layout() == layout);
+        QCOMPARE(model.detectLayout(), true);
+        QCOMPARE(told, 9); // one change per stored layout key
+        QCOMPARE(ui.shown.size(), 0);
+        ImportOptions expected;
+        expected.layout = layout;
+        expected.detectLayout = true;
+        QVERIFY(model.options() == expected);
+    }
+
+    // While each file's layout is found, the run repairs names whatever the box says; the box keeps its tick.
+    void findingLayoutsRepairsNames()
+    {
+        ImportOptionsModel model(*m_store);
+        model.clickDetectLayout(true);
+        QCOMPARE(QList<bool>({model.options().layout.repairNames, model.layout().repairNames}),
+                 QList<bool>({true, false}));
+        model.clickDetectLayout(false);
+        QCOMPARE(model.options().layout.repairNames, false);
+    }
+
+    // A stored value the option does not take is reported once, at its own label after the load's other steps,
+    // and the option keeps its default; the keys after it are still restored.
+    void badStoredLayoutValue_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("label");
+
+        QTest::newRow("lines to skip, negative")
+            << "SkipLines=-1"
+            << "Invalid property value: the setting SkipLines holds \"-1\"." << 134;
+        QTest::newRow("lines to skip, a word") << "SkipLines=two"
+                                               << "Type mismatch: the setting SkipLines holds \"two\"." << 134;
+        QTest::newRow("header lines") << "HeaderLines=1.5"
+                                      << "Type mismatch: the setting HeaderLines holds \"1.5\"." << 136;
+        QTest::newRow("footer lines") << "FooterLines=-3"
+                                      << "Invalid property value: the setting FooterLines holds \"-3\"." << 138;
+        QTest::newRow("quote") << "QuoteChar=`"
+                               << "Invalid property value: the setting QuoteChar holds \"`\"." << 140;
+        QTest::newRow("escape, two characters")
+            << "EscapeChar=ab"
+            << "Invalid property value: the setting EscapeChar holds \"ab\"." << 142;
+        QTest::newRow("line end") << "LineEnd=crlf"
+                                  << "Invalid property value: the setting LineEnd holds \"crlf\"." << 144;
+        QTest::newRow("encoding") << "Encoding=latin9"
+                                  << "Invalid property value: the setting Encoding holds \"latin9\"." << 146;
+        QTest::newRow("NULL text, empty") << "NullText="
+                                          << "Invalid property value: the setting NullText holds \"\"." << 148;
+        QTest::newRow("repair names") << "RepairNames=maybe"
+                                      << "Type mismatch: the setting RepairNames holds \"maybe\"." << 150;
+        QTest::newRow("find layouts") << "DetectLayout=yes"
+                                      << "Type mismatch: the setting DetectLayout holds \"yes\"." << 152;
+    }
+
+    void badStoredLayoutValue()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        QFETCH(int, label);
+
+        // One good value beside it, restored whatever comes before or after it.
+        const bool badNullText = entry.startsWith(u"NullText");
+        storeKeys({badNullText ? QStringLiteral("Encoding=utf-8") : QStringLiteral("NullText=NA"), entry});
+        ImportOptionsModel model(*m_store);
+        ScriptedUserInterface ui;
+        const ErrorLocation location = ErrorLocation::handler(QStringLiteral("Form2.Form_Load"));
+        StepGuard guard(ui, location);
+        model.restoreLayout(guard);
+
+        QCOMPARE(ui.shown, QList{ScriptedUserInterface::errorShown(message, location, label)});
+        TextLayout expected;
+        if (badNullText)
+            expected.encoding = EncodingChoice::Utf8;
+        else
+            expected.nullText = QStringLiteral("NA");
+        QVERIFY(model.layout() == expected);
+        QCOMPARE(model.detectLayout(), false);
+    }
+
+    // "Use these settings" of the preview: the separator, quoted fields and the layout found become the options
+    // (written, so that the next start has them), names are repaired, and finding layouts is switched off.
+    void foundLayoutBecomesTheOptions_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<FoundLayout>("found");
+        QTest::addColumn<ImportOptions>("expected");
+
+        FoundLayout tabs;
+        tabs.judged = true;
+        tabs.separatorChoice = SeparatorChoice::Other;
+        tabs.otherSeparatorText = QStringLiteral("{TAB}");
+        tabs.layout.skipLines = 2;
+        tabs.layout.footerLines = 1;
+        tabs.layout.nullText = QStringLiteral("NA");
+        ImportOptions tabsOptions;
+        tabsOptions.separatorChoice = SeparatorChoice::Other;
+        tabsOptions.otherSeparatorText = QStringLiteral("{TAB}");
+        tabsOptions.layout = tabs.layout;
+        tabsOptions.layout.repairNames = true;
+        QTest::newRow("tab, preamble, footer") << QStringList{"QuotedFields=1"} << tabs << tabsOptions;
+
+        FoundLayout quoted;
+        quoted.judged = true;
+        quoted.separatorChoice = SeparatorChoice::Comma;
+        quoted.quotedFields = true;
+        quoted.layout.escape = u'\\';
+        quoted.layout.lineEnd = LineEndChoice::Cr;
+        quoted.layout.encoding = EncodingChoice::Windows1252;
+        ImportOptions quotedOptions;
+        quotedOptions.separatorChoice = SeparatorChoice::Comma;
+        quotedOptions.otherSeparatorText = QStringLiteral(";");
+        quotedOptions.quotedFields = true;
+        quotedOptions.layout = quoted.layout;
+        quotedOptions.layout.repairNames = true;
+        QTest::newRow("comma, double quotes, escapes, CR")
+            << QStringList{"Option7", "Text3=;"} << quoted << quotedOptions;
+
+        FoundLayout apostrophes;
+        apostrophes.judged = true;
+        apostrophes.separatorChoice = SeparatorChoice::CommaSpace;
+        apostrophes.layout.quote = u'\'';
+        apostrophes.layout.headerLines = 0;
+        ImportOptions apostrophesOptions;
+        apostrophesOptions.otherSeparatorText = QStringLiteral(";");
+        apostrophesOptions.layout = apostrophes.layout;
+        apostrophesOptions.layout.repairNames = true;
+        QTest::newRow("comma-space, apostrophes, no header")
+            << QStringList{"Option6", "Text3=;"} << apostrophes << apostrophesOptions;
+    }
+
+    void foundLayoutBecomesTheOptions()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(FoundLayout, found);
+        QFETCH(ImportOptions, expected);
+
+        {
+            ImportOptionsModel model(*m_store);
+            for (const QString& action : before)
+                perform(model, action);
+            model.clickDetectLayout(true);
+            model.useFoundLayout(found);
+            QVERIFY(model.options() == expected);
+            QCOMPARE(model.detectLayout(), false);
+        }
+        SettingsStore reopened(settingsPath(), nullptr);
+        ImportOptionsModel model(reopened);
+        ScriptedUserInterface ui;
+        StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
+        model.restore(guard);
+        model.restoreLayout(guard);
+        QVERIFY(model.options() == expected);
+        QCOMPARE(ui.shown.size(), 0);
+    }
+
+    // What a person changed from its default, they gave: those parts stay as given when layouts are found.
+    void partsNotAtDefault_data()
+    {
+        QTest::addColumn<ImportOptions>("options");
+        QTest::addColumn<unsigned>("parts");
+
+        const auto with = [](const std::function<void(ImportOptions&)>& change) {
+            ImportOptions options;
+            change(options);
+            return options;
+        };
+        QTest::newRow("defaults") << ImportOptions{} << 0u;
+        QTest::newRow("comma") << with([](ImportOptions& o) { o.separatorChoice = SeparatorChoice::Comma; })
+                               << unsigned(SeparatorPart);
+        QTest::newRow("other") << with([](ImportOptions& o) { o.separatorChoice = SeparatorChoice::Other; })
+                               << unsigned(SeparatorPart);
+        QTest::newRow("other separator text alone")
+            << with([](ImportOptions& o) { o.otherSeparatorText = QStringLiteral("|"); }) << 0u;
+        QTest::newRow("quoted fields") << with([](ImportOptions& o) { o.quotedFields = true; }) << unsigned(QuotePart);
+        QTest::newRow("quote character") << with([](ImportOptions& o) { o.layout.quote = u'\''; })
+                                         << unsigned(QuotePart);
+        QTest::newRow("every layout part") << with([](ImportOptions& o) {
+            o.layout.skipLines = 1;
+            o.layout.headerLines = 0;
+            o.layout.footerLines = 2;
+            o.layout.escape = u'\\';
+            o.layout.lineEnd = LineEndChoice::Auto;
+            o.layout.encoding = EncodingChoice::Utf16BigEndian;
+            o.layout.nullText = QStringLiteral("NULL");
+        })
+                                           << unsigned(SkipLinesPart | HeaderLinesPart | FooterLinesPart | EscapePart |
+                                                       LineEndPart | EncodingPart | NullTextPart);
+        QTest::newRow("repaired names and the rest of the options are no part") << with([](ImportOptions& o) {
+            o.layout.repairNames = true;
+            o.detectTypes = true;
+            o.createNewTable = false;
+            o.skipFirstLine = 1;
+        }) << 0u;
+    }
+
+    void partsNotAtDefault()
+    {
+        QFETCH(ImportOptions, options);
+        QFETCH(unsigned, parts);
+        QCOMPARE(quarrymark::partsNotAtDefault(options), parts);
     }
 
 private:

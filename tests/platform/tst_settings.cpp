@@ -64,6 +64,17 @@ private slots:
         QTest::newRow("LastFolder") << int(SettingKey::LastFolder) << "";
         QTest::newRow("Snapshot") << int(SettingKey::Snapshot) << "False";
         QTest::newRow("QuotedFields") << int(SettingKey::QuotedFields) << "False";
+        // The text layout's options: the plain reading, in the words of their flags.
+        QTest::newRow("SkipLines") << int(SettingKey::SkipLines) << "0";
+        QTest::newRow("HeaderLines") << int(SettingKey::HeaderLines) << "1";
+        QTest::newRow("FooterLines") << int(SettingKey::FooterLines) << "0";
+        QTest::newRow("QuoteChar") << int(SettingKey::QuoteChar) << "none";
+        QTest::newRow("EscapeChar") << int(SettingKey::EscapeChar) << "none";
+        QTest::newRow("LineEnd") << int(SettingKey::LineEnd) << "lf";
+        QTest::newRow("Encoding") << int(SettingKey::Encoding) << "auto";
+        QTest::newRow("NullText") << int(SettingKey::NullText) << "none";
+        QTest::newRow("RepairNames") << int(SettingKey::RepairNames) << "False";
+        QTest::newRow("DetectLayout") << int(SettingKey::DetectLayout) << "False";
     }
 
     void defaultsOfKeysNeverWritten()

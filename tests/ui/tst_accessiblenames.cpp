@@ -7,13 +7,16 @@
 #include "MainWindow.h"
 #include "PreviewDialog.h"
 #include "ProgressPanel.h"
+#include "TextLayoutDialog.h"
 #include "filelist/FileListModel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -37,13 +40,17 @@ QString accessibleName(QWidget* widget)
 }
 
 // The controls a person reaches and works: buttons, boxes, lists and tables, bars. A table's headers and
-// its corner button are parts of the table, which a screen reader names through it.
+// its corner button are parts of the table, which a screen reader names through it, as the text box of a
+// number box is a part of the number box.
 bool isControl(const QWidget* widget)
 {
     if (qobject_cast<const QHeaderView*>(widget) || widget->inherits("QTableCornerButton"))
         return false;
+    if (qobject_cast<const QLineEdit*>(widget) && qobject_cast<const QAbstractSpinBox*>(widget->parentWidget()))
+        return false;
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QProgressBar*>(widget);
+           qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QProgressBar*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget);
 }
 
 // Every control of the window without a name, or with a name another control of the window has too.
@@ -162,6 +169,7 @@ private slots:
         QTest::newRow("main window") << "main";
         QTest::newRow("progress panel with its report") << "panel";
         QTest::newRow("preview") << "preview";
+        QTest::newRow("text layout") << "layout";
     }
 
     void everyControlHasANameOfItsOwn()
@@ -179,6 +187,12 @@ private slots:
             ProgressPanel panel;
             panel.showReport(exampleReport(f.folder.path()));
             QCOMPARE(unnamedOrSharedNames(panel).join(QStringLiteral("; ")), QString());
+        } else if (window == u"layout") {
+            MainWindow main;
+            main.load(*f.store, f.programFolder(), &f.ui);
+            main.textLayoutButton()->click();
+            QVERIFY(main.textLayoutDialog());
+            QCOMPARE(unnamedOrSharedNames(*main.textLayoutDialog()).join(QStringLiteral("; ")), QString());
         } else {
             MainWindow main;
             main.load(*f.store, f.programFolder(), &f.ui);

@@ -284,7 +284,8 @@ private slots:
                 wrong << button->objectName();
         }
         QCOMPARE(wrong, QStringList());
-        QCOMPARE(window.findChildren<QPushButton*>().size(), 10);
+        // The form's ten, and "Text layout…" added beside them.
+        QCOMPARE(window.findChildren<QPushButton*>().size(), 11);
         QCOMPARE(child<QLineEdit>(window, "Text2")->font().pointSizeF(), 9.0);
     }
 

@@ -67,6 +67,7 @@ void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInt
     guard.step(afterRestore, [&] { window.loadHandPointer(programFolder); });
     guard.step(afterRestore + 2, [&] { window.setCaption(QLatin1String(kProductName)); });
     guard.step(afterRestore + 4, [&] { window.setUpFileListColumn(); });
+    options.restoreLayout(guard, ImportOptionsModel::kFirstLayoutRestoreLabel);
 }
 
 void startImportingClicked(ImportRunContext& context, UserInterface& ui, bool& importRunning)
@@ -278,7 +279,11 @@ EntryPreview previewEntry(const QString& path, const ImportOptions& options)
     EntryPreview result;
     result.path = path;
     try {
-        result.preview = previewFile(path, options);
+        if (!options.detectLayout)
+            result.preview = previewFile(path, options);
+        result.found = findFileLayout(path);
+        if (options.detectLayout)
+            result.preview = previewFile(path, withFoundLayout(options, result.found));
     } catch (const Failure& failure) {
         // Not a guard: the preview window shows why the file could not be read, in place of its table.
         result.failure = failure.description();

@@ -2,6 +2,7 @@
 
 #include "filelist/FilePicker.h"
 #include "import/FilePreview.h"
+#include "import/LayoutDetection.h"
 
 #include <QList>
 #include <QString>
@@ -49,7 +50,7 @@ public:
 //
 // | Control                               | Handler                     | Location                  | Labels    |
 // |---------------------------------------|-----------------------------|---------------------------|-----------|
-// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-132   |
+// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-152   |
 // | PushButton1 "Start Importing"         | startImportingClicked       | Form2.PushButton1_Click   | RunImport |
 // | PushButton2 "Move Up"                 | moveUpClicked               | Form2.PushButton2_Click   | 100-118   |
 // | PushButton7 "Move Down"               | moveDownClicked             | Form2.PushButton7_Click   | 100-118   |
@@ -70,7 +71,8 @@ public:
 
 // The window's load: plain colours (100), icon (102), the options restored through their own handlers
 // (104-122, then the added check boxes QuotedFields and DetectTypes at 124 and 126), then the hand pointer
-// (128), the caption (130) and the file list's column (132).
+// (128), the caption (130) and the file list's column (132), then the text layout's options and "Find each
+// file's layout" (134-152).
 void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
                     const QString& programFolder);
 
@@ -129,11 +131,15 @@ struct EntryPreview
 {
     QString path;
     FilePreview preview;
+    // The file's layout as detection finds it from its start, whether or not the options find each file's.
+    FoundLayout found;
     QString failure; // empty when the file was read
 };
 // "Preview…" on a file-list entry (its context menu, or F3 on the list), and again at every change of an
-// option while the preview is open. A file that cannot be read gives the reason, which the preview shows in
-// place of the records: no report box, which would come back at every keystroke in an option's box.
+// option while the preview is open. When the options find each file's layout, the records are read with the
+// layout found (the parts given stay as given), as the import will read them. A file that cannot be read gives
+// the reason, which the preview shows in place of the records: no report box, which would come back at every
+// keystroke in an option's box.
 EntryPreview previewEntry(const QString& path, const ImportOptions& options);
 
 // The local files and folders named by dropped addresses, in their order: file addresses without a host,

@@ -1,5 +1,7 @@
 #include "ImportOptionsModel.h"
 
+#include "LayoutDetection.h"
+#include "LayoutSettings.h"
 #include "platform/Failure.h"
 #include "platform/SettingsStore.h"
 #include "platform/StepGuard.h"
@@ -91,6 +93,9 @@ ImportOptions ImportOptionsModel::options(int appendTable) const
     result.appendTable = appendTable;
     result.quotedFields = m_quotedFields;
     result.detectTypes = m_detectTypes;
+    result.layout = m_layout;
+    result.layout.repairNames = m_layout.repairNames || m_detectLayout;
+    result.detectLayout = m_detectLayout;
     return result;
 }
 
@@ -158,6 +163,52 @@ void ImportOptionsModel::clickDetectTypes(bool ticked)
     write(SettingKey::DetectTypes, boolToText(ticked));
 }
 
+void ImportOptionsModel::clickDetectLayout(bool ticked)
+{
+    if (ticked != m_detectLayout) {
+        m_detectLayout = ticked;
+        emit detectLayoutChanged(ticked);
+    }
+    write(SettingKey::DetectLayout, boolToText(ticked));
+}
+
+void ImportOptionsModel::changeLayout(const TextLayout& layout)
+{
+    if (layout == m_layout)
+        return;
+    const TextLayout before = m_layout;
+    m_layout = layout;
+    for (const LayoutSetting& setting : layoutSettings()) {
+        const QString text = setting.text(layout);
+        if (text != setting.text(before))
+            write(setting.key, text);
+    }
+    if (layout.repairNames != before.repairNames)
+        write(SettingKey::RepairNames, boolToText(layout.repairNames));
+    emit layoutChanged(m_layout);
+}
+
+void ImportOptionsModel::useFoundLayout(const FoundLayout& found)
+{
+    switch (found.separatorChoice) {
+    case SeparatorChoice::CommaSpace:
+        clickOption(5);
+        break;
+    case SeparatorChoice::Comma:
+        clickOption(6);
+        break;
+    case SeparatorChoice::Other:
+        changeText3(found.otherSeparatorText);
+        clickOption(7);
+        break;
+    }
+    clickQuotedFields(found.quotedFields);
+    TextLayout layout = found.layout;
+    layout.repairNames = true;
+    changeLayout(layout);
+    clickDetectLayout(false);
+}
+
 void ImportOptionsModel::changeText2(const QString& text)
 {
     if (text == m_text2)
@@ -200,6 +251,46 @@ QList<RestoreStep> ImportOptionsModel::restoreSteps()
                       restoreCheckBox(SettingKey::DetectTypes, m_detectTypes, &ImportOptionsModel::clickDetectTypes);
                   }});
     return steps;
+}
+
+QList<RestoreStep> ImportOptionsModel::layoutRestoreSteps()
+{
+    QList<RestoreStep> steps;
+    for (const LayoutSetting& setting : layoutSettings()) {
+        steps.append({setting.key, [this, &setting] {
+                          const QString text = m_store.readText(setting.key);
+                          TextLayout layout = m_layout;
+                          switch (setting.read(text, layout)) {
+                          case LayoutTextFault::None:
+                              break;
+                          case LayoutTextFault::NotANumber:
+                              throw Failure(QStringLiteral("Type mismatch: the setting %1 holds \"%2\".")
+                                                .arg(settingName(setting.key), text));
+                          case LayoutTextFault::NotAllowed:
+                              throw Failure(QStringLiteral("Invalid property value: the setting %1 holds \"%2\".")
+                                                .arg(settingName(setting.key), text));
+                          }
+                          changeLayout(layout);
+                      }});
+    }
+    steps.append({SettingKey::RepairNames, [this] {
+                      TextLayout layout = m_layout;
+                      layout.repairNames = m_store.readBool(SettingKey::RepairNames);
+                      changeLayout(layout);
+                  }});
+    steps.append({SettingKey::DetectLayout, [this] {
+                      restoreCheckBox(SettingKey::DetectLayout, m_detectLayout, &ImportOptionsModel::clickDetectLayout);
+                  }});
+    return steps;
+}
+
+void ImportOptionsModel::restoreLayout(StepGuard& guard, int firstLabel)
+{
+    int label = firstLabel;
+    for (const RestoreStep& step : layoutRestoreSteps()) {
+        guard.step(label, step.run);
+        label += 2;
+    }
 }
 
 void ImportOptionsModel::restoreCheckBox(SettingKey key, bool current, void (ImportOptionsModel::*click)(bool))

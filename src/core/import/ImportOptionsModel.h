@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportOptions.h"
+#include "TextLayout.h"
 #include "platform/SettingKey.h"
 
 #include <QList>
@@ -13,6 +14,7 @@ namespace quarrymark {
 
 class SettingsStore;
 class StepGuard;
+struct FoundLayout;
 
 // The controls whose enabled state the create / append mode sets, named as the window's controls. Frame3
 // is never switched itself (its contents are, one by one), so it is always enabled. DetectTypes is the check
@@ -60,9 +62,10 @@ struct RestoreStep
 };
 
 // The state of the main window's option controls (Option1 to Option7 in their three groups, Check2, Text2,
-// Text3, and the two check boxes added beside them: QuotedFields and DetectTypes) and of the controls the
-// mode enables and disables. Every change is written to the settings store at once, as the control's own
-// handler would; signals tell a window what to mirror.
+// Text3, and the two check boxes added beside them: QuotedFields and DetectTypes), of the text layout
+// (TextLayout: the "Text layout…" dialog's options) and of "Find each file's layout" (DetectLayout), and of the
+// controls the mode enables and disables. Every change is written to the settings store at once, as the
+// control's own handler would; signals tell a window what to mirror.
 class ImportOptionsModel : public QObject
 {
     Q_OBJECT
@@ -71,12 +74,17 @@ public:
     static constexpr int kOptionCount = 7;
     // The window's load colours the window (100) and sets its icon (102) before it restores the options.
     static constexpr int kFirstRestoreLabel = 104;
+    // The layout options are restored after the rest of the load (the file list's column, 132), so that every
+    // earlier step keeps its label.
+    static constexpr int kFirstLayoutRestoreLabel = 134;
 
     // Starts in the state of a freshly created window: Option5, Option1 and Option3 selected; Frame4, Check2,
     // Label2 and List1 disabled. Nothing is read or written until restore or a change.
     explicit ImportOptionsModel(SettingsStore& store, QObject* parent = nullptr);
 
-    // The option record the run reads; the append selection lives in the table list and is passed in.
+    // The option record the run reads; the append selection lives in the table list and is passed in. While
+    // each file's layout is found, names are always repaired. givenParts stays empty: the window gives the
+    // parts not at their defaults (partsNotAtDefault), the command line those of its flags.
     ImportOptions options(int appendTable = -1) const;
 
     // Option buttons are numbered as their controls, 1 to 7.
@@ -85,6 +93,9 @@ public:
     const QString& text3() const { return m_text3; }
     bool quotedFields() const { return m_quotedFields; }
     bool detectTypes() const { return m_detectTypes; }
+    // The layout as the dialog shows it (repairNames as ticked, whether or not detection forces it on).
+    const TextLayout& layout() const { return m_layout; }
+    bool detectLayout() const { return m_detectLayout; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
 
@@ -97,6 +108,15 @@ public:
     // A click on the QuotedFields or DetectTypes check box that leaves it ticked or not: writes True or False.
     void clickQuotedFields(bool ticked);
     void clickDetectTypes(bool ticked);
+    void clickDetectLayout(bool ticked);
+    // A change of any of the layout's controls: writes the key of every part that differs (SkipLines,
+    // HeaderLines, FooterLines, QuoteChar, EscapeChar, LineEnd, Encoding, NullText, RepairNames, in that order).
+    // The layout the model holds already is no change and writes nothing.
+    void changeLayout(const TextLayout& layout);
+    // "Use these settings" of the preview: the separator, quoted fields and every layout option become the ones
+    // found (names repaired, as they are while layouts are found), and "Find each file's layout" is switched
+    // off, so that every file is read so from now on.
+    void useFoundLayout(const FoundLayout& found);
     // A change of the text of Text2 or Text3: writes the text. Setting the text the box already holds is
     // no change and writes nothing.
     void changeText2(const QString& text);
@@ -108,6 +128,11 @@ public:
     // Runs every restore step through the guard, labelled firstLabel, firstLabel + 2, ...; a failing key is
     // reported and the rest are still restored.
     void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
+    // The layout's restore, after the load's own steps: SkipLines, HeaderLines, FooterLines, QuoteChar,
+    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout. A stored value the option does not
+    // take is reported and the option keeps its default.
+    QList<RestoreStep> layoutRestoreSteps();
+    void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
 
 signals:
     void optionSelectionChanged(int option, bool selected);
@@ -116,6 +141,9 @@ signals:
     void text3Changed(const QString& text);
     void quotedFieldsChanged(bool ticked);
     void detectTypesChanged(bool ticked);
+    void detectLayoutChanged(bool ticked);
+    // Once per change of the layout, after its keys are written.
+    void layoutChanged(const quarrymark::TextLayout& layout);
     // The mode's own rules (createModeEnabling, appendModeEnabling) ...
     void enabledChanged(quarrymark::OptionControl control, bool enabled);
     // ... and then the added ones (createModeAddedEnabling, appendModeAddedEnabling).
@@ -139,6 +167,8 @@ private:
     QString m_text3;
     bool m_quotedFields = false;
     bool m_detectTypes = false;
+    TextLayout m_layout;
+    bool m_detectLayout = false;
     QList<ControlEnabling> m_enabled;
 };
 

@@ -21,6 +21,10 @@ constexpr char kDefaultPort[] = "3306";
 constexpr char kDefaultExtension[] = "txt";
 // Reading a key that was never written as a boolean default gives the word False.
 constexpr char kFalseWord[] = "False";
+// The layout options' defaults are the plain reading (TextLayout's defaults), in the words the flags use.
+constexpr char kNone[] = "none";
+constexpr char kLf[] = "lf";
+constexpr char kAuto[] = "auto";
 
 QString localHostName()
 {
@@ -48,6 +52,16 @@ constexpr std::array kDefinitions{
     SettingDefinition{SettingKey::Snapshot, "Snapshot", fixed<kFalseWord>},
     SettingDefinition{SettingKey::QuotedFields, "QuotedFields", fixed<kFalseWord>},
     SettingDefinition{SettingKey::DetectTypes, "DetectTypes", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::SkipLines, "SkipLines", fixed<kFalseNumber>},
+    SettingDefinition{SettingKey::HeaderLines, "HeaderLines", fixed<kTrueNumber>},
+    SettingDefinition{SettingKey::FooterLines, "FooterLines", fixed<kFalseNumber>},
+    SettingDefinition{SettingKey::QuoteChar, "QuoteChar", fixed<kNone>},
+    SettingDefinition{SettingKey::EscapeChar, "EscapeChar", fixed<kNone>},
+    SettingDefinition{SettingKey::LineEnd, "LineEnd", fixed<kLf>},
+    SettingDefinition{SettingKey::Encoding, "Encoding", fixed<kAuto>},
+    SettingDefinition{SettingKey::NullText, "NullText", fixed<kNone>},
+    SettingDefinition{SettingKey::RepairNames, "RepairNames", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::DetectLayout, "DetectLayout", fixed<kFalseWord>},
 };
 
 // settingDefinition(key) indexes the table by the key's value: every key has its row, in the enum's order.
@@ -59,8 +73,8 @@ constexpr bool inKeyOrder()
     }
     return true;
 }
-static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::DetectTypes) + 1,
-              "every SettingKey has a row in the settings table (DetectTypes is the last key)");
+static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::DetectLayout) + 1,
+              "every SettingKey has a row in the settings table (DetectLayout is the last key)");
 static_assert(inKeyOrder(), "the settings table lists the keys in the order of SettingKey");
 
 } // namespace

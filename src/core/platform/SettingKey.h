@@ -28,7 +28,18 @@ enum class SettingKey {
     LastFolder,
     Snapshot,
     QuotedFields,
-    DetectTypes, // the last key: a new one goes after it, and its row at the end of the table
+    DetectTypes,
+    // How a file's text is laid out (TextLayout), and whether each file's layout is found.
+    SkipLines,
+    HeaderLines,
+    FooterLines,
+    QuoteChar,
+    EscapeChar,
+    LineEnd,
+    Encoding,
+    NullText,
+    RepairNames,
+    DetectLayout, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition
