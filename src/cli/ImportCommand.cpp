@@ -8,6 +8,7 @@
 #include "db/TableListModel.h"
 #include "import/ImportOptionsModel.h"
 #include "import/ImportRun.h"
+#include "import/LayoutFlags.h"
 #include "import/RunLog.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
@@ -15,7 +16,6 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -131,17 +131,6 @@ OptionsOutcome readOptions(const CommandLine& command, SettingsStore& store, Use
                                           ? QStringLiteral("this run")
                                           : QStringLiteral("the stored settings say this run"));
     return outcome;
-}
-
-// A value as a shell takes it back: plain words as they are, anything else between apostrophes.
-QString shellWord(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(text).hasMatch())
-        return text;
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
 }
 
 // The run's first line: the import options in force, written as the options that give them, and which of
@@ -332,9 +321,10 @@ int runImportCommand(const QStringList& arguments)
 
     bool reportCopied = true;
     if (command.reportFile) {
-        if (const std::optional<RunReport>& report = ui.runReport())
+        if (const std::optional<RunReport>& report = ui.runReport()) {
             reportCopied = copyReport(*command.reportFile, *report, ui);
-        else
+            ui.showLayouts(*report);
+        } else
             ui.note(QStringLiteral("no run report: the run ended before its first file"));
     }
     return exitStatus(ui, reportCopied);
