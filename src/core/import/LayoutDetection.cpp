@@ -36,6 +36,10 @@ constexpr int kMaxRecordLines = 64;
 constexpr int kMaxSkipRecords = 8;
 constexpr int kMaxFooterRecords = 3;
 constexpr int kMaxHeaderLines = 3;
+// The table is judged from the first lines of the start; where the whole file was read and is longer, its
+// last lines are looked at for a footer.
+constexpr int kJudgedLines = 1000;
+constexpr int kTailLines = 16;
 
 struct Record
 {
@@ -265,11 +269,6 @@ bool readsBetter(const Reading& a, const Reading& b)
     return a.escapes > 0 && b.escapes == 0;
 }
 
-bool isSparse(const Record& record, int usualNonEmpty)
-{
-    return usualNonEmpty >= 3 && record.nonEmpty() <= 1;
-}
-
 // The kinds of value a column may hold.
 enum class Kind { None, Number, Date, Text };
 
@@ -286,6 +285,19 @@ Kind kindOf(const QByteArray& value)
     if (date.match(text).hasMatch())
         return Kind::Date;
     return Kind::Text;
+}
+
+// A line of the table's field count that is almost all empty where the table's lines are full: a padded title
+// or total ("PREAMBLE,,,,"). In a table of two columns, only where its one value is text.
+bool isSparse(const Record& record, int usualNonEmpty)
+{
+    if (usualNonEmpty < 2 || record.nonEmpty() > 1)
+        return false;
+    if (usualNonEmpty >= 3)
+        return true;
+    const auto value =
+        std::find_if(record.fields.cbegin(), record.fields.cend(), [](const QByteArray& f) { return !f.isEmpty(); });
+    return value == record.fields.cend() || kindOf(*value) == Kind::Text;
 }
 
 QString shown(QByteArrayView separator)
@@ -324,6 +336,7 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
         hasSingle = hasSingle || line.contains('\'');
         hasBackslash = hasBackslash || line.contains('\\');
     }
+    const QList<QByteArray> judgedLines = sample.lines.mid(0, kJudgedLines);
     std::optional<Reading> best;
     std::array<std::optional<Reading>, kSeparators.size()> bestBySeparator;
     for (int s = 0; s < int(kSeparators.size()); ++s) {
@@ -334,7 +347,7 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
             for (const char escape : {char(0), '\\'}) {
                 if (escape != 0 && !hasBackslash)
                     continue;
-                Reading reading = readWith(sample.lines, s, quote, escape);
+                Reading reading = readWith(judgedLines, s, quote, escape);
                 if (reading.fields < 2)
                     continue;
                 if (!mine || readsBetter(reading, *mine))
@@ -382,9 +395,22 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
         first = 0;
     // Lines after it, only judged when the whole file was read.
     int end = int(records.size());
-    if (wholeFile) {
+    int footerLine = -1;
+    if (wholeFile && lineCount <= kJudgedLines) {
         while (end - 1 > first + 1 && int(records.size()) - end < kMaxFooterRecords && differs(records.at(end - 1)))
             --end;
+        if (end < int(records.size()))
+            footerLine = records.at(end).line;
+    } else if (wholeFile) {
+        const int tailFrom = lineCount - kTailLines;
+        QList<Record> tail =
+            cutRecords(sample.lines.mid(tailFrom), QByteArrayView(kSeparators[std::size_t(best->separator)].text),
+                       best->quote, best->escape);
+        int tailEnd = int(tail.size());
+        while (tailEnd > 1 && int(tail.size()) - tailEnd < kMaxFooterRecords && differs(tail.at(tailEnd - 1)))
+            --tailEnd;
+        if (tailEnd < int(tail.size()))
+            footerLine = tailFrom + tail.at(tailEnd).line;
     }
     const QList<Record> table = records.mid(first, end - first);
     if (table.size() < 2)
@@ -399,18 +425,24 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
         }
         return values;
     };
-    const int bodyStart = table.size() >= 6 ? kMaxHeaderLines : 1;
+    // The columns' kinds are judged below the lines that may be the header, keeping two lines at least.
+    const int bodyStart = std::max(1, std::min(kMaxHeaderLines, int(table.size()) - 2));
     std::map<QByteArray, int> markerUses;
     for (int column = 0; column < usual; ++column) {
         int typed = 0;
         int text = 0;
         std::map<QByteArray, int> markersHere;
-        for (const QByteArray& value : columnValues(column, bodyStart)) {
+        // A marker is never a name: it counts from the second line on; the kinds only below the header.
+        const QList<QByteArray> values = columnValues(column, 1);
+        for (qsizetype row = 0; row < values.size(); ++row) {
+            const QByteArray& value = values.at(row);
             const QByteArray trimmed = value.trimmed();
             const auto marker =
                 std::find_if(kNullMarkers.begin(), kNullMarkers.end(), [&](const char* m) { return trimmed == m; });
             if (marker != kNullMarkers.end())
                 ++markersHere[trimmed];
+            else if (row + 1 < bodyStart)
+                continue;
             else if (const Kind kind = kindOf(value); kind == Kind::Number || kind == Kind::Date)
                 ++typed;
             else if (kind == Kind::Text)
@@ -520,7 +552,7 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
                   HeaderLinesPart | NullTextPart;
     if (wholeFile) {
         found.found |= FooterLinesPart;
-        found.layout.footerLines = end < int(records.size()) ? lineCount - records.at(end).line : 0;
+        found.layout.footerLines = footerLine >= 0 ? lineCount - footerLine : 0;
     }
 
     const int tableRecords = int(table.size());
