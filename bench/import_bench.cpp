@@ -32,9 +32,9 @@
 // (scripts/bench starts one).
 #include "import/ColumnTypes.h"
 #include "import/ImportFileReader.h"
+#include "import/ImportRun.h"
 #include "import/LayoutDetection.h"
 #include "import/LayoutFlags.h"
-#include "import/ImportRun.h"
 #include "import/SqlText.h"
 #include "platform/Connection.h"
 #include "platform/ConnectionString.h"
