@@ -16,11 +16,12 @@
 // (detect_types_vs_plain_ratio=, the plain import's time over the typed one's, the extra pass included).
 // Then imports a generated file of --layout-lines lines (default 1,000,000; 0 leaves it out) into new tables
 // with each file's layout found and with the same options given (detect_layout_vs_plain_ratio=, the given
-// run's time over the found one's; detect_layout_peak_rss_over_idle_mb=, the found run's peak memory).
+// run's time over the found one's, the median of --layout-pairs pairs, default 3;
+// detect_layout_peak_rss_over_idle_mb=, the found runs' highest peak memory over idle).
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
-//                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N] [--append 0]
-//                [--fallback 0]
+//                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
+//                [--layout-pairs N] [--append 0] [--fallback 0]
 //                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
@@ -839,8 +840,9 @@ int main(int argc, char* argv[])
         QFile::remove(typesPath);
     }
 
-    // The same file into new tables with its layout found per file and with the same options given: twice
-    // each, in the order given, found, found, given, the faster of each pair counting.
+    // The same file into new tables with its layout found per file and with the same options given, in
+    // --layout-pairs pairs (default 3) side by side, every other pair the found run first: the ratio is the
+    // median of the pairs' (on this shared machine a run's time moves by more than detection costs).
     struct LayoutRun
     {
         double seconds = 0;
@@ -848,6 +850,7 @@ int main(int argc, char* argv[])
         int errors = 0;
         double peakOverIdleMb = 0;
     };
+    const int layoutPairs = std::max(1, int(option("--layout-pairs", 3)));
     const QString layoutPath = folder.filePath(QStringLiteral("layout.csv"));
     QString foundFlags;
     double findSeconds = 0;
@@ -873,8 +876,9 @@ int main(int argc, char* argv[])
         check.execute(QStringLiteral("DROP TABLE `%1`").arg(table));
         return run;
     };
-    LayoutRun given;
-    LayoutRun found;
+    QList<LayoutRun> givenRuns;
+    QList<LayoutRun> foundRuns;
+    QList<double> layoutRatios;
     if (layoutLines > 0) {
         writeInputFile(layoutPath, layoutLines);
         QElapsedTimer clock;
@@ -883,19 +887,14 @@ int main(int argc, char* argv[])
         findSeconds = clock.nsecsElapsed() / 1e9;
         givenLayout = withFoundLayout(ImportOptions(), layout);
         foundFlags = shellWords(layoutFlags(givenLayout));
-        const auto faster = [](const LayoutRun& a, const LayoutRun& b) {
-            LayoutRun run = a.seconds <= b.seconds ? a : b;
-            run.peakOverIdleMb = std::max(a.peakOverIdleMb, b.peakOverIdleMb);
-            return run;
-        };
-        const LayoutRun given1 = importLayout(false);
-        const LayoutRun found1 = importLayout(true);
-        const LayoutRun found2 = importLayout(true);
-        const LayoutRun given2 = importLayout(false);
-        given = faster(given1, given2);
-        found = faster(found1, found2);
-        found.errors = found1.errors + found2.errors;
-        given.errors = given1.errors + given2.errors;
+        for (int pair = 0; pair < layoutPairs; ++pair) {
+            const bool foundFirst = pair % 2 == 1;
+            const LayoutRun firstRun = importLayout(foundFirst);
+            const LayoutRun secondRun = importLayout(!foundFirst);
+            givenRuns.append(foundFirst ? secondRun : firstRun);
+            foundRuns.append(foundFirst ? firstRun : secondRun);
+            layoutRatios.append(givenRuns.last().seconds / foundRuns.last().seconds);
+        }
         QFile::remove(layoutPath);
     }
     admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
@@ -941,14 +940,27 @@ int main(int argc, char* argv[])
             << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
     }
     if (layoutLines > 0) {
+        const auto each = [](const QList<LayoutRun>& runs, auto figure) {
+            QList<double> values;
+            for (const LayoutRun& run : runs)
+                values.append(figure(run));
+            return values;
+        };
+        const auto seconds = [](const LayoutRun& run) { return run.seconds; };
+        const auto peak = [](const LayoutRun& run) { return run.peakOverIdleMb; };
+        int errors = 0;
+        for (const LayoutRun& run : givenRuns + foundRuns)
+            errors += run.errors;
         out << "\ndetect_layout_lines=" << layoutLines << "\ndetect_layout_found=" << foundFlags
-            << "\ndetect_layout_find_seconds=" << findSeconds << "\nlayout_given_rows_stored=" << given.stored
-            << "\nlayout_found_rows_stored=" << found.stored
-            << "\ndetect_layout_runs_error_reports=" << given.errors + found.errors
-            << "\nlayout_given_import_seconds=" << given.seconds << "\nlayout_found_import_seconds=" << found.seconds
-            << "\nlayout_given_peak_rss_over_idle_mb=" << given.peakOverIdleMb
-            << "\ndetect_layout_peak_rss_over_idle_mb=" << found.peakOverIdleMb
-            << "\ndetect_layout_vs_plain_ratio=" << given.seconds / found.seconds;
+            << "\ndetect_layout_find_seconds=" << findSeconds
+            << "\nlayout_given_rows_stored=" << givenRuns.last().stored
+            << "\nlayout_found_rows_stored=" << foundRuns.last().stored
+            << "\ndetect_layout_runs_error_reports=" << errors
+            << "\nlayout_given_import_seconds=" << median(each(givenRuns, seconds))
+            << "\nlayout_found_import_seconds=" << median(each(foundRuns, seconds))
+            << "\nlayout_given_peak_rss_over_idle_mb=" << std::ranges::max(each(givenRuns, peak))
+            << "\ndetect_layout_peak_rss_over_idle_mb=" << std::ranges::max(each(foundRuns, peak));
+        printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
     }
     if (appendRun) {
         out << "\nappend_rows_stored=" << last.append.stored << "\nappend_load_data_rows_stored=" << last.append.loaded
