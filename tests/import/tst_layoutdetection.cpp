@@ -4,8 +4,11 @@
 
 #include "import/LayoutDetection.h"
 #include "import/LayoutFlags.h"
+#include "import/RunLog.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace quarrymark;
@@ -193,6 +196,24 @@ private slots:
         QCOMPARE(files.at(3).layout->note,
                  QStringLiteral("Its layout could not be judged: No separator cuts its lines into two fields or "
                                 "more: it reads as one column. The options given were used."));
+
+        // As report.json writes them.
+        const QJsonArray json = runReportJson(fixture.ui.reports.front()).value(QStringLiteral("files")).toArray();
+        const QJsonObject ports = json.at(1).toObject();
+        QCOMPARE(ports.value(QStringLiteral("layout")).toObject(), (QJsonObject{{"separator", "\t"},
+                                                                                {"quote", "\""},
+                                                                                {"escape", ""},
+                                                                                {"line_end", "lf"},
+                                                                                {"encoding", "utf-8"},
+                                                                                {"skip_lines", 0},
+                                                                                {"header_lines", 1},
+                                                                                {"footer_lines", 0},
+                                                                                {"null", QJsonValue()},
+                                                                                {"repair_names", true}}));
+        QCOMPARE(ports.value(QStringLiteral("layout_given")).toArray(), QJsonArray());
+        QCOMPARE(ports.value(QStringLiteral("layout_found")).toArray().size(), 9);
+        QVERIFY(!ports.contains(QStringLiteral("layout_note")));
+        QCOMPARE(json.at(3).toObject().value(QStringLiteral("layout_note")).toString(), files.at(3).layout->note);
     }
 };
 
