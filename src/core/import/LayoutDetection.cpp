@@ -386,6 +386,10 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
     const auto differs = [&](const Record& record) {
         return record.fields.size() != usual || isSparse(record, usualNonEmpty);
     };
+    // At the end a data line may be short of a field or two: a footer line holds at most half the fields.
+    const auto footerShape = [&](const Record& record) {
+        return record.fields.size() <= std::max<qsizetype>(1, usual / 2) || isSparse(record, usualNonEmpty);
+    };
 
     // Lines before the table: leading records of another shape.
     int first = 0;
@@ -397,7 +401,7 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
     int end = int(records.size());
     int footerLine = -1;
     if (wholeFile && lineCount <= kJudgedLines) {
-        while (end - 1 > first + 1 && int(records.size()) - end < kMaxFooterRecords && differs(records.at(end - 1)))
+        while (end - 1 > first + 1 && int(records.size()) - end < kMaxFooterRecords && footerShape(records.at(end - 1)))
             --end;
         if (end < int(records.size()))
             footerLine = records.at(end).line;
@@ -407,7 +411,7 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
             cutRecords(sample.lines.mid(tailFrom), QByteArrayView(kSeparators[std::size_t(best->separator)].text),
                        best->quote, best->escape);
         int tailEnd = int(tail.size());
-        while (tailEnd > 1 && int(tail.size()) - tailEnd < kMaxFooterRecords && differs(tail.at(tailEnd - 1)))
+        while (tailEnd > 1 && int(tail.size()) - tailEnd < kMaxFooterRecords && footerShape(tail.at(tailEnd - 1)))
             --tailEnd;
         if (tailEnd < int(tail.size()))
             footerLine = tailFrom + tail.at(tailEnd).line;
