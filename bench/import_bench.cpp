@@ -14,9 +14,14 @@
 // generated file of --types-lines lines (default 1,000,000; 0 leaves it out) twice into new tables: once
 // with every column TEXT, once with the column types detected from the whole file first
 // (detect_types_vs_plain_ratio=, the plain import's time over the typed one's, the extra pass included).
+// Then imports a generated file of --layout-lines lines (default 1,000,000; 0 leaves it out) into new tables
+// with each file's layout found and with the same options given (detect_layout_vs_plain_ratio=, the given
+// run's time over the found one's, the median of --layout-pairs pairs, default 3;
+// detect_layout_peak_rss_over_idle_mb=, the found runs' highest peak memory over idle).
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
-//                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--append 0] [--fallback 0]
+//                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
+//                [--layout-pairs N] [--append 0] [--fallback 0]
 //                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
@@ -29,6 +34,8 @@
 #include "import/ColumnTypes.h"
 #include "import/ImportFileReader.h"
 #include "import/ImportRun.h"
+#include "import/LayoutDetection.h"
+#include "import/LayoutFlags.h"
 #include "import/SqlText.h"
 #include "platform/Connection.h"
 #include "platform/ConnectionString.h"
@@ -652,6 +659,7 @@ int main(int argc, char* argv[])
     const bool galera = option("--galera", 0) != 0;
     const int quotedLines = galera ? 0 : int(option("--quoted-lines", 1000000));
     const int typesLines = galera ? 0 : int(option("--types-lines", 1000000));
+    const int layoutLines = galera ? 0 : int(option("--layout-lines", 1000000));
     const bool appendRun = !galera && option("--append", 1) != 0;
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
@@ -831,6 +839,64 @@ int main(int argc, char* argv[])
         typedRun = importForTypes(true);
         QFile::remove(typesPath);
     }
+
+    // The same file into new tables with its layout found per file and with the same options given, in
+    // --layout-pairs pairs (default 3) side by side, every other pair the found run first: the ratio is the
+    // median of the pairs' (on this shared machine a run's time moves by more than detection costs).
+    struct LayoutRun
+    {
+        double seconds = 0;
+        QString stored;
+        int errors = 0;
+        double peakOverIdleMb = 0;
+    };
+    const int layoutPairs = std::max(1, int(option("--layout-pairs", 3)));
+    const QString layoutPath = folder.filePath(QStringLiteral("layout.csv"));
+    QString foundFlags;
+    double findSeconds = 0;
+    ImportOptions givenLayout;
+    int layoutTables = 0;
+    const auto importLayout = [&](bool detect) {
+        const QString table = QStringLiteral("layout_%1").arg(++layoutTables);
+        BenchContext context(layoutPath, server, table);
+        context.importOptions = detect ? ImportOptions() : givenLayout;
+        context.importOptions.detectLayout = detect;
+        context.importOptions.tableNamePattern = table;
+        SilentUserInterface quiet;
+        LayoutRun run;
+        const long idleKb = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(context, quiet, tuning);
+        run.seconds = clock.nsecsElapsed() / 1e9;
+        run.peakOverIdleMb = (procStatusKb("VmHWM:") - idleKb) / 1024.0;
+        run.errors = quiet.errors;
+        run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+        check.execute(QStringLiteral("DROP TABLE `%1`").arg(table));
+        return run;
+    };
+    QList<LayoutRun> givenRuns;
+    QList<LayoutRun> foundRuns;
+    QList<double> layoutRatios;
+    if (layoutLines > 0) {
+        writeInputFile(layoutPath, layoutLines);
+        QElapsedTimer clock;
+        clock.start();
+        const FoundLayout layout = findFileLayout(layoutPath);
+        findSeconds = clock.nsecsElapsed() / 1e9;
+        givenLayout = withFoundLayout(ImportOptions(), layout);
+        foundFlags = shellWords(layoutFlags(givenLayout));
+        for (int pair = 0; pair < layoutPairs; ++pair) {
+            const bool foundFirst = pair % 2 == 1;
+            const LayoutRun firstRun = importLayout(foundFirst);
+            const LayoutRun secondRun = importLayout(!foundFirst);
+            givenRuns.append(foundFirst ? secondRun : firstRun);
+            foundRuns.append(foundFirst ? firstRun : secondRun);
+            layoutRatios.append(givenRuns.last().seconds / foundRuns.last().seconds);
+        }
+        QFile::remove(layoutPath);
+    }
     admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
 
     // Counts and messages are the last round's; a round that differs shows in round_failures=.
@@ -872,6 +938,29 @@ int main(int argc, char* argv[])
             << "\ntyped_column_types=" << typedRun.columnTypes << "\ntext_import_seconds=" << textRun.seconds
             << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
             << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
+    }
+    if (layoutLines > 0) {
+        const auto each = [](const QList<LayoutRun>& runs, auto figure) {
+            QList<double> values;
+            for (const LayoutRun& run : runs)
+                values.append(figure(run));
+            return values;
+        };
+        const auto seconds = [](const LayoutRun& run) { return run.seconds; };
+        const auto peak = [](const LayoutRun& run) { return run.peakOverIdleMb; };
+        int errors = 0;
+        for (const LayoutRun& run : givenRuns + foundRuns)
+            errors += run.errors;
+        out << "\ndetect_layout_lines=" << layoutLines << "\ndetect_layout_found=" << foundFlags
+            << "\ndetect_layout_find_seconds=" << findSeconds
+            << "\nlayout_given_rows_stored=" << givenRuns.last().stored
+            << "\nlayout_found_rows_stored=" << foundRuns.last().stored
+            << "\ndetect_layout_runs_error_reports=" << errors
+            << "\nlayout_given_import_seconds=" << median(each(givenRuns, seconds))
+            << "\nlayout_found_import_seconds=" << median(each(foundRuns, seconds))
+            << "\nlayout_given_peak_rss_over_idle_mb=" << std::ranges::max(each(givenRuns, peak))
+            << "\ndetect_layout_peak_rss_over_idle_mb=" << std::ranges::max(each(foundRuns, peak));
+        printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
     }
     if (appendRun) {
         out << "\nappend_rows_stored=" << last.append.stored << "\nappend_load_data_rows_stored=" << last.append.loaded

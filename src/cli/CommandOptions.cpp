@@ -1,29 +1,14 @@
 #include "CommandOptions.h"
 
 #include "import/ImportOptionsModel.h"
+#include "import/LayoutFlags.h"
 #include "import/LayoutSettings.h"
 #include "platform/SettingsStore.h"
 #include "platform/StepGuard.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace quarrymark::cli {
-namespace {
-
-// A value as a shell takes it back: plain words as they are, anything else between apostrophes.
-QString shellWord(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (plain.match(text).hasMatch())
-        return text;
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
-}
-
-} // namespace
 
 CommandOptions readOptions(const CommandLine& command, SettingsStore& store, UserInterface& ui)
 {

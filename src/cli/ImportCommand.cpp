@@ -8,6 +8,7 @@
 #include "db/StoredLogin.h"
 #include "db/TableListModel.h"
 #include "import/ImportRun.h"
+#include "import/LayoutFlags.h"
 #include "import/RunLog.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
@@ -202,9 +203,10 @@ int runImportCommand(const QStringList& arguments)
 
     bool reportCopied = true;
     if (command.reportFile) {
-        if (const std::optional<RunReport>& report = ui.runReport())
+        if (const std::optional<RunReport>& report = ui.runReport()) {
             reportCopied = copyReport(*command.reportFile, *report, ui);
-        else
+            ui.showLayouts(*report);
+        } else
             ui.note(QStringLiteral("no run report: the run ended before its first file"));
     }
     return exitStatus(ui, reportCopied);

@@ -242,6 +242,16 @@ void TerminalUserInterface::showRunReport(const RunReport& report)
                  .arg(counted(report.rowsStored(), "row stored", "rows stored")));
 }
 
+void TerminalUserInterface::showLayouts(const RunReport& report)
+{
+    if (m_setup.quiet)
+        return;
+    for (const FileReport& file : report.files) {
+        if (file.layout)
+            line(shownPath(file.path) + QStringLiteral(": ") + file.layout->flags);
+    }
+}
+
 bool TerminalUserInterface::cancelRequested() const
 {
     return interrupted();

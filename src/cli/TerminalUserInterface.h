@@ -39,6 +39,9 @@ public:
 
     // A line of the program's own ("quarrymark-import: ..."); with important false it is left out when quiet.
     void note(const QString& text, bool important = true);
+    // For each file of the report read with a layout of its own, one line: the file as given, then the options
+    // that read it so ("orders.csv: --separator ';' --skip-lines 2"); left out when quiet.
+    void showLayouts(const RunReport& report);
     // Whatever is on the progress line goes.
     void clearProgress();
 

@@ -143,6 +143,19 @@ void ImportFileReader::openStart(qint64 bytes)
     openFile(std::max<qint64>(bytes, 0));
 }
 
+QByteArray ImportFileReader::readStartBytes(qint64 bytes)
+{
+    m_file.setFileName(m_path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
+    const auto close = qScopeGuard([this] { m_file.close(); });
+    m_size = m_file.size();
+    QByteArray start = m_file.read(std::max<qint64>(bytes, 0));
+    if (m_file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
+    return start;
+}
+
 void ImportFileReader::openFile(qint64 limit)
 {
     m_file.setFileName(m_path);

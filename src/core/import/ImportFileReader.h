@@ -51,6 +51,9 @@ public:
     // Opens the file for a look at its start: the facts are judged from its first `bytes` bytes only, and
     // reading ends there. Throws Failure when it cannot be opened or read, or is no text file.
     void openStart(qint64 bytes);
+    // The file's first `bytes` bytes as they stand (not decoded), for a look at its layout before it is read;
+    // size() then tells the file's size. Throws Failure when it cannot be opened or read.
+    QByteArray readStartBytes(qint64 bytes);
     const FileFacts& facts() const { return m_facts; }
     // What the file's start says it is, once an open has looked: Text, or why the open refused it.
     FileSignature signature() const { return m_signature; }

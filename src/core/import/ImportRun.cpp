@@ -4,6 +4,8 @@
 #include "FileOutcomes.h"
 #include "FilePreview.h"
 #include "ImportFileReader.h"
+#include "LayoutDetection.h"
+#include "LayoutFlags.h"
 #include "RowTravel.h"
 #include "RunLog.h"
 #include "SqlText.h"
@@ -95,6 +97,49 @@ FailureRecord unclosedQuoteRecord(const QString& path, const FileLine& line)
     return record;
 }
 
+EncodingChoice encodingChoice(FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8:
+        break;
+    case FileEncoding::Windows1252:
+        return EncodingChoice::Windows1252;
+    case FileEncoding::Utf16LittleEndian:
+        return EncodingChoice::Utf16LittleEndian;
+    case FileEncoding::Utf16BigEndian:
+        return EncodingChoice::Utf16BigEndian;
+    }
+    return EncodingChoice::Utf8;
+}
+
+// The options one file is read with: with detection on, its layout found from its start, the parts the options
+// give kept; what was found goes in the report, and a file that cannot be judged says why.
+ImportOptions fileOptions(const ImportOptions& options, const QString& path, FileReport& file)
+{
+    unsigned foundParts = 0;
+    QString note;
+    ImportOptions used = options;
+    if (options.detectLayout) {
+        FoundLayout found;
+        try {
+            found = findFileLayout(path);
+        } catch (const Failure&) {
+            // Not a guard: the file is opened again at once to be read, and that open reports the failure.
+            found.reason = QStringLiteral("The file could not be read.");
+        }
+        used = withFoundLayout(options, found);
+        if (found.judged)
+            foundParts = found.found;
+        else
+            note = QStringLiteral("Its layout could not be judged: %1 The options given were used.").arg(found.reason);
+    }
+    if (options.detectLayout || options.layout != TextLayout{}) {
+        file.layout = layoutReport(used, foundParts, EncodingChoice::Auto);
+        file.layout->note = note;
+    }
+    return used;
+}
+
 class ImportRun
 {
 public:
@@ -182,8 +227,7 @@ void ImportRun::run()
     const ImportOptions options = m_context.options();
     if (!checkPreconditions(options))
         return;
-    // The separator is resolved once for the run; the other options are read per file.
-    m_separator = options.separator();
+    // The options are read per file (with detection on, each file has its own layout).
     const int count = m_context.fileCount();
     startReport(count);
     for (int n = 1; n <= count; ++n) {
@@ -274,9 +318,11 @@ void ImportRun::importFile(FileReport& file)
     // The entry's text as it is now: the list may have changed since the run began.
     request.path = m_context.filePath(file.number);
     file.path = request.path;
+    // Fixed for the whole file, so that one file's rows never go to two tables; with detection on, the file's
+    // own layout.
+    request.options = fileOptions(m_context.options(), request.path, file);
+    m_separator = request.options.separator();
     request.separator = m_separator;
-    // Fixed for the whole file, so that one file's rows never go to two tables.
-    request.options = m_context.options();
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
     file.createMode = request.options.createNewTable;
@@ -293,7 +339,12 @@ void ImportRun::importFile(FileReport& file)
     // nothing (no table is made, and no name is listed).
     ImportFileReader reader(request.path);
     m_reader = &reader;
-    if (const FileOutcome read = readFirstLine(reader, request); read != FileOutcome::Imported) {
+    const FileOutcome read = readFirstLine(reader, request);
+    // The encoding the reader judged, where the options leave it to the reader.
+    if (file.layout && request.options.layout.encoding == EncodingChoice::Auto && read != FileOutcome::FileUnreadable &&
+        read != FileOutcome::NotText)
+        file.layout->encoding = encodingName(encodingChoice(reader.facts().encoding));
+    if (read != FileOutcome::Imported) {
         file.outcome = read;
         return;
     }

@@ -152,32 +152,55 @@ QJsonValue writesRefusedJson(const std::optional<LostConnectionLines>& refused)
                        {QStringLiteral("not_stored_from"), lineOrNull(refused->notStoredFrom)}};
 }
 
+// The layout a file was read with, and which parts were given or found.
+void addLayoutJson(QJsonObject& object, const FileLayoutReport& layout)
+{
+    const QJsonObject used{{QStringLiteral("separator"), layout.separator},
+                           {QStringLiteral("quote"), layout.quote},
+                           {QStringLiteral("escape"), layout.escape},
+                           {QStringLiteral("line_end"), layout.lineEnd},
+                           {QStringLiteral("encoding"), layout.encoding},
+                           {QStringLiteral("skip_lines"), layout.skipLines},
+                           {QStringLiteral("header_lines"), layout.headerLines},
+                           {QStringLiteral("footer_lines"), layout.footerLines},
+                           {QStringLiteral("null"), layout.nullText ? QJsonValue(*layout.nullText) : QJsonValue()},
+                           {QStringLiteral("repair_names"), layout.repairNames}};
+    object.insert(QStringLiteral("layout"), used);
+    object.insert(QStringLiteral("layout_given"), QJsonArray::fromStringList(layout.given));
+    object.insert(QStringLiteral("layout_found"), QJsonArray::fromStringList(layout.found));
+    if (!layout.note.isEmpty())
+        object.insert(QStringLiteral("layout_note"), layout.note);
+}
+
 QJsonObject fileJson(const FileReport& file)
 {
     // Whether the refused lines are all in their files; nothing to say of a file without refused lines.
     const bool anyRefusedLines = !file.refusedLinesFile.isEmpty() || !file.refusedLinesError.isEmpty();
     const QJsonValue written = anyRefusedLines ? QJsonValue(file.refusedLinesError.isEmpty()) : QJsonValue();
-    return {{QStringLiteral("number"), file.number},
-            {QStringLiteral("path"), file.path},
-            {QStringLiteral("table"), textOrNull(file.table)},
-            {QStringLiteral("mode"), file.createMode ? QStringLiteral("create") : QStringLiteral("append")},
-            {QStringLiteral("outcome"), outcomeName(file.outcome)},
-            {QStringLiteral("lines_read"), file.linesRead},
-            {QStringLiteral("rows_stored"), file.rowsStored},
-            {QStringLiteral("lines_refused"), file.linesRefused},
-            {QStringLiteral("lines_skipped"), file.linesSkipped},
-            {QStringLiteral("first_stored_line"), lineOrNull(file.firstStoredLine)},
-            {QStringLiteral("last_stored_line"), lineOrNull(file.lastStoredLine)},
-            {QStringLiteral("seconds"), file.seconds},
-            {QStringLiteral("rows_by_insert"), file.rowsByInsert},
-            {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
-            {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
-            {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
-            {QStringLiteral("refused_lines_written"), written},
-            {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
-            {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
-            {QStringLiteral("hint"), textOrNull(file.hint)},
-            {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
+    QJsonObject object{{QStringLiteral("number"), file.number},
+                       {QStringLiteral("path"), file.path},
+                       {QStringLiteral("table"), textOrNull(file.table)},
+                       {QStringLiteral("mode"), file.createMode ? QStringLiteral("create") : QStringLiteral("append")},
+                       {QStringLiteral("outcome"), outcomeName(file.outcome)},
+                       {QStringLiteral("lines_read"), file.linesRead},
+                       {QStringLiteral("rows_stored"), file.rowsStored},
+                       {QStringLiteral("lines_refused"), file.linesRefused},
+                       {QStringLiteral("lines_skipped"), file.linesSkipped},
+                       {QStringLiteral("first_stored_line"), lineOrNull(file.firstStoredLine)},
+                       {QStringLiteral("last_stored_line"), lineOrNull(file.lastStoredLine)},
+                       {QStringLiteral("seconds"), file.seconds},
+                       {QStringLiteral("rows_by_insert"), file.rowsByInsert},
+                       {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
+                       {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
+                       {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
+                       {QStringLiteral("refused_lines_written"), written},
+                       {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
+                       {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
+                       {QStringLiteral("hint"), textOrNull(file.hint)},
+                       {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
+    if (file.layout)
+        addLayoutJson(object, *file.layout);
+    return object;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,31 @@ enum class FileOutcome {
 
 // The word a run report uses for an outcome ("imported", "name_taken", ...).
 QString outcomeName(FileOutcome outcome);
+
+// How one file's text was read, told where detection was on or some layout part was not at its default. The
+// texts are the run report's: "lf" or "cr", "utf-8", "windows-1252", ..., parts by their report names
+// ("separator", "skip_lines", ...).
+struct FileLayoutReport
+{
+    QString separator;
+    QString quote;  // "" for none
+    QString escape; // "" for none
+    QString lineEnd;
+    QString encoding;
+    int skipLines = 0;
+    int headerLines = 1;
+    int footerLines = 0;
+    std::optional<QString> nullText;
+    bool repairNames = false;
+    QStringList given; // the parts the person gave
+    QStringList found; // the parts detection decided
+    // When detection could not judge the file: why, and that the options given were used.
+    QString note;
+    // The command-line words that read the file so, ready for a shell.
+    QString flags;
+
+    bool operator==(const FileLayoutReport&) const = default;
+};
 
 // One file's part of a run.
 struct FileReport
@@ -64,6 +90,8 @@ struct FileReport
     // row because its separator split nothing, and what it looks separated by); empty when nothing.
     QString hint;
     std::optional<LostConnectionLines> writesRefused;
+    // Empty when detection was off and every layout part at its default.
+    std::optional<FileLayoutReport> layout;
 };
 
 // One press of "Start Importing", file by file.
