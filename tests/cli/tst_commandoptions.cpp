@@ -81,7 +81,7 @@ private slots:
                            "encoding=iso-8859-1 null=\\N",
                            "quote escape line_end encoding skip_lines header_lines footer_lines null",
                            "options: --comma-space --create T --no-quoted --no-detect-types --skip-lines 2 "
-                           "--header-lines 3 --footer-lines 1 --quote ''\\''' --escape '\\' --line-end cr "
+                           "--header-lines 3 --footer-lines 1 --quote \"'\" --escape '\\' --line-end cr "
                            "--encoding iso-8859-1 --null '\\N'; none from the settings file"};
         QTest::newRow("stored layout, followed and named")
             << storedLayout << QStringList{"--create", "T"}
@@ -89,9 +89,9 @@ private slots:
                            "encoding=utf-16le null=NA",
                            "",
                            "options: --comma-space --create T --no-quoted --no-detect-types --skip-lines 4 "
-                           "--header-lines 2 --footer-lines 3 --quote ''\\''' --escape '|' --line-end auto "
+                           "--header-lines 2 --footer-lines 3 --quote \"'\" --escape '|' --line-end auto "
                            "--encoding utf-16le --null NA; from the settings file: --skip-lines 4 --header-lines 2 "
-                           "--footer-lines 3 --quote ''\\''' --escape '|' --line-end auto --encoding utf-16le "
+                           "--footer-lines 3 --quote \"'\" --escape '|' --line-end auto --encoding utf-16le "
                            "--null NA"};
         QTest::newRow("the default values override the stored ones")
             << storedLayout << QStringList{"--create",       "T",  "--skip-lines", "0",    "--header-lines", "1",
