@@ -157,27 +157,35 @@ QJsonObject fileJson(const FileReport& file)
     // Whether the refused lines are all in their files; nothing to say of a file without refused lines.
     const bool anyRefusedLines = !file.refusedLinesFile.isEmpty() || !file.refusedLinesError.isEmpty();
     const QJsonValue written = anyRefusedLines ? QJsonValue(file.refusedLinesError.isEmpty()) : QJsonValue();
-    return {{QStringLiteral("number"), file.number},
-            {QStringLiteral("path"), file.path},
-            {QStringLiteral("table"), textOrNull(file.table)},
-            {QStringLiteral("mode"), file.createMode ? QStringLiteral("create") : QStringLiteral("append")},
-            {QStringLiteral("outcome"), outcomeName(file.outcome)},
-            {QStringLiteral("lines_read"), file.linesRead},
-            {QStringLiteral("rows_stored"), file.rowsStored},
-            {QStringLiteral("lines_refused"), file.linesRefused},
-            {QStringLiteral("lines_skipped"), file.linesSkipped},
-            {QStringLiteral("first_stored_line"), lineOrNull(file.firstStoredLine)},
-            {QStringLiteral("last_stored_line"), lineOrNull(file.lastStoredLine)},
-            {QStringLiteral("seconds"), file.seconds},
-            {QStringLiteral("rows_by_insert"), file.rowsByInsert},
-            {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
-            {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
-            {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
-            {QStringLiteral("refused_lines_written"), written},
-            {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
-            {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
-            {QStringLiteral("hint"), textOrNull(file.hint)},
-            {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
+    QJsonObject json{{QStringLiteral("number"), file.number},
+                     {QStringLiteral("path"), file.path},
+                     {QStringLiteral("table"), textOrNull(file.table)},
+                     {QStringLiteral("mode"), file.createMode ? QStringLiteral("create") : QStringLiteral("append")},
+                     {QStringLiteral("outcome"), outcomeName(file.outcome)},
+                     {QStringLiteral("lines_read"), file.linesRead},
+                     {QStringLiteral("rows_stored"), file.rowsStored},
+                     {QStringLiteral("lines_refused"), file.linesRefused},
+                     {QStringLiteral("lines_skipped"), file.linesSkipped},
+                     {QStringLiteral("first_stored_line"), lineOrNull(file.firstStoredLine)},
+                     {QStringLiteral("last_stored_line"), lineOrNull(file.lastStoredLine)},
+                     {QStringLiteral("seconds"), file.seconds},
+                     {QStringLiteral("rows_by_insert"), file.rowsByInsert},
+                     {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
+                     {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
+                     {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
+                     {QStringLiteral("refused_lines_written"), written},
+                     {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
+                     {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
+                     {QStringLiteral("hint"), textOrNull(file.hint)},
+                     {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
+    // Only a file whose footer was left out says so: a run without one writes the report it always did.
+    if (!file.footerLinesLeftOut.isEmpty()) {
+        QJsonArray footer;
+        for (const FileReport::LeftOutLine& line : file.footerLinesLeftOut)
+            footer.append(QJsonObject{{QStringLiteral("line"), line.line}, {QStringLiteral("text"), line.text}});
+        json.insert(QStringLiteral("footer_lines_left_out"), footer);
+    }
+    return json;
 }
 
 } // namespace

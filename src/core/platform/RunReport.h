@@ -64,6 +64,15 @@ struct FileReport
     // row because its separator split nothing, and what it looks separated by); empty when nothing.
     QString hint;
     std::optional<LostConnectionLines> writesRefused;
+    // The file's last lines left out as a footer: each one's number in the file and its start.
+    struct LeftOutLine
+    {
+        qint64 line = 0;
+        QString text;
+
+        bool operator==(const LeftOutLine&) const = default;
+    };
+    QList<LeftOutLine> footerLinesLeftOut;
 };
 
 // One press of "Start Importing", file by file.
