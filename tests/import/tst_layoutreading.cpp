@@ -5,6 +5,7 @@
 #include "TextFixtures.h"
 
 #include "import/FileLine.h"
+#include "import/FilePreview.h"
 #include "import/ImportFileReader.h"
 #include "import/ImportOptions.h"
 #include "platform/TextDecoding.h"
@@ -240,6 +241,22 @@ private slots:
                 leftOut.append(QString::number(line.line) + u':' + line.text);
             QCOMPARE(leftOut, footer);
         }
+    }
+
+    // The preview reads a file as the import does: lines skipped, quotes and escapes, line ends, the footer.
+    void previewReadsTheLayout()
+    {
+        QTemporaryDir folder;
+        const QString path = test::writeFile(folder.filePath(QStringLiteral("preview.txt")),
+                                             "Stock taken 2026\r'item','note'\r'knife','5\\' long'\rTotal,1\r");
+        ImportOptions options = withFooter(1, withSkip(1, withEscape(u'\\', withQuote(u'\''))));
+        options.layout.lineEnd = LineEndChoice::Auto;
+        const FilePreview preview = previewFile(path, options);
+        QCOMPARE(preview.columnNames, QStringList({"item", "note"}));
+        QList<PreviewRecord> expected(2);
+        expected[0] = {2, {QStringLiteral("item"), QStringLiteral("note")}, 2, false, false};
+        expected[1] = {3, {QStringLiteral("knife"), QStringLiteral("5' long")}, 2, false, true};
+        QCOMPARE(preview.records, expected);
     }
 
     // Read at line feeds, a file of CR-ended lines says so in its facts; a file with a line feed does not.
