@@ -35,6 +35,14 @@ QString unclosedQuoteDescription(const FileLine& record)
         .arg(where);
 }
 
+QString headerQuoteDescription(const QString& path, const FileLine& record)
+{
+    return QStringLiteral("A quoted field in the column names of %1 opens on line %2 and does not close on that "
+                          "line. The names were read from line %2 alone, with that quote as data.")
+        .arg(path)
+        .arg(record.unclosedQuoteLine);
+}
+
 QString recordLineText(const FileLine& record, qint64 lineNumber, qsizetype length)
 {
     // The record's lines are joined by line feeds, so the line wanted follows the right number of them.

@@ -22,8 +22,9 @@ struct FieldSpan
 // Why a quoted field was taken as data: its closing quote never came.
 enum class UnclosedQuote {
     None,
-    AtEnd,   // the file ended inside it
-    TooLong, // the record grew past kQuotedRecordLimit inside it
+    AtEnd,    // the file ended inside it
+    TooLong,  // the record grew past kQuotedRecordLimit inside it
+    InHeader, // the column names' line ended inside it (a quote in them closes on their own line or is data)
 };
 
 // A record that is still inside a quoted field when it has this many bytes of the file is not read on: the
@@ -67,6 +68,8 @@ int fieldCount(const FileLine& record, const QString& separator);
 
 // What the report of an unclosed quote says.
 QString unclosedQuoteDescription(const FileLine& record);
+// What the report of a quote in the column names that does not close on their line says.
+QString headerQuoteDescription(const QString& path, const FileLine& record);
 // The start of one of the record's lines (from its number in the file), at most `length` UTF-16 units, for
 // quoting in a report.
 QString recordLineText(const FileLine& record, qint64 lineNumber, qsizetype length);

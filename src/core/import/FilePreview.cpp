@@ -26,10 +26,13 @@ constexpr std::array kCandidates{
 
 // The field counts of the records of a file's start that have any field; the last record is left out when
 // the part cut it short, unless it is the only one.
-QList<int> fieldCounts(const QString& path, bool quoted, const QString& separator)
+QList<int> fieldCounts(const QString& path, const ImportOptions& options, const QString& separator)
 {
+    ImportOptions reading = options;
+    reading.separatorChoice = SeparatorChoice::Other;
+    reading.otherSeparatorText = separator;
     ImportFileReader reader(path);
-    reader.setQuotedFields(quoted, separator);
+    reader.setOptions(reading);
     reader.openStart(kPreviewBytes);
     QList<int> counts;
     FileLine record;
@@ -58,14 +61,15 @@ int commonCount(const QList<int>& counts)
 
 } // namespace
 
-std::optional<SeparatorSuggestion> suggestSeparator(const QString& path, bool quoted, const QString& separator)
+std::optional<SeparatorSuggestion> suggestSeparator(const QString& path, const ImportOptions& options,
+                                                    const QString& separator)
 {
-    const QList<int> current = fieldCounts(path, quoted, separator);
+    const QList<int> current = fieldCounts(path, options, separator);
     if (current.isEmpty() || current.count(1) != current.size())
         return std::nullopt;
     std::array<int, kCandidates.size()> fits{};
     for (std::size_t i = 0; i < kCandidates.size(); ++i)
-        fits[i] = commonCount(fieldCounts(path, quoted, QString::fromLatin1(kCandidates[i].text)));
+        fits[i] = commonCount(fieldCounts(path, options, QString::fromLatin1(kCandidates[i].text)));
     for (std::size_t i = 0; i < kCandidates.size(); ++i) {
         if (fits[i] == 0)
             continue;
@@ -82,7 +86,7 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
     const QString separator = options.separator();
     const QByteArray separatorBytes = separator.toUtf8();
     ImportFileReader reader(path);
-    reader.setQuotedFields(options.quotedFields, separator);
+    reader.setOptions(options);
     reader.openStart(kPreviewBytes);
 
     FilePreview preview;
@@ -140,8 +144,7 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         preview.columnTypes = detector.columnTypes();
     // Separators inside quoted values make the counts differ; read as quoted fields they would not.
     preview.suggestQuotedFields = !options.quotedFields && anyCountDiffers && anyDoubleQuote;
-    if (const std::optional<SeparatorSuggestion> suggestion =
-            suggestSeparator(path, options.quotedFields, options.separator())) {
+    if (const std::optional<SeparatorSuggestion> suggestion = suggestSeparator(path, options, options.separator())) {
         preview.suggestedSeparatorLabel = suggestion->label;
         preview.suggestedSeparator = suggestion->separator;
     }

@@ -68,7 +68,8 @@ struct SeparatorSuggestion
 // The judgement behind the preview's separator hint: when every record of the file's start (the preview's
 // part) is one field with this separator, the first of the usual ones that cuts every record into the same
 // count of two fields or more; nothing otherwise. Throws Failure when the file cannot be opened or read.
-std::optional<SeparatorSuggestion> suggestSeparator(const QString& path, bool quoted, const QString& separator);
+std::optional<SeparatorSuggestion> suggestSeparator(const QString& path, const ImportOptions& options,
+                                                    const QString& separator);
 
 // Reads the start of a file with the import's own reader and rules (separator, quoted fields, names from
 // the first line or not, first line skipped, detected types). Throws Failure when the file cannot be opened or read.

@@ -72,12 +72,12 @@ QString shownSeparator(const QString& separator)
 
 // The hint of a file that gave no row because no line had two fields, with the separator the preview would
 // suggest for it, if any.
-QString noTwoFieldsHint(const QString& path, bool quoted, const QString& separator)
+QString noTwoFieldsHint(const QString& path, const ImportOptions& options, const QString& separator)
 {
     QString hint = QStringLiteral("0 rows: no line had two fields with '%1'").arg(shownSeparator(separator));
     std::optional<SeparatorSuggestion> suggestion;
     try {
-        suggestion = suggestSeparator(path, quoted, separator);
+        suggestion = suggestSeparator(path, options, separator);
     } catch (const Failure&) {
         // Not a guard: the file was read a moment ago; a hint that cannot look again says what it knows.
     }
@@ -139,6 +139,17 @@ ImportOptions fileOptions(const ImportOptions& options, const QString& path, Fil
     }
     return used;
 }
+
+// The report of a quote in the column names that did not close on their line.
+FailureRecord headerQuoteRecord(const QString& path, const FileLine& line)
+{
+    FailureRecord record = unclosedQuoteRecord(path, line);
+    record.description = headerQuoteDescription(path, line);
+    return record;
+}
+
+// The hint of a file whose lines end with CR alone, read with lines ending at LF.
+const QString kCarriageReturnsAloneHint = QStringLiteral("lines end with CR alone; --line-end cr reads them");
 
 class ImportRun
 {
@@ -285,7 +296,10 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     // One reader serves the whole file. A file that cannot be opened or whose first line cannot be read gets
     // that one report; it and a file without text send nothing. With quoted fields its first record gives the
     // names and the field count.
-    reader.setQuotedFields(request.options.quotedFields, m_separator);
+    ImportOptions readingOptions = request.options;
+    readingOptions.separatorChoice = SeparatorChoice::Other;
+    readingOptions.otherSeparatorText = m_separator;
+    reader.setOptions(readingOptions);
     if (const qsizetype chunkBytes = m_context.fileChunkBytes(); chunkBytes > 0)
         reader.setChunkSize(chunkBytes);
     if (!m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); }))
@@ -296,6 +310,9 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
         return FileOutcome::FileUnreadable;
     if (!hasText)
         return FileOutcome::EmptyFile;
+    // A quote in the names that did not close on their line was taken as data: said once, here.
+    if (firstRecord.unclosedQuote == UnclosedQuote::InHeader)
+        m_guard.report(kReadFirstLine, headerQuoteRecord(request.path, firstRecord));
     describeFirstLine(firstRecord, request);
     return FileOutcome::Imported;
 }
@@ -374,7 +391,11 @@ void ImportRun::importFile(FileReport& file)
     // Every line left out for want of a second field: "Imported" with no row needs a word of why.
     if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && file.linesRefused == 0 &&
         file.linesSkipped > 0 && request.firstLineFieldCount < 2)
-        file.hint = noTwoFieldsHint(request.path, request.options.quotedFields, m_separator);
+        file.hint = noTwoFieldsHint(request.path, request.options, m_separator);
+    // Read at line feeds, a file of CR-ended lines is one line: it sends nothing, and says why.
+    if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && reader.facts().carriageReturnsAlone &&
+        reader.facts().lineEnd == LineEndChoice::Lf)
+        file.hint = kCarriageReturnsAloneHint;
     if (table.listTableName)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
@@ -454,7 +475,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         // The empty piece after a file's last line feed is no line.
         if (!line.raw.isEmpty())
             file.linesRead = line.number;
-        if (line.unclosedQuoteLine > 0) {
+        if (line.unclosedQuoteLine > 0 && line.unclosedQuote != UnclosedQuote::InHeader) {
             // Reported in line order: after the outcome of every line before it; and nothing else may use the
             // connection while a chunk is on its way.
             if (loader)
@@ -497,6 +518,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         // The line is read afresh next time, so its values may become its statement.
         sender.add(PendingLine{line.number, builder.takeStatement(line), line.text, line.raw});
     }
+    file.footerLinesLeftOut = reader.footerLinesLeftOut();
     if (loader) {
         loader->flush();
         m_bulkCarrier = loader->carrier();

@@ -200,6 +200,13 @@ QJsonObject fileJson(const FileReport& file)
                        {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
     if (file.layout)
         addLayoutJson(object, *file.layout);
+    // Only a file whose footer was left out says so: a run without one writes the report it always did.
+    if (!file.footerLinesLeftOut.isEmpty()) {
+        QJsonArray footer;
+        for (const FileReport::LeftOutLine& line : file.footerLinesLeftOut)
+            footer.append(QJsonObject{{QStringLiteral("line"), line.line}, {QStringLiteral("text"), line.text}});
+        object.insert(QStringLiteral("footer_lines_left_out"), footer);
+    }
     return object;
 }
 

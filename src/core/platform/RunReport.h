@@ -92,6 +92,15 @@ struct FileReport
     std::optional<LostConnectionLines> writesRefused;
     // Empty when detection was off and every layout part at its default.
     std::optional<FileLayoutReport> layout;
+    // The file's last lines left out as a footer: each one's number in the file and its start.
+    struct LeftOutLine
+    {
+        qint64 line = 0;
+        QString text;
+
+        bool operator==(const LeftOutLine&) const = default;
+    };
+    QList<LeftOutLine> footerLinesLeftOut;
 };
 
 // One press of "Start Importing", file by file.

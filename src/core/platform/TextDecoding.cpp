@@ -62,6 +62,29 @@ QByteArray windows1252ToUtf8(const QByteArray& bytes)
     return out;
 }
 
+QByteArray latin1ToUtf8(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype extra = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        extra += data[i] >= 0x80 ? 1 : 0;
+    if (extra == 0)
+        return bytes;
+    QByteArray out(size + extra, Qt::Uninitialized);
+    char* to = out.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char code = data[i];
+        if (code < 0x80) {
+            *to++ = char(code);
+        } else {
+            *to++ = char(0xC0 | (code >> 6));
+            *to++ = char(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
 void Utf8Validator::feed(const char* data, qsizetype size)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);

@@ -27,6 +27,9 @@ void appendWindows1252(QString& text, const char* data, qsizetype size);
 // (shared, not copied).
 QByteArray windows1252ToUtf8(const QByteArray& bytes);
 
+// The ISO-8859-1 (Latin-1) characters of the bytes as UTF-8; bytes of plain ASCII are given back as they are.
+QByteArray latin1ToUtf8(const QByteArray& bytes);
+
 // Checks UTF-8 a piece at a time; a sequence may be split between pieces.
 class Utf8Validator
 {
