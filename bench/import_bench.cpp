@@ -14,10 +14,14 @@
 // generated file of --types-lines lines (default 1,000,000; 0 leaves it out) twice into new tables: once
 // with every column TEXT, once with the column types detected from the whole file first
 // (detect_types_vs_plain_ratio=, the plain import's time over the typed one's, the extra pass included).
+// Then imports a plain file of --compressed-lines lines (default 1,000,000; 0 leaves it out) into a new table,
+// and the same file compressed by gzip -6 and by zstd at its default level (3), each into a new table of its
+// own (gzip_vs_plain_ratio=, zstd_vs_plain_ratio=: the plain import's time over the compressed one's), with
+// each import's peak memory over idle.
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
-//                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--append 0] [--fallback 0]
-//                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
+//                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--compressed-lines N] [--append 0]
+//                [--fallback 0] [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
 // round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
@@ -37,6 +41,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -44,6 +49,8 @@
 
 #include <mysql.h>
 #include <sys/resource.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -265,6 +272,43 @@ void writeQuotableFile(const QString& path, int lines, bool quoted)
         // No separator inside a value: the same rows must read alike quoted and plain.
         field(values.note().replace(QStringLiteral(", "), QStringLiteral(" and ")), true);
     }
+}
+
+// The file at `from` compressed into `to`, a piece at a time, as `gzip -6` or `zstd` (level 3) would.
+void writeCompressed(const QString& from, const QString& to, bool zstd)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(from));
+    if (!zstd) {
+        gzFile out = gzopen(QFile::encodeName(to).constData(), "wb6");
+        if (!out)
+            qFatal("cannot write %s", qPrintable(to));
+        for (QByteArray piece = in.read(1 << 20); !piece.isEmpty(); piece = in.read(1 << 20))
+            gzwrite(out, piece.constData(), unsigned(piece.size()));
+        gzclose(out);
+        return;
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(to));
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, 3);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+    QByteArray buffer(qsizetype(ZSTD_CStreamOutSize()), Qt::Uninitialized);
+    for (bool last = false; !last;) {
+        const QByteArray piece = in.read(1 << 20);
+        last = piece.isEmpty();
+        ZSTD_inBuffer input{piece.constData(), size_t(piece.size()), 0};
+        for (size_t left = 1; last ? left != 0 : input.pos < input.size;) {
+            ZSTD_outBuffer output{buffer.data(), size_t(buffer.size()), 0};
+            left = ZSTD_compressStream2(context, &output, &input, last ? ZSTD_e_end : ZSTD_e_continue);
+            if (ZSTD_isError(left))
+                qFatal("cannot compress %s", qPrintable(from));
+            out.write(buffer.constData(), qint64(output.pos));
+        }
+    }
+    ZSTD_freeCCtx(context);
 }
 
 long procStatusKb(const char* field)
@@ -652,6 +696,7 @@ int main(int argc, char* argv[])
     const bool galera = option("--galera", 0) != 0;
     const int quotedLines = galera ? 0 : int(option("--quoted-lines", 1000000));
     const int typesLines = galera ? 0 : int(option("--types-lines", 1000000));
+    const int compressedLines = galera ? 0 : int(option("--compressed-lines", 1000000));
     const bool appendRun = !galera && option("--append", 1) != 0;
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
@@ -831,6 +876,48 @@ int main(int argc, char* argv[])
         typedRun = importForTypes(true);
         QFile::remove(typesPath);
     }
+
+    // One file plain, gzipped and zstd-compressed, each into a new table by bulk load.
+    struct CompressedRun
+    {
+        double seconds = 0;
+        double peakOverIdleMb = 0;
+        qint64 fileBytes = 0;
+        QString stored;
+        int errors = 0;
+    };
+    const auto importCompressed = [&](const QString& path, const QString& table) {
+        BenchContext context(path, server, table);
+        SilentUserInterface quiet;
+        CompressedRun run;
+        run.fileBytes = QFileInfo(path).size();
+        const long idle = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(context, quiet, tuning);
+        run.seconds = clock.nsecsElapsed() / 1e9;
+        run.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
+        run.errors = quiet.errors;
+        run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+        return run;
+    };
+    CompressedRun plainFile;
+    CompressedRun gzipFile;
+    CompressedRun zstdFile;
+    if (compressedLines > 0) {
+        const QString plainPath = folder.filePath(QStringLiteral("orders.csv"));
+        const QString gzipPath = folder.filePath(QStringLiteral("orders.csv.gz"));
+        const QString zstdPath = folder.filePath(QStringLiteral("orders.csv.zst"));
+        writeQuotableFile(plainPath, compressedLines, false);
+        writeCompressed(plainPath, gzipPath, false);
+        writeCompressed(plainPath, zstdPath, true);
+        plainFile = importCompressed(plainPath, QStringLiteral("plain_file_rows"));
+        gzipFile = importCompressed(gzipPath, QStringLiteral("gzip_file_rows"));
+        zstdFile = importCompressed(zstdPath, QStringLiteral("zstd_file_rows"));
+        for (const QString& path : {plainPath, gzipPath, zstdPath})
+            QFile::remove(path);
+    }
     admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
 
     // Counts and messages are the last round's; a round that differs shows in round_failures=.
@@ -872,6 +959,20 @@ int main(int argc, char* argv[])
             << "\ntyped_column_types=" << typedRun.columnTypes << "\ntext_import_seconds=" << textRun.seconds
             << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
             << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
+    }
+    if (compressedLines > 0) {
+        out << "\ncompressed_lines=" << compressedLines << "\nplain_file_bytes=" << plainFile.fileBytes
+            << "\ngzip_file_bytes=" << gzipFile.fileBytes << "\nzstd_file_bytes=" << zstdFile.fileBytes
+            << "\nplain_file_rows_stored=" << plainFile.stored << "\ngzip_file_rows_stored=" << gzipFile.stored
+            << "\nzstd_file_rows_stored=" << zstdFile.stored
+            << "\ncompressed_runs_error_reports=" << plainFile.errors + gzipFile.errors + zstdFile.errors
+            << "\nplain_file_import_seconds=" << plainFile.seconds << "\ngzip_file_import_seconds=" << gzipFile.seconds
+            << "\nzstd_file_import_seconds=" << zstdFile.seconds
+            << "\nplain_file_peak_rss_over_idle_mb=" << plainFile.peakOverIdleMb
+            << "\ngzip_import_peak_rss_over_idle_mb=" << gzipFile.peakOverIdleMb
+            << "\nzstd_import_peak_rss_over_idle_mb=" << zstdFile.peakOverIdleMb
+            << "\ngzip_vs_plain_ratio=" << plainFile.seconds / gzipFile.seconds
+            << "\nzstd_vs_plain_ratio=" << plainFile.seconds / zstdFile.seconds;
     }
     if (appendRun) {
         out << "\nappend_rows_stored=" << last.append.stored << "\nappend_load_data_rows_stored=" << last.append.loaded

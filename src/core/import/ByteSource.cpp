@@ -385,7 +385,7 @@ void ByteSource::openChain()
                 got += n;
             }
         } catch (const Failure&) {
-            // Damage this early is met again by the first read; a refusal ends here.
+            // Not a guard: damage this early is met again by the first read; a refusal ends here.
             if (m_fault != SourceFault::Damaged)
                 throw;
         }
@@ -471,13 +471,14 @@ qint64 ByteSource::archiveInput(const void** buffer)
         m_headPosition = m_head.size();
         return size;
     }
-    // An exception must not cross the archive reader's C code: it is kept as the fault, and the reader told.
     try {
         m_archivePiece.resize(qsizetype(m_fileChunk));
         const qint64 got = readStream(m_archivePiece.data(), m_archivePiece.size());
         *buffer = m_archivePiece.constData();
         return got;
     } catch (const Failure& failure) {
+        // Not a guard: an exception must not cross the archive reader's C code; the fault is kept and rethrown
+        // once the archive reader has returned.
         if (m_fault == SourceFault::None) {
             m_fault = SourceFault::Damaged;
             m_faultDetail = failure.description();
@@ -620,7 +621,7 @@ QByteArray ByteSource::peek(qint64 max)
             got += n;
         }
     } catch (const Failure&) {
-        // The bytes before damage are what there is to look at; reading meets the damage again.
+        // Not a guard: the bytes before damage are what there is to look at; reading meets it again.
         if (m_fault != SourceFault::Damaged)
             throw;
     }

@@ -191,7 +191,7 @@ void ImportFileReader::examine()
         try {
             got = chunk.isEmpty() ? 0 : m_source.read(chunk.data(), chunk.size());
         } catch (const Failure&) {
-            // Damage ends the text judged here; reading meets it again, after the lines before it.
+            // Not a guard: damage ends the text judged here; reading meets it again, after the lines before it.
             if (m_source.fault() != SourceFault::Damaged)
                 throw;
             damaged = true;

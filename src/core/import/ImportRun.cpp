@@ -392,8 +392,8 @@ ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCo
             detector.addRecord(line);
         }
     } catch (const Failure& failure) {
-        // Damage in a compressed file ends its lines: the types are those of the lines before it, and the
-        // import reports it where it stops.
+        // Not a guard: damage in a compressed file ends its lines; the types are those of the lines before it,
+        // and the import reports the damage where it stops.
         if (reader.sourceFault() != SourceFault::Damaged) {
             m_guard.report(kReadWholeFile, failure);
             result.outcome = FileOutcome::FileUnreadable;
