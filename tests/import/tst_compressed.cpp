@@ -73,6 +73,10 @@ QStringList readRecords(const QString& path, bool quoted, qsizetype chunkSize, q
     reader.setQuotedFields(quoted, QStringLiteral(","));
     if (chunkSize > 0)
         reader.setChunkSize(chunkSize);
+    // Small pieces keep as few decoded bytes: a seek back decodes again from the start rather than going back
+    // among the bytes kept.
+    if (chunkSize > 0 && chunkSize < 4096)
+        reader.source().setHistorySize(chunkSize);
     reader.open();
     QStringList records;
     FileLine line;
@@ -162,7 +166,8 @@ private slots:
     }
 
     // Whatever the pieces the decoded text comes in, the reader gives the same records (a seek back to an
-    // unclosed quote's line included), and at the end has read the whole compressed file.
+    // unclosed quote's line included, among the bytes kept or by decoding again), and at the end has read the
+    // whole compressed file.
     void chunkBoundariesAnywhere()
     {
         QFETCH(QByteArray, text);

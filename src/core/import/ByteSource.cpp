@@ -358,6 +358,8 @@ void ByteSource::closeChain()
     m_head.clear();
     m_headPosition = 0;
     m_position = 0;
+    m_history.clear();
+    m_historyEnd = 0;
 }
 
 void ByteSource::openChain()
@@ -593,6 +595,13 @@ qint64 ByteSource::read(char* data, qint64 max)
 {
     if (!m_file.isOpen())
         throw Failure(QStringLiteral("The file %1 is not open.").arg(m_path));
+    if (m_position < m_historyEnd) {
+        // Bytes given before, gone back to.
+        const qint64 got = std::min<qint64>(max, m_historyEnd - m_position);
+        std::memcpy(data, m_history.constData() + (m_position - (m_historyEnd - m_history.size())), size_t(got));
+        m_position += got;
+        return got;
+    }
     qint64 got = 0;
     if (!m_archive && m_headPosition < m_head.size()) {
         // The bytes looked at to find an archive, which was not one; damage met after them waits.
@@ -605,6 +614,13 @@ qint64 ByteSource::read(char* data, qint64 max)
         got = readArchive(data, max);
     }
     m_position += got;
+    if (decoded() && got > 0) {
+        m_history.append(data, qsizetype(got));
+        m_historyEnd = m_position;
+        // Trimmed once it is twice its size, so that each byte is moved once at most.
+        if (m_history.size() > 2 * m_historySize)
+            m_history.remove(0, m_history.size() - m_historySize);
+    }
     return got;
 }
 
@@ -646,6 +662,12 @@ void ByteSource::seek(qint64 offset)
             throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
         m_head.clear();
         m_headPosition = 0;
+        m_position = offset;
+        return;
+    }
+    // Among the bytes kept, a seek is a move (damage met after them is met again once they are read); further
+    // back, decoding starts again.
+    if (offset >= m_historyEnd - m_history.size() && offset <= m_historyEnd) {
         m_position = offset;
         return;
     }

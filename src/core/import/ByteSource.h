@@ -26,14 +26,19 @@ enum class SourceFault {
 // larger, is refused before it is read.
 inline constexpr quint64 kDecoderMemoryLimit = quint64(256) << 20;
 
+// How many of the last decoded bytes are kept for a seek back: the reader goes back to the line where an
+// unclosed quote opened, at most about a quoted record's limit and a chunk behind.
+inline constexpr qint64 kDecodedHistory = qint64(4) << 20;
+
 class StreamDecoder;
 
 // The bytes of one file as they are meant to be read: a plain file's own bytes, or the bytes a compressed file
 // (gzip, also several members one after another, zstd, bzip2, xz) decodes to, or the one file inside a zip or
 // tar archive (itself plain or compressed). The kind is known by the file's first bytes, never by its name.
 //
-// Decoding is streaming: memory does not grow with the file. A decoded file cannot be seeked; a seek forward
-// decodes and drops the bytes between, and a seek back starts decoding again from the file's start.
+// Decoding is streaming: memory does not grow with the file. A decoded file cannot be seeked: the last
+// kDecodedHistory bytes or more given are kept, so that a seek back among them reads them again; a seek further
+// back starts decoding again from the file's start, and a seek forward decodes and drops the bytes between.
 //
 // Damage found while decoding is given late: the bytes decoded before it come first, and the read after them
 // throws a Failure (fault() says which). A checksum that fails at the very end throws nothing: the bytes all
@@ -88,6 +93,8 @@ public:
 
     // Test hook: reads the file on disk in pieces of this many bytes.
     void setFileChunkSize(qint64 bytes) { m_fileChunk = bytes; }
+    // Test hook: keeps this many of the last decoded bytes (or up to twice as many) for a seek back.
+    void setHistorySize(qint64 bytes) { m_historySize = bytes; }
 
 private:
     void openChain();
@@ -115,6 +122,10 @@ private:
     qint64 m_fileSize = 0;
     qint64 m_fileChunk = 256 * 1024;
     qint64 m_position = 0;
+    // The last decoded bytes given, which end at m_historyEnd; a position before that reads from here.
+    QByteArray m_history;
+    qint64 m_historyEnd = 0;
+    qint64 m_historySize = kDecodedHistory;
     FileSignature m_compression = FileSignature::Text;
 
     std::unique_ptr<StreamDecoder> m_stream;
