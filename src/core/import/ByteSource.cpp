@@ -614,14 +614,25 @@ qint64 ByteSource::read(char* data, qint64 max)
         got = readArchive(data, max);
     }
     m_position += got;
-    if (decoded() && got > 0) {
-        m_history.append(data, qsizetype(got));
-        m_historyEnd = m_position;
-        // Trimmed once it is twice its size, so that each byte is moved once at most.
-        if (m_history.size() > 2 * m_historySize)
-            m_history.remove(0, m_history.size() - m_historySize);
-    }
+    if (decoded() && got > 0)
+        keep(data, got);
     return got;
+}
+
+void ByteSource::keep(const char* data, qint64 size)
+{
+    // One buffer for the whole file: room for twice the bytes kept and a read, and trimmed to the bytes kept
+    // once full, in place, so that each byte is moved once at most and nothing is allocated again.
+    const qint64 room = 2 * m_historySize + size;
+    if (m_history.capacity() < room)
+        m_history.reserve(qsizetype(room));
+    if (m_history.size() + size > 2 * m_historySize) {
+        const qsizetype kept = qsizetype(std::min<qint64>(m_history.size(), m_historySize));
+        std::memmove(m_history.data(), m_history.constData() + m_history.size() - kept, size_t(kept));
+        m_history.truncate(kept);
+    }
+    m_history.append(data, qsizetype(size));
+    m_historyEnd = m_position;
 }
 
 QByteArray ByteSource::peek(qint64 max)

@@ -106,6 +106,8 @@ private:
     // The bytes after the archive reader, if any: what read() gives.
     qint64 readArchive(char* data, qint64 max);
     bool refillInput();
+    // Keeps the bytes just given, for a seek back.
+    void keep(const char* data, qint64 size);
     void startArchive();
     // Moves to the archive's first file; false when there is none.
     bool firstArchiveFile();
