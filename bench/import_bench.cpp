@@ -18,10 +18,14 @@
 // with each file's layout found and with the same options given (detect_layout_vs_plain_ratio=, the given
 // run's time over the found one's, the median of --layout-pairs pairs, default 3;
 // detect_layout_peak_rss_over_idle_mb=, the found runs' highest peak memory over idle).
+// Then imports a plain file of --compressed-lines lines (default 1,000,000; 0 leaves it out) into a new table,
+// and the same file compressed by gzip -6 and by zstd at its default level (3), each into a new table of its
+// own (gzip_vs_plain_ratio=, zstd_vs_plain_ratio=: the plain import's time over the compressed one's), with
+// each import's peak memory over idle.
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
 //                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
-//                [--layout-pairs N] [--append 0] [--fallback 0]
+//                [--layout-pairs N] [--compressed-lines N] [--append 0] [--fallback 0]
 //                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
@@ -44,6 +48,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -51,6 +56,8 @@
 
 #include <mysql.h>
 #include <sys/resource.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -272,6 +279,43 @@ void writeQuotableFile(const QString& path, int lines, bool quoted)
         // No separator inside a value: the same rows must read alike quoted and plain.
         field(values.note().replace(QStringLiteral(", "), QStringLiteral(" and ")), true);
     }
+}
+
+// The file at `from` compressed into `to`, a piece at a time, as `gzip -6` or `zstd` (level 3) would.
+void writeCompressed(const QString& from, const QString& to, bool zstd)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(from));
+    if (!zstd) {
+        gzFile out = gzopen(QFile::encodeName(to).constData(), "wb6");
+        if (!out)
+            qFatal("cannot write %s", qPrintable(to));
+        for (QByteArray piece = in.read(1 << 20); !piece.isEmpty(); piece = in.read(1 << 20))
+            gzwrite(out, piece.constData(), unsigned(piece.size()));
+        gzclose(out);
+        return;
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(to));
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, 3);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+    QByteArray buffer(qsizetype(ZSTD_CStreamOutSize()), Qt::Uninitialized);
+    for (bool last = false; !last;) {
+        const QByteArray piece = in.read(1 << 20);
+        last = piece.isEmpty();
+        ZSTD_inBuffer input{piece.constData(), size_t(piece.size()), 0};
+        for (size_t left = 1; last ? left != 0 : input.pos < input.size;) {
+            ZSTD_outBuffer output{buffer.data(), size_t(buffer.size()), 0};
+            left = ZSTD_compressStream2(context, &output, &input, last ? ZSTD_e_end : ZSTD_e_continue);
+            if (ZSTD_isError(left))
+                qFatal("cannot compress %s", qPrintable(from));
+            out.write(buffer.constData(), qint64(output.pos));
+        }
+    }
+    ZSTD_freeCCtx(context);
 }
 
 long procStatusKb(const char* field)
@@ -660,6 +704,7 @@ int main(int argc, char* argv[])
     const int quotedLines = galera ? 0 : int(option("--quoted-lines", 1000000));
     const int typesLines = galera ? 0 : int(option("--types-lines", 1000000));
     const int layoutLines = galera ? 0 : int(option("--layout-lines", 1000000));
+    const int compressedLines = galera ? 0 : int(option("--compressed-lines", 1000000));
     const bool appendRun = !galera && option("--append", 1) != 0;
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
@@ -896,116 +941,181 @@ int main(int argc, char* argv[])
             layoutRatios.append(givenRuns.last().seconds / foundRuns.last().seconds);
         }
         QFile::remove(layoutPath);
-    }
-    admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
-
-    // Counts and messages are the last round's; a round that differs shows in round_failures=.
-    const Round& last = rounds.last();
-    const NewTableRun& first = rounds.first().newTable;
-    const double importSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.importSeconds; }));
-    const double loadSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds; }));
-    const double peakOverIdleMb = std::ranges::max(
-        perRound(rounds, [](const Round& r) { return (r.newTable.peakKb - r.newTable.idleKb) / 1024.0; }));
-    QTextStream out(stdout);
-    out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << last.newTable.stored
-        << "\nload_data_rows_stored=" << last.newTable.loaded << "\nimport_error_reports=" << last.newTable.errors
-        << "\nimport_end_message=" << last.newTable.endMessage << "\nimport_seconds=" << importSeconds
-        << "\nimport_cpu_seconds="
-        << median(perRound(rounds, [](const Round& r) { return r.newTable.importCpuSeconds; }))
-        << "\nimport_rows_by_bulk_load=" << last.newTable.byBulkLoad
-        << "\nimport_rows_by_insert=" << last.newTable.byInsert
-        << "\nimport_rows_per_second=" << qRound64(lines / importSeconds) << "\nload_data_seconds=" << loadSeconds
-        << "\nload_data_rows_per_second=" << qRound64(lines / loadSeconds) << "\nidle_rss_mb=" << first.idleKb / 1024.0
-        << "\nimport_peak_rss_over_idle_mb=" << peakOverIdleMb;
-    if (quotedLines > 0) {
-        out << "\nquoted_lines=" << quotedLines << "\nplain_rows_stored=" << plain.stored
-            << "\nquoted_rows_stored=" << quoted.stored
-            << "\nquoted_runs_error_reports=" << plain.errors + quoted.errors
-            << "\nplain_import_seconds=" << plain.seconds << "\nquoted_import_seconds=" << quoted.seconds
-            << "\nplain_import_rows_per_second=" << qRound64(quotedLines / plain.seconds)
-            << "\nquoted_import_rows_per_second=" << qRound64(quotedLines / quoted.seconds)
-            << "\nplain_import_peak_rss_over_idle_mb=" << plain.peakOverIdleMb
-            << "\nquoted_import_peak_rss_over_idle_mb=" << quoted.peakOverIdleMb
-            << "\nplain_read_and_build_seconds=" << plain.readSeconds
-            << "\nquoted_read_and_build_seconds=" << quoted.readSeconds
-            << "\nquoted_vs_plain_read_and_build_ratio=" << plain.readSeconds / quoted.readSeconds
-            << "\nquoted_vs_plain_ratio=" << plain.seconds / quoted.seconds;
-    }
-    if (typesLines > 0) {
-        out << "\ndetect_types_lines=" << typesLines << "\ntext_rows_stored=" << textRun.stored
-            << "\ntyped_rows_stored=" << typedRun.stored
-            << "\ndetect_types_runs_error_reports=" << textRun.errors + typedRun.errors
-            << "\ntyped_column_types=" << typedRun.columnTypes << "\ntext_import_seconds=" << textRun.seconds
-            << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
-            << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
-    }
-    if (layoutLines > 0) {
-        const auto each = [](const QList<LayoutRun>& runs, auto figure) {
-            QList<double> values;
-            for (const LayoutRun& run : runs)
-                values.append(figure(run));
-            return values;
+        // One file plain, gzipped and zstd-compressed, each into a new table by bulk load.
+        struct CompressedRun
+        {
+            double seconds = 0;
+            double peakOverIdleMb = 0;
+            qint64 fileBytes = 0;
+            QString stored;
+            int errors = 0;
         };
-        const auto seconds = [](const LayoutRun& run) { return run.seconds; };
-        const auto peak = [](const LayoutRun& run) { return run.peakOverIdleMb; };
-        int errors = 0;
-        for (const LayoutRun& run : givenRuns + foundRuns)
-            errors += run.errors;
-        out << "\ndetect_layout_lines=" << layoutLines << "\ndetect_layout_found=" << foundFlags
-            << "\ndetect_layout_find_seconds=" << findSeconds
-            << "\nlayout_given_rows_stored=" << givenRuns.last().stored
-            << "\nlayout_found_rows_stored=" << foundRuns.last().stored
-            << "\ndetect_layout_runs_error_reports=" << errors
-            << "\nlayout_given_import_seconds=" << median(each(givenRuns, seconds))
-            << "\nlayout_found_import_seconds=" << median(each(foundRuns, seconds))
-            << "\nlayout_given_peak_rss_over_idle_mb=" << std::ranges::max(each(givenRuns, peak))
-            << "\ndetect_layout_peak_rss_over_idle_mb=" << std::ranges::max(each(foundRuns, peak));
-        printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
-    }
-    if (appendRun) {
-        out << "\nappend_rows_stored=" << last.append.stored << "\nappend_load_data_rows_stored=" << last.append.loaded
-            << "\nappend_error_reports=" << last.append.errors << "\nappend_rows_by_insert=" << last.append.byInsert
-            << "\nappend_import_seconds="
-            << median(perRound(rounds, [](const Round& r) { return r.append.importSeconds; }))
-            << "\nappend_load_data_seconds="
-            << median(perRound(rounds, [](const Round& r) { return r.append.loadSeconds; }));
-        if (const auto error = firstErrorOf(rounds, [](const Round& r) -> const AppendRun& { return r.append; }))
-            out << "\nappend_first_error=" << *error;
-        printRatio(out, QStringLiteral("append_autoinc_vs_load_data_ratio"),
-                   perRound(rounds, [](const Round& r) { return r.append.loadSeconds / r.append.importSeconds; }));
-    }
-    if (fallbackRun) {
-        out << "\nfallback_rows_stored=" << last.fallback.stored << "\nfallback_error_reports=" << last.fallback.errors
-            << "\nfallback_rows_by_bulk_load=" << last.fallback.byBulkLoad
-            << "\nfallback_rows_by_bound_insert=" << last.fallback.byBoundInsert << "\nfallback_import_seconds="
-            << median(perRound(rounds, [](const Round& r) { return r.fallback.seconds; }));
-        printRatio(out, QStringLiteral("fallback_vs_load_data_ratio"),
-                   perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.fallback.seconds; }));
-    }
-    if (hugeFirstLineMb > 0) {
-        out << "\nhuge_first_line_mb=" << hugeFirstLineMb << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
-            << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
-            << "\nhuge_first_line_peak_rss_mb=" << hugeFirstLinePeakMb;
-    }
-    if (longLineMb > 0) {
-        out << "\nlong_line_mb=" << longLineMb << "\nlong_line_plain_rows_stored=" << longPlain.stored
-            << "\nlong_line_quoted_rows_stored=" << longQuoted.stored
-            << "\nlong_line_plain_error_reports=" << longPlain.errors
-            << "\nlong_line_quoted_error_reports=" << longQuoted.errors
-            << "\nlong_line_plain_first_error=" << longPlain.firstError
-            << "\nlong_line_quoted_first_error=" << longQuoted.firstError
-            << "\nlong_line_plain_peak_rss_over_idle_mb=" << longPlain.peakOverIdleMb
-            << "\nlong_line_quoted_peak_rss_over_idle_mb=" << longQuoted.peakOverIdleMb
-            << "\nlong_line_peak_rss_over_idle_mb=" << std::max(longPlain.peakOverIdleMb, longQuoted.peakOverIdleMb);
-    }
-    printRatio(
-        out, galera ? QStringLiteral("galera_import_vs_load_data_ratio") : QStringLiteral("import_vs_load_data_ratio"),
-        perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.newTable.importSeconds; }));
-    if (roundCount > 1)
-        out << "\nround_failures="
-            << std::ranges::count_if(rounds, [&](const Round& r) { return roundFailed(r, appendRun, fallbackRun); });
-    out << "\n";
-    if (const auto error = firstErrorOf(rounds, [](const Round& r) -> const NewTableRun& { return r.newTable; }))
-        out << "first_error=" << *error << "\n";
-    return 0;
-}
+        const auto importCompressed = [&](const QString& path, const QString& table) {
+            BenchContext context(path, server, table);
+            SilentUserInterface quiet;
+            CompressedRun run;
+            run.fileBytes = QFileInfo(path).size();
+            const long idle = procStatusKb("VmRSS:");
+            resetPeakMemory();
+            QElapsedTimer clock;
+            clock.start();
+            RunImport(context, quiet, tuning);
+            run.seconds = clock.nsecsElapsed() / 1e9;
+            run.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
+            run.errors = quiet.errors;
+            run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+            return run;
+        };
+        CompressedRun plainFile;
+        CompressedRun gzipFile;
+        CompressedRun zstdFile;
+        if (compressedLines > 0) {
+            const QString plainPath = folder.filePath(QStringLiteral("orders.csv"));
+            const QString gzipPath = folder.filePath(QStringLiteral("orders.csv.gz"));
+            const QString zstdPath = folder.filePath(QStringLiteral("orders.csv.zst"));
+            writeQuotableFile(plainPath, compressedLines, false);
+            writeCompressed(plainPath, gzipPath, false);
+            writeCompressed(plainPath, zstdPath, true);
+            plainFile = importCompressed(plainPath, QStringLiteral("plain_file_rows"));
+            gzipFile = importCompressed(gzipPath, QStringLiteral("gzip_file_rows"));
+            zstdFile = importCompressed(zstdPath, QStringLiteral("zstd_file_rows"));
+            for (const QString& path : {plainPath, gzipPath, zstdPath})
+                QFile::remove(path);
+        }
+        admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
+
+        // Counts and messages are the last round's; a round that differs shows in round_failures=.
+        const Round& last = rounds.last();
+        const NewTableRun& first = rounds.first().newTable;
+        const double importSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.importSeconds; }));
+        const double loadSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds; }));
+        const double peakOverIdleMb = std::ranges::max(
+            perRound(rounds, [](const Round& r) { return (r.newTable.peakKb - r.newTable.idleKb) / 1024.0; }));
+        QTextStream out(stdout);
+        out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << last.newTable.stored
+            << "\nload_data_rows_stored=" << last.newTable.loaded << "\nimport_error_reports=" << last.newTable.errors
+            << "\nimport_end_message=" << last.newTable.endMessage << "\nimport_seconds=" << importSeconds
+            << "\nimport_cpu_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.newTable.importCpuSeconds; }))
+            << "\nimport_rows_by_bulk_load=" << last.newTable.byBulkLoad
+            << "\nimport_rows_by_insert=" << last.newTable.byInsert
+            << "\nimport_rows_per_second=" << qRound64(lines / importSeconds) << "\nload_data_seconds=" << loadSeconds
+            << "\nload_data_rows_per_second=" << qRound64(lines / loadSeconds)
+            << "\nidle_rss_mb=" << first.idleKb / 1024.0 << "\nimport_peak_rss_over_idle_mb=" << peakOverIdleMb;
+        if (quotedLines > 0) {
+            out << "\nquoted_lines=" << quotedLines << "\nplain_rows_stored=" << plain.stored
+                << "\nquoted_rows_stored=" << quoted.stored
+                << "\nquoted_runs_error_reports=" << plain.errors + quoted.errors
+                << "\nplain_import_seconds=" << plain.seconds << "\nquoted_import_seconds=" << quoted.seconds
+                << "\nplain_import_rows_per_second=" << qRound64(quotedLines / plain.seconds)
+                << "\nquoted_import_rows_per_second=" << qRound64(quotedLines / quoted.seconds)
+                << "\nplain_import_peak_rss_over_idle_mb=" << plain.peakOverIdleMb
+                << "\nquoted_import_peak_rss_over_idle_mb=" << quoted.peakOverIdleMb
+                << "\nplain_read_and_build_seconds=" << plain.readSeconds
+                << "\nquoted_read_and_build_seconds=" << quoted.readSeconds
+                << "\nquoted_vs_plain_read_and_build_ratio=" << plain.readSeconds / quoted.readSeconds
+                << "\nquoted_vs_plain_ratio=" << plain.seconds / quoted.seconds;
+        }
+        if (typesLines > 0) {
+            out << "\ndetect_types_lines=" << typesLines << "\ntext_rows_stored=" << textRun.stored
+                << "\ntyped_rows_stored=" << typedRun.stored
+                << "\ndetect_types_runs_error_reports=" << textRun.errors + typedRun.errors
+                << "\ntyped_column_types=" << typedRun.columnTypes << "\ntext_import_seconds=" << textRun.seconds
+                << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
+                << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
+        }
+        if (layoutLines > 0) {
+            const auto each = [](const QList<LayoutRun>& runs, auto figure) {
+                QList<double> values;
+                for (const LayoutRun& run : runs)
+                    values.append(figure(run));
+                return values;
+            };
+            const auto seconds = [](const LayoutRun& run) { return run.seconds; };
+            const auto peak = [](const LayoutRun& run) { return run.peakOverIdleMb; };
+            int errors = 0;
+            for (const LayoutRun& run : givenRuns + foundRuns)
+                errors += run.errors;
+            out << "\ndetect_layout_lines=" << layoutLines << "\ndetect_layout_found=" << foundFlags
+                << "\ndetect_layout_find_seconds=" << findSeconds
+                << "\nlayout_given_rows_stored=" << givenRuns.last().stored
+                << "\nlayout_found_rows_stored=" << foundRuns.last().stored
+                << "\ndetect_layout_runs_error_reports=" << errors
+                << "\nlayout_given_import_seconds=" << median(each(givenRuns, seconds))
+                << "\nlayout_found_import_seconds=" << median(each(foundRuns, seconds))
+                << "\nlayout_given_peak_rss_over_idle_mb=" << std::ranges::max(each(givenRuns, peak))
+                << "\ndetect_layout_peak_rss_over_idle_mb=" << std::ranges::max(each(foundRuns, peak));
+            printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
+            if (compressedLines > 0) {
+                out << "\ncompressed_lines=" << compressedLines << "\nplain_file_bytes=" << plainFile.fileBytes
+                    << "\ngzip_file_bytes=" << gzipFile.fileBytes << "\nzstd_file_bytes=" << zstdFile.fileBytes
+                    << "\nplain_file_rows_stored=" << plainFile.stored << "\ngzip_file_rows_stored=" << gzipFile.stored
+                    << "\nzstd_file_rows_stored=" << zstdFile.stored
+                    << "\ncompressed_runs_error_reports=" << plainFile.errors + gzipFile.errors + zstdFile.errors
+                    << "\nplain_file_import_seconds=" << plainFile.seconds
+                    << "\ngzip_file_import_seconds=" << gzipFile.seconds
+                    << "\nzstd_file_import_seconds=" << zstdFile.seconds
+                    << "\nplain_file_peak_rss_over_idle_mb=" << plainFile.peakOverIdleMb
+                    << "\ngzip_import_peak_rss_over_idle_mb=" << gzipFile.peakOverIdleMb
+                    << "\nzstd_import_peak_rss_over_idle_mb=" << zstdFile.peakOverIdleMb
+                    << "\ngzip_vs_plain_ratio=" << plainFile.seconds / gzipFile.seconds
+                    << "\nzstd_vs_plain_ratio=" << plainFile.seconds / zstdFile.seconds;
+            }
+            if (appendRun) {
+                out << "\nappend_rows_stored=" << last.append.stored
+                    << "\nappend_load_data_rows_stored=" << last.append.loaded
+                    << "\nappend_error_reports=" << last.append.errors
+                    << "\nappend_rows_by_insert=" << last.append.byInsert << "\nappend_import_seconds="
+                    << median(perRound(rounds, [](const Round& r) { return r.append.importSeconds; }))
+                    << "\nappend_load_data_seconds="
+                    << median(perRound(rounds, [](const Round& r) { return r.append.loadSeconds; }));
+                if (const auto error =
+                        firstErrorOf(rounds, [](const Round& r) -> const AppendRun& { return r.append; }))
+                    out << "\nappend_first_error=" << *error;
+                printRatio(
+                    out, QStringLiteral("append_autoinc_vs_load_data_ratio"),
+                    perRound(rounds, [](const Round& r) { return r.append.loadSeconds / r.append.importSeconds; }));
+            }
+            if (fallbackRun) {
+                out << "\nfallback_rows_stored=" << last.fallback.stored
+                    << "\nfallback_error_reports=" << last.fallback.errors
+                    << "\nfallback_rows_by_bulk_load=" << last.fallback.byBulkLoad
+                    << "\nfallback_rows_by_bound_insert=" << last.fallback.byBoundInsert << "\nfallback_import_seconds="
+                    << median(perRound(rounds, [](const Round& r) { return r.fallback.seconds; }));
+                printRatio(out, QStringLiteral("fallback_vs_load_data_ratio"), perRound(rounds, [](const Round& r) {
+                               return r.newTable.loadSeconds / r.fallback.seconds;
+                           }));
+            }
+            if (hugeFirstLineMb > 0) {
+                out << "\nhuge_first_line_mb=" << hugeFirstLineMb
+                    << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
+                    << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
+                    << "\nhuge_first_line_peak_rss_mb=" << hugeFirstLinePeakMb;
+            }
+            if (longLineMb > 0) {
+                out << "\nlong_line_mb=" << longLineMb << "\nlong_line_plain_rows_stored=" << longPlain.stored
+                    << "\nlong_line_quoted_rows_stored=" << longQuoted.stored
+                    << "\nlong_line_plain_error_reports=" << longPlain.errors
+                    << "\nlong_line_quoted_error_reports=" << longQuoted.errors
+                    << "\nlong_line_plain_first_error=" << longPlain.firstError
+                    << "\nlong_line_quoted_first_error=" << longQuoted.firstError
+                    << "\nlong_line_plain_peak_rss_over_idle_mb=" << longPlain.peakOverIdleMb
+                    << "\nlong_line_quoted_peak_rss_over_idle_mb=" << longQuoted.peakOverIdleMb
+                    << "\nlong_line_peak_rss_over_idle_mb="
+                    << std::max(longPlain.peakOverIdleMb, longQuoted.peakOverIdleMb);
+            }
+            printRatio(
+                out,
+                galera ? QStringLiteral("galera_import_vs_load_data_ratio")
+                       : QStringLiteral("import_vs_load_data_ratio"),
+                perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.newTable.importSeconds; }));
+            if (roundCount > 1)
+                out << "\nround_failures=" << std::ranges::count_if(rounds, [&](const Round& r) {
+                    return roundFailed(r, appendRun, fallbackRun);
+                });
+            out << "\n";
+            if (const auto error =
+                    firstErrorOf(rounds, [](const Round& r) -> const NewTableRun& { return r.newTable; }))
+                out << "first_error=" << *error << "\n";
+            return 0;
+        }

@@ -181,6 +181,13 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
         return QStringLiteral("%1: skipped: the file could not be read").arg(path);
     case FileOutcome::NotText:
         return QStringLiteral("%1: skipped: not a text file").arg(path);
+    case FileOutcome::FileDamaged:
+        return QStringLiteral("%1: the compressed file is damaged: %2 stored")
+            .arg(path, counted(file.rowsStored, "row", "rows"));
+    case FileOutcome::NeedsTooMuchMemory:
+        return QStringLiteral("%1: skipped: it would need too much memory to decompress").arg(path);
+    case FileOutcome::SeveralFiles:
+        return QStringLiteral("%1: skipped: the archive holds several files").arg(path);
     case FileOutcome::EmptyFile:
         return QStringLiteral("%1: nothing sent: the file is empty").arg(path);
     case FileOutcome::NamesCancelled:

@@ -202,6 +202,12 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("File unreadable");
     case FileOutcome::NotText:
         return QStringLiteral("Not a text file, nothing sent");
+    case FileOutcome::FileDamaged:
+        return QStringLiteral("Damaged compressed file");
+    case FileOutcome::NeedsTooMuchMemory:
+        return QStringLiteral("Needs too much memory, nothing sent");
+    case FileOutcome::SeveralFiles:
+        return QStringLiteral("Archive of several files, nothing sent");
     case FileOutcome::EmptyFile:
         return QStringLiteral("Empty file, nothing sent");
     case FileOutcome::NamesCancelled:

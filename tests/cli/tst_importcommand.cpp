@@ -1,4 +1,5 @@
 #include "CommandUser.h"
+#include "CompressedFixtures.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -196,7 +197,8 @@ private slots:
             << QStringList{"data.csv: 0 rows stored in the new table T1, 2 lines left out (fewer than two fields) "
                            "(t s); 0 rows: no line had two fields with ', '; this file looks separated by ','\n"}
             << "T1" << 0;
-        QTest::newRow("not a text file") << QStringList() << QByteArray("\x1F\x8B\x08\x00\x00\x00", 6) << create << 1
+        QTest::newRow("not a text file") << QStringList()
+                                         << quarrymark::test::gzipped(quarrymark::test::gzipped("a,b\n")) << create << 1
                                          << QStringList{"/data.csv is not a text file (it starts like a gzip file). " +
                                                             kRunLocation.arg(148),
                                                         "data.csv: skipped: not a text file\n"}

@@ -1,3 +1,4 @@
+#include "CompressedFixtures.h"
 #include "TestRegistry.h"
 #include "TextFixtures.h"
 
@@ -224,10 +225,10 @@ private slots:
         QCOMPARE(previewFile(write(bytes), options).suggestQuotedFields, hint);
     }
 
-    // A compressed or binary file is not shown as text: the preview says what the import would.
+    // A file compressed twice is not shown as text: the preview says what the import would.
     void notATextFileFails()
     {
-        const QString path = write(QByteArray("\x1F\x8B\x08\x00rest", 8));
+        const QString path = write(quarrymark::test::gzipped(quarrymark::test::gzipped("a,b\n")));
         try {
             previewFile(path, {});
             QFAIL("a gzip file was previewed as text");

@@ -1,3 +1,4 @@
+#include "CompressedFixtures.h"
 #include "ImportFixture.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
@@ -203,14 +204,13 @@ private slots:
         QCOMPARE(f.context.settingsReads, 2);
     }
 
-    // A compressed or binary file is not read as text: one report at the read step, nothing sent, no table;
-    // the run goes on with the next file.
+    // A binary file, or one compressed twice, is not read as text: one report at the read step, nothing sent, no
+    // table; the run goes on with the next file.
     void notATextFileSendsNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("looks");
-        QTest::newRow("gzip") << QByteArray("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03a,b\n", 13)
-                              << "it starts like a gzip file";
+        QTest::newRow("gzip inside gzip") << test::gzipped(test::gzipped("a,b\n")) << "it starts like a gzip file";
         QTest::newRow("binary") << QByteArray("\x7F"
                                               "ELF\x02\x01\x01\0\0\0\n1,2\n",
                                               15)

@@ -382,6 +382,34 @@ private slots:
         }
     }
 
+    // The name a compressed file's refused lines are written under: the compression's extension goes, any other
+    // stays.
+    void withoutCompressionExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("gzip") << "orders.csv.gz"
+                              << "orders.csv";
+        QTest::newRow("each of the others") << "a.tsv.ZST|b.txt.bz2|c.csv.xz|2026-11.zip"
+                                            << "a.tsv|b.txt|c.csv|2026-11";
+        QTest::newRow("plain") << "orders.csv"
+                               << "orders.csv";
+        QTest::newRow("the extension alone") << ".gz"
+                                             << ".gz";
+        QTest::newRow("not at the end") << "orders.gz.csv"
+                                        << "orders.gz.csv";
+    }
+
+    void withoutCompressionExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QStringList names;
+        for (const QString& one : name.split(u'|'))
+            names.append(quarrymark::withoutCompressionExtension(one));
+        QCOMPARE(names.join(u'|'), expected);
+    }
+
     void readMissingFileFails()
     {
         ImportFileReader reader(QStringLiteral("/nonexistent/quarrymark/input.txt"));

@@ -1,4 +1,5 @@
 #include "Child.h"
+#include "CompressedFixtures.h"
 #include "FileFixtures.h"
 #include "TestRegistry.h"
 #include "TextFixtures.h"
@@ -218,14 +219,12 @@ private slots:
         QCOMPARE(labelText(dialog, "QuotesHintLabel"), QStringLiteral("(hidden)"));
     }
 
-    // A compressed file says what it is instead of showing its bytes as text.
+    // A file compressed twice says what it holds instead of showing its bytes as text.
     void notATextFileSaysWhatItIs()
     {
         WindowFixture f;
-        const QString path = write(f, QStringLiteral("orders.csv.gz"),
-                                   QByteArray("\x1F\x8B\x08\x00"
-                                              "data",
-                                              8));
+        const QString path =
+            write(f, QStringLiteral("orders.csv.gz"), quarrymark::test::gzipped(quarrymark::test::gzipped("a,b\n")));
         const auto main = loadMain(f, {path});
         main->previewAction()->trigger();
         const PreviewDialog& dialog = *main->previewDialog();

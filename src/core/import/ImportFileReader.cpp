@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace quarrymark {
 namespace {
@@ -205,27 +206,39 @@ void ImportFileReader::openStart(qint64 bytes)
 
 QByteArray ImportFileReader::readStartBytes(qint64 bytes)
 {
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
-    const auto close = qScopeGuard([this] { m_file.close(); });
-    m_size = m_file.size();
-    QByteArray start = m_file.read(std::max<qint64>(bytes, 0));
-    if (m_file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
+    // Through the byte source, so that a compressed file's start is the text it holds.
+    m_source.open();
+    const auto close = qScopeGuard([this] { m_source.close(); });
+    m_size = m_source.fileSize();
+    QByteArray start(qsizetype(std::max<qint64>(bytes, 0)), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < start.size()) {
+        qint64 read = 0;
+        try {
+            read = m_source.read(start.data() + got, start.size() - got);
+        } catch (const Failure&) {
+            // Not a guard: the start before damage is what there is to look at; the import reports the damage.
+            if (m_source.fault() != SourceFault::Damaged)
+                throw;
+        }
+        if (read <= 0)
+            break;
+        got += read;
+    }
+    start.truncate(qsizetype(got));
     return start;
 }
 
 void ImportFileReader::openFile(qint64 limit)
 {
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Could not open the file %1: %2").arg(m_path, m_file.errorString()));
+    m_signature = FileSignature::Text;
+    m_source.open();
     // A file that fails while it is first passed over is not open: nothing reads on from half its facts.
-    auto closeUnlessExamined = qScopeGuard([this] { m_file.close(); });
-    m_size = m_file.size();
-    // A compressed or binary file would be read as a column of Windows-1252 garbage: it is refused whole.
-    m_signature = judgeFileStart(m_file.peek(std::min(m_size, qint64(kSignatureBytes))));
+    auto closeUnlessExamined = qScopeGuard([this] { m_source.close(); });
+    m_size = m_source.fileSize();
+    // A binary file, or a compressed one inside another, would be read as a column of Windows-1252 garbage: it
+    // is refused whole. A compressed file is judged by the text it decodes to.
+    m_signature = judgeFileStart(m_source.peek(kSignatureBytes));
     // UTF-16 chosen for a file without a mark: its NUL bytes are half of its characters.
     const bool utf16Chosen =
         m_encodingChoice == EncodingChoice::Utf16LittleEndian || m_encodingChoice == EncodingChoice::Utf16BigEndian;
@@ -233,7 +246,9 @@ void ImportFileReader::openFile(qint64 limit)
         m_signature = FileSignature::Text;
     if (m_signature != FileSignature::Text)
         throw Failure(notTextDescription(m_path, m_signature));
-    m_end = limit < 0 ? m_size : std::min(m_size, limit);
+    // A plain file's size is its text's; a decoded text's is learnt by the pass over it.
+    const qint64 known = m_source.decoded() ? -1 : m_size;
+    m_end = limit < 0 ? known : known < 0 ? limit : std::min(known, limit);
     examine();
     closeUnlessExamined.dismiss();
     rewindToText();
@@ -245,8 +260,10 @@ void ImportFileReader::examine()
     // Windows-1252. The same pass learns whether there is a line feed at all, and, while there is none,
     // where the first carriage return stands (lines that end with CR alone).
     m_facts = FileFacts{};
-    m_facts.wholeFile = m_end == m_size;
-    const QByteArray start = m_file.peek(std::min<qint64>(m_end, kUtf8Mark.size()));
+    // m_end < 0: the text's size is not known; the pass reads to its end.
+    const bool toTheEnd = m_end < 0;
+    m_facts.wholeFile = toTheEnd || m_end == m_size;
+    const QByteArray start = m_source.peek(toTheEnd ? kUtf8Mark.size() : std::min<qint64>(m_end, kUtf8Mark.size()));
     switch (m_encodingChoice) {
     case EncodingChoice::Auto:
         if (start.startsWith(kUtf16LittleEndianMark))
@@ -281,12 +298,27 @@ void ImportFileReader::examine()
     Utf8Validator validator;
     qint64 firstCarriageReturn = -1;
     QByteArray cutUnit; // the start of a unit that the last chunk's end cut, searched again with the next chunk
+    QByteArray chunk;
+    bool damaged = false;
     for (;;) {
-        const qint64 left = m_end - m_file.pos();
-        const QByteArray chunk = left > 0 ? m_file.read(std::min<qint64>(m_chunkSize, left)) : QByteArray();
+        const qint64 left = toTheEnd ? m_chunkSize : m_end - m_source.pos();
+        chunk.resize(qsizetype(std::min<qint64>(m_chunkSize, std::max<qint64>(left, 0))));
+        qint64 got = 0;
+        try {
+            got = chunk.isEmpty() ? 0 : m_source.read(chunk.data(), chunk.size());
+        } catch (const Failure&) {
+            // Not a guard: damage ends the text judged here; reading meets it again, after the lines before it.
+            if (m_source.fault() != SourceFault::Damaged)
+                throw;
+            damaged = true;
+        }
+        chunk.truncate(qsizetype(got));
         if (chunk.isEmpty()) {
-            if (m_file.error() != QFileDevice::NoError)
-                throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
+            if (toTheEnd || damaged || m_source.pos() < m_end) {
+                // The text ended here (or at its damage, for the part read): that is its size.
+                m_facts.wholeFile = m_facts.wholeFile || !damaged;
+                m_end = damaged && toTheEnd ? std::numeric_limits<qint64>::max() : m_source.pos();
+            }
             break;
         }
         // The mark itself is valid UTF-8, so it needs no care here.
@@ -295,7 +327,7 @@ void ImportFileReader::examine()
         const bool lookForCarriageReturn = firstCarriageReturn < 0 && (carriageReturnEnds || !m_facts.hasLineFeed);
         if (!m_facts.hasLineFeed || lookForCarriageReturn) {
             const QByteArray bytes = cutUnit.isEmpty() ? chunk : cutUnit + chunk;
-            const qint64 bytesStart = m_file.pos() - bytes.size();
+            const qint64 bytesStart = m_source.pos() - bytes.size();
             const bool lineFeedHere = !m_facts.hasLineFeed && lineEnds.find(bytes, 0, false) >= 0;
             if (lookForCarriageReturn && (carriageReturnEnds || !lineFeedHere)) {
                 if (const qsizetype at = lineEnds.findCarriageReturn(bytes, 0); at >= 0)
@@ -304,8 +336,9 @@ void ImportFileReader::examine()
             m_facts.hasLineFeed = m_facts.hasLineFeed || lineFeedHere;
             cutUnit = bytes.sliced(lineEnds.wholeUnits(bytes.size()));
         }
+        // A decoded text of unknown size is read to its end, which tells its size.
         const bool lineEndsKnown = m_facts.hasLineFeed && (!carriageReturnEnds || firstCarriageReturn >= 0);
-        if (!checkUtf8 && lineEndsKnown)
+        if (!checkUtf8 && lineEndsKnown && !toTheEnd)
             break; // nothing more to learn: the bytes need no check
     }
     m_facts.carriageReturnsAlone = !m_facts.hasLineFeed && firstCarriageReturn >= 0;
@@ -323,7 +356,7 @@ void ImportFileReader::examine()
         m_facts.byteOrderMark = true;
     } else {
         // A part may end inside a character; only the whole file must end on a whole one.
-        const bool utf8 = m_facts.wholeFile ? validator.validAtEnd() : validator.valid();
+        const bool utf8 = m_facts.wholeFile && !damaged ? validator.validAtEnd() : validator.valid();
         m_facts.encoding = utf8 ? FileEncoding::Utf8 : FileEncoding::Windows1252;
         m_facts.byteOrderMark = utf8 && start.startsWith(kUtf8Mark);
     }
@@ -355,7 +388,9 @@ void ImportFileReader::skipLeadingLines()
 
 void ImportFileReader::seekText(qint64 offset)
 {
-    m_file.seek(offset);
+    // A decoded text is decoded again from its start up to the place (a quote's line is at most
+    // kQuotedRecordLimit and a line back, but a decoder cannot go back).
+    m_source.seek(offset);
     m_buffer.clear();
     m_position = 0;
     m_atEnd = false;
@@ -365,19 +400,18 @@ bool ImportFileReader::readChunk()
 {
     if (m_atEnd)
         return false;
-    const qint64 left = m_end - m_file.pos();
+    const qint64 left = m_end - m_source.pos();
     // Read straight into the buffer: growing it by resize lets a long line's buffer be enlarged in place
     // rather than copied (as appending another array would), and no chunk is copied either.
     const qsizetype held = m_buffer.size();
     qint64 got = 0;
     if (left > 0) {
         m_buffer.resize(held + qsizetype(std::min<qint64>(m_chunkSize, left)));
-        got = m_file.read(m_buffer.data() + held, m_buffer.size() - held);
-        m_buffer.resize(held + qsizetype(std::max<qint64>(got, 0)));
+        // A read that throws (damage in a compressed file) leaves the unfinished line out of the buffer's text.
+        const auto keepWhatWasRead = qScopeGuard([&] { m_buffer.resize(held + qsizetype(std::max<qint64>(got, 0))); });
+        got = m_source.read(m_buffer.data() + held, m_buffer.size() - held);
     }
     if (got <= 0) {
-        if (m_file.error() != QFileDevice::NoError)
-            throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
         m_atEnd = true;
         return false;
     }
@@ -407,12 +441,18 @@ QByteArray ImportFileReader::toUtf8(const QByteArray& raw) const
 
 qint64 ImportFileReader::bytesRead() const
 {
-    return m_file.isOpen() ? m_file.pos() - (m_buffer.size() - m_position) : 0;
+    if (!m_source.isOpen())
+        return 0;
+    // A decoded text's place is not a place in the file: the compressed bytes the decoder has taken stand for it.
+    // Once its text is all read, a decoded file counts as read whole (an archive's index after it included).
+    if (m_source.decoded())
+        return m_atEnd ? m_size : m_source.fileBytesRead();
+    return m_source.pos() - (m_buffer.size() - m_position);
 }
 
 qint64 ImportFileReader::fileOffset(qsizetype bufferPosition) const
 {
-    return m_file.pos() - (m_buffer.size() - bufferPosition);
+    return m_source.pos() - (m_buffer.size() - bufferPosition);
 }
 
 RefusedLinesFormat ImportFileReader::refusedLinesFormat() const
@@ -422,7 +462,7 @@ RefusedLinesFormat ImportFileReader::refusedLinesFormat() const
 
 void ImportFileReader::requireOpen() const
 {
-    if (!m_file.isOpen())
+    if (!m_source.isOpen())
         throw Failure(QStringLiteral("The file %1 is not open.").arg(m_path));
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ByteSource.h"
 #include "FileLine.h"
 #include "FileSignature.h"
 #include "ImportOptions.h"
 #include "RunLog.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <deque>
@@ -36,7 +36,9 @@ using LeftOutLine = FileReport::LeftOutLine;
 // "UTF-8", "UTF-8 with BOM", "UTF-16 LE", "UTF-16 BE", "Windows-1252" or "ISO-8859-1".
 QString encodingLabel(const FileFacts& facts);
 
-// Reads a text file for import, a chunk at a time, so memory does not grow with the file.
+// Reads a text file for import, a chunk at a time, so memory does not grow with the file. The bytes come from a
+// ByteSource: a compressed file (or an archive holding one file) is read as the text it decodes to, and every
+// rule below holds of that text.
 //
 // Encoding: a file that starts with a UTF-16 byte-order mark (little or big endian) is UTF-16; otherwise it
 // is UTF-8 when the whole of it is valid UTF-8 (a UTF-8 byte-order mark is dropped), else Windows-1252. Only
@@ -68,7 +70,7 @@ QString encodingLabel(const FileFacts& facts);
 class ImportFileReader
 {
 public:
-    explicit ImportFileReader(QString path) : m_path(std::move(path)) {}
+    explicit ImportFileReader(QString path) : m_path(path), m_source(std::move(path)) {}
 
     const QString& path() const { return m_path; }
 
@@ -93,7 +95,8 @@ public:
     FileSignature signature() const { return m_signature; }
     // Whether the file holds a line feed, that is, more than one line.
     bool hasLineFeed() const { return m_facts.hasLineFeed; }
-    // The file's size and how much of it the line reader has read, for showing progress.
+    // The file's size on disk and how much of it the line reader has read, for showing progress (of a compressed
+    // file, the compressed bytes: the only size known in advance).
     qint64 size() const { return m_size; }
     qint64 bytesRead() const;
 
@@ -119,8 +122,19 @@ public:
     // first, and its own line feed (two bytes in UTF-16) after each line.
     RefusedLinesFormat refusedLinesFormat() const;
 
-    // Test hook: reads in chunks of this many bytes.
-    void setChunkSize(qsizetype bytes) { m_chunkSize = bytes; }
+    // What went wrong with a compressed file's bytes, once something has: damage met by a read (which threw), or
+    // a checksum that failed at the end (which did not).
+    SourceFault sourceFault() const { return m_source.fault(); }
+    // The file's bytes as they are read (decoded where the file is compressed).
+    ByteSource& source() { return m_source; }
+    const ByteSource& source() const { return m_source; }
+
+    // Test hook: reads in chunks of this many bytes (of the file on disk as well as of its decoded text).
+    void setChunkSize(qsizetype bytes)
+    {
+        m_chunkSize = bytes;
+        m_source.setFileChunkSize(bytes);
+    }
 
 private:
     // Throws Failure when the file is not open.
@@ -153,7 +167,7 @@ private:
     QByteArray toUtf8(const QByteArray& raw) const;
 
     QString m_path;
-    QFile m_file;
+    ByteSource m_source;
     FileFacts m_facts;
     FileSignature m_signature = FileSignature::Text;
     bool m_quoted = false;
@@ -169,7 +183,8 @@ private:
     std::deque<FileLine> m_heldBack; // records that may be footer lines
     QList<LeftOutLine> m_footerLeftOut;
     qint64 m_size = 0;
-    qint64 m_end = 0; // where reading stops: the file's size, or the end of the part read
+    // Where reading stops: the end of the text (known once a pass has met it), or of the part read.
+    qint64 m_end = 0;
     qint64 m_textStart = 0;
     qsizetype m_chunkSize = 1 << 20;
     QByteArray m_buffer; // file bytes not yet handed out, from m_position on

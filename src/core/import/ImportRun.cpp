@@ -86,6 +86,44 @@ QString noTwoFieldsHint(const QString& path, const ImportOptions& options, const
     return hint;
 }
 
+// Why a file could not be opened, from what its reader found.
+FileOutcome openRefusal(const ImportFileReader& reader)
+{
+    if (reader.signature() != FileSignature::Text)
+        return FileOutcome::NotText;
+    switch (reader.sourceFault()) {
+    case SourceFault::Damaged:
+        return FileOutcome::FileDamaged;
+    case SourceFault::TooMuchMemory:
+        return FileOutcome::NeedsTooMuchMemory;
+    case SourceFault::SeveralFiles:
+        return FileOutcome::SeveralFiles;
+    case SourceFault::ChecksumAtEnd:
+    case SourceFault::None:
+        break;
+    }
+    return FileOutcome::FileUnreadable;
+}
+
+// The report of damage met while a compressed file's lines were read: the lines up to the one reached were
+// read; the line the damage cut, and everything after it, were not.
+Failure damageFailure(const ImportFileReader& reader)
+{
+    return Failure(QStringLiteral("The compressed file %1 is damaged after line %2 (%3): the lines after it are "
+                                  "not imported.")
+                       .arg(reader.path())
+                       .arg(reader.linesRead())
+                       .arg(reader.source().faultDetail()));
+}
+
+// The report of a checksum that failed at a compressed file's end, once every line was read.
+Failure checksumFailure(const QString& path)
+{
+    return Failure(QStringLiteral("The compressed file %1 fails the checksum at its end: the rows stored from it "
+                                  "may hold damaged data.")
+                       .arg(path));
+}
+
 // The report of a quoted field that never closed: the line where it opened, and that line's start.
 FailureRecord unclosedQuoteRecord(const QString& path, const FileLine& line)
 {
@@ -303,11 +341,11 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     if (const qsizetype chunkBytes = m_context.fileChunkBytes(); chunkBytes > 0)
         reader.setChunkSize(chunkBytes);
     if (!m_guard.step(kOpenFileForFirstLine, [&] { reader.open(); }))
-        return reader.signature() == FileSignature::Text ? FileOutcome::FileUnreadable : FileOutcome::NotText;
+        return openRefusal(reader);
     FileLine firstRecord;
     bool hasText = false;
     if (!m_guard.step(kReadFirstLine, [&] { hasText = reader.firstRecord(firstRecord); }))
-        return FileOutcome::FileUnreadable;
+        return reader.sourceFault() == SourceFault::Damaged ? FileOutcome::FileDamaged : FileOutcome::FileUnreadable;
     if (!hasText)
         return FileOutcome::EmptyFile;
     // A quote in the names that did not close on their line was taken as data: said once, here.
@@ -426,8 +464,12 @@ ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCo
             detector.addRecord(line);
         }
     } catch (const Failure& failure) {
-        m_guard.report(kReadWholeFile, failure);
-        result.outcome = FileOutcome::FileUnreadable;
+        // Not a guard: damage in a compressed file ends its lines; the types are those of the lines before it,
+        // and the import reports the damage where it stops.
+        if (reader.sourceFault() != SourceFault::Damaged) {
+            m_guard.report(kReadWholeFile, failure);
+            result.outcome = FileOutcome::FileUnreadable;
+        }
     }
     result.types = detector.columnTypes();
     if (result.outcome != FileOutcome::Imported)
@@ -469,7 +511,13 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                 loader->flush();
             sender.finish();
             noteCancelled();
-            m_guard.report(kReadWholeFile, failure);
+            if (reader.sourceFault() == SourceFault::Damaged) {
+                m_guard.report(label, damageFailure(reader));
+                if (file.outcome == FileOutcome::Imported)
+                    file.outcome = FileOutcome::FileDamaged;
+            } else {
+                m_guard.report(kReadWholeFile, failure);
+            }
             return;
         }
         // The empty piece after a file's last line feed is no line.
@@ -525,6 +573,11 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     }
     sender.finish();
     noteCancelled();
+    // A gzip checksum is known only once the whole member is read: the rows are stored by then.
+    if (file.outcome == FileOutcome::Imported && reader.sourceFault() == SourceFault::ChecksumAtEnd) {
+        m_guard.report(label, checksumFailure(reader.path()));
+        file.outcome = FileOutcome::FileDamaged;
+    }
     showProgress(RunProgress::Phase::Importing, true);
 }
 

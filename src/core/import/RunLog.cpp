@@ -1,5 +1,7 @@
 #include "RunLog.h"
 
+#include "TextRules.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -292,7 +294,8 @@ bool RunLog::openRefusedFiles(FileReport& file, const RefusedLinesFormat& format
         return false;
     }
     const QDir folder(m_folder);
-    const QString fileName = QFileInfo(file.path).fileName();
+    // A compressed file's refused lines are written as read, uncompressed, and named so.
+    const QString fileName = withoutCompressionExtension(QFileInfo(file.path).fileName());
     const qsizetype longest = longestName(m_folder);
     file.refusedLinesFile = refusedFileName(file.number, fileName, QStringLiteral(".refused.txt"), longest);
     file.refusedLogFile = refusedFileName(file.number, fileName, QStringLiteral(".refused.log"), longest);

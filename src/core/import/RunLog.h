@@ -22,7 +22,8 @@ struct RefusedLinesFormat
 };
 
 // The folder of one run under the runs folder (named after the run's start), readable by its owner only:
-// report.json, and for every file with refused lines "<n>-<file name>.refused.txt" with those lines exactly
+// report.json, and for every file with refused lines "<n>-<file name>.refused.txt" (the name without a compression
+// extension: the lines are written uncompressed) with those lines exactly
 // as read and "<n>-<file name>.refused.log" with "line number<TAB>message" per line (a file name too long for
 // the file system loses its middle). Nothing secret goes in. Writing never stops the import: every failure
 // goes to the report's writeError, a file's refused lines that could not be written whole are removed and

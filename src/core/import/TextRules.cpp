@@ -81,6 +81,16 @@ QString fileTableName(const QString& filePath, int fileNumber)
     return cleaned.isEmpty() ? QString::number(fileNumber) : cleaned;
 }
 
+QString withoutCompressionExtension(const QString& fileName)
+{
+    for (const QLatin1String compressed : {QLatin1String(".gz"), QLatin1String(".zst"), QLatin1String(".bz2"),
+                                           QLatin1String(".xz"), QLatin1String(".zip")}) {
+        if (fileName.size() > compressed.size() && fileName.endsWith(compressed, Qt::CaseInsensitive))
+            return fileName.first(fileName.size() - compressed.size());
+    }
+    return fileName;
+}
+
 bool TableListHas(const QStringList& tableList, const QString& name)
 {
     const QString wanted = name.toLower();

@@ -34,6 +34,10 @@ QString MakeTableName(const QString& pattern, int fileNumber, const QString& fil
 // "[counter]" does.
 QString fileTableName(const QString& filePath, int fileNumber);
 
+// A file's name without the extension of the compression or the archive it is in (.gz, .zst, .bz2, .xz, .zip),
+// as the text it holds would be named: "orders.csv.gz" gives "orders.csv". Any other name is given as it is.
+QString withoutCompressionExtension(const QString& fileName);
+
 // Whether the list holds the name, compared without regard to case.
 bool TableListHas(const QStringList& tableList, const QString& name);
 

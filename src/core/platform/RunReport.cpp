@@ -19,6 +19,12 @@ QString outcomeName(FileOutcome outcome)
         return QStringLiteral("file_unreadable");
     case FileOutcome::NotText:
         return QStringLiteral("not_text");
+    case FileOutcome::FileDamaged:
+        return QStringLiteral("file_damaged");
+    case FileOutcome::NeedsTooMuchMemory:
+        return QStringLiteral("needs_too_much_memory");
+    case FileOutcome::SeveralFiles:
+        return QStringLiteral("several_files");
     case FileOutcome::EmptyFile:
         return QStringLiteral("empty_file");
     case FileOutcome::NamesCancelled:

@@ -13,12 +13,17 @@ namespace quarrymark {
 
 // What became of one file of a run.
 enum class FileOutcome {
-    Imported,           // its lines went to the table (some may have been refused: see the counts)
-    NameTaken,          // skipped: its table name was already listed
-    NoTableName,        // skipped: the table-name pattern was empty
-    CouldNotConnect,    // skipped: no connection could be opened
-    FileUnreadable,     // the file could not be opened or read; nothing was sent for it
-    NotText,            // the file is compressed or binary (by its first bytes); nothing was sent for it
+    Imported,        // its lines went to the table (some may have been refused: see the counts)
+    NameTaken,       // skipped: its table name was already listed
+    NoTableName,     // skipped: the table-name pattern was empty
+    CouldNotConnect, // skipped: no connection could be opened
+    FileUnreadable,  // the file could not be opened or read; nothing was sent for it
+    NotText,         // the file is binary, or compressed twice (by its first bytes); nothing was sent for it
+    // a compressed file is damaged (its lines before the damage were sent, the line it cut was not), or it failed
+    // its checksum at its end (every line was sent, and the stored rows may hold damaged data)
+    FileDamaged,
+    NeedsTooMuchMemory, // a compressed file whose decoder would need more than 256 MB; nothing was sent for it
+    SeveralFiles,       // an archive that holds more than one file; nothing was sent for it
     EmptyFile,          // the file holds no text (a byte-order mark alone counts as none); nothing was sent
     NamesCancelled,     // skipped: a column name was left empty or cancelled
     TableRefused,       // its CREATE TABLE was refused or could not be sent; no line was sent
