@@ -941,181 +941,172 @@ int main(int argc, char* argv[])
             layoutRatios.append(givenRuns.last().seconds / foundRuns.last().seconds);
         }
         QFile::remove(layoutPath);
-        // One file plain, gzipped and zstd-compressed, each into a new table by bulk load.
-        struct CompressedRun
-        {
-            double seconds = 0;
-            double peakOverIdleMb = 0;
-            qint64 fileBytes = 0;
-            QString stored;
-            int errors = 0;
-        };
-        const auto importCompressed = [&](const QString& path, const QString& table) {
-            BenchContext context(path, server, table);
-            SilentUserInterface quiet;
-            CompressedRun run;
-            run.fileBytes = QFileInfo(path).size();
-            const long idle = procStatusKb("VmRSS:");
-            resetPeakMemory();
-            QElapsedTimer clock;
-            clock.start();
-            RunImport(context, quiet, tuning);
-            run.seconds = clock.nsecsElapsed() / 1e9;
-            run.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
-            run.errors = quiet.errors;
-            run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
-            return run;
-        };
-        CompressedRun plainFile;
-        CompressedRun gzipFile;
-        CompressedRun zstdFile;
-        if (compressedLines > 0) {
-            const QString plainPath = folder.filePath(QStringLiteral("orders.csv"));
-            const QString gzipPath = folder.filePath(QStringLiteral("orders.csv.gz"));
-            const QString zstdPath = folder.filePath(QStringLiteral("orders.csv.zst"));
-            writeQuotableFile(plainPath, compressedLines, false);
-            writeCompressed(plainPath, gzipPath, false);
-            writeCompressed(plainPath, zstdPath, true);
-            plainFile = importCompressed(plainPath, QStringLiteral("plain_file_rows"));
-            gzipFile = importCompressed(gzipPath, QStringLiteral("gzip_file_rows"));
-            zstdFile = importCompressed(zstdPath, QStringLiteral("zstd_file_rows"));
-            for (const QString& path : {plainPath, gzipPath, zstdPath})
-                QFile::remove(path);
-        }
-        admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
+    }
 
-        // Counts and messages are the last round's; a round that differs shows in round_failures=.
-        const Round& last = rounds.last();
-        const NewTableRun& first = rounds.first().newTable;
-        const double importSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.importSeconds; }));
-        const double loadSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds; }));
-        const double peakOverIdleMb = std::ranges::max(
-            perRound(rounds, [](const Round& r) { return (r.newTable.peakKb - r.newTable.idleKb) / 1024.0; }));
-        QTextStream out(stdout);
-        out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << last.newTable.stored
-            << "\nload_data_rows_stored=" << last.newTable.loaded << "\nimport_error_reports=" << last.newTable.errors
-            << "\nimport_end_message=" << last.newTable.endMessage << "\nimport_seconds=" << importSeconds
-            << "\nimport_cpu_seconds="
-            << median(perRound(rounds, [](const Round& r) { return r.newTable.importCpuSeconds; }))
-            << "\nimport_rows_by_bulk_load=" << last.newTable.byBulkLoad
-            << "\nimport_rows_by_insert=" << last.newTable.byInsert
-            << "\nimport_rows_per_second=" << qRound64(lines / importSeconds) << "\nload_data_seconds=" << loadSeconds
-            << "\nload_data_rows_per_second=" << qRound64(lines / loadSeconds)
-            << "\nidle_rss_mb=" << first.idleKb / 1024.0 << "\nimport_peak_rss_over_idle_mb=" << peakOverIdleMb;
-        if (quotedLines > 0) {
-            out << "\nquoted_lines=" << quotedLines << "\nplain_rows_stored=" << plain.stored
-                << "\nquoted_rows_stored=" << quoted.stored
-                << "\nquoted_runs_error_reports=" << plain.errors + quoted.errors
-                << "\nplain_import_seconds=" << plain.seconds << "\nquoted_import_seconds=" << quoted.seconds
-                << "\nplain_import_rows_per_second=" << qRound64(quotedLines / plain.seconds)
-                << "\nquoted_import_rows_per_second=" << qRound64(quotedLines / quoted.seconds)
-                << "\nplain_import_peak_rss_over_idle_mb=" << plain.peakOverIdleMb
-                << "\nquoted_import_peak_rss_over_idle_mb=" << quoted.peakOverIdleMb
-                << "\nplain_read_and_build_seconds=" << plain.readSeconds
-                << "\nquoted_read_and_build_seconds=" << quoted.readSeconds
-                << "\nquoted_vs_plain_read_and_build_ratio=" << plain.readSeconds / quoted.readSeconds
-                << "\nquoted_vs_plain_ratio=" << plain.seconds / quoted.seconds;
-        }
-        if (typesLines > 0) {
-            out << "\ndetect_types_lines=" << typesLines << "\ntext_rows_stored=" << textRun.stored
-                << "\ntyped_rows_stored=" << typedRun.stored
-                << "\ndetect_types_runs_error_reports=" << textRun.errors + typedRun.errors
-                << "\ntyped_column_types=" << typedRun.columnTypes << "\ntext_import_seconds=" << textRun.seconds
-                << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
-                << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
-        }
-        if (layoutLines > 0) {
-            const auto each = [](const QList<LayoutRun>& runs, auto figure) {
-                QList<double> values;
-                for (const LayoutRun& run : runs)
-                    values.append(figure(run));
-                return values;
-            };
-            const auto seconds = [](const LayoutRun& run) { return run.seconds; };
-            const auto peak = [](const LayoutRun& run) { return run.peakOverIdleMb; };
-            int errors = 0;
-            for (const LayoutRun& run : givenRuns + foundRuns)
-                errors += run.errors;
-            out << "\ndetect_layout_lines=" << layoutLines << "\ndetect_layout_found=" << foundFlags
-                << "\ndetect_layout_find_seconds=" << findSeconds
-                << "\nlayout_given_rows_stored=" << givenRuns.last().stored
-                << "\nlayout_found_rows_stored=" << foundRuns.last().stored
-                << "\ndetect_layout_runs_error_reports=" << errors
-                << "\nlayout_given_import_seconds=" << median(each(givenRuns, seconds))
-                << "\nlayout_found_import_seconds=" << median(each(foundRuns, seconds))
-                << "\nlayout_given_peak_rss_over_idle_mb=" << std::ranges::max(each(givenRuns, peak))
-                << "\ndetect_layout_peak_rss_over_idle_mb=" << std::ranges::max(each(foundRuns, peak));
-            printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
-            if (compressedLines > 0) {
-                out << "\ncompressed_lines=" << compressedLines << "\nplain_file_bytes=" << plainFile.fileBytes
-                    << "\ngzip_file_bytes=" << gzipFile.fileBytes << "\nzstd_file_bytes=" << zstdFile.fileBytes
-                    << "\nplain_file_rows_stored=" << plainFile.stored << "\ngzip_file_rows_stored=" << gzipFile.stored
-                    << "\nzstd_file_rows_stored=" << zstdFile.stored
-                    << "\ncompressed_runs_error_reports=" << plainFile.errors + gzipFile.errors + zstdFile.errors
-                    << "\nplain_file_import_seconds=" << plainFile.seconds
-                    << "\ngzip_file_import_seconds=" << gzipFile.seconds
-                    << "\nzstd_file_import_seconds=" << zstdFile.seconds
-                    << "\nplain_file_peak_rss_over_idle_mb=" << plainFile.peakOverIdleMb
-                    << "\ngzip_import_peak_rss_over_idle_mb=" << gzipFile.peakOverIdleMb
-                    << "\nzstd_import_peak_rss_over_idle_mb=" << zstdFile.peakOverIdleMb
-                    << "\ngzip_vs_plain_ratio=" << plainFile.seconds / gzipFile.seconds
-                    << "\nzstd_vs_plain_ratio=" << plainFile.seconds / zstdFile.seconds;
-            }
-            if (appendRun) {
-                out << "\nappend_rows_stored=" << last.append.stored
-                    << "\nappend_load_data_rows_stored=" << last.append.loaded
-                    << "\nappend_error_reports=" << last.append.errors
-                    << "\nappend_rows_by_insert=" << last.append.byInsert << "\nappend_import_seconds="
-                    << median(perRound(rounds, [](const Round& r) { return r.append.importSeconds; }))
-                    << "\nappend_load_data_seconds="
-                    << median(perRound(rounds, [](const Round& r) { return r.append.loadSeconds; }));
-                if (const auto error =
-                        firstErrorOf(rounds, [](const Round& r) -> const AppendRun& { return r.append; }))
-                    out << "\nappend_first_error=" << *error;
-                printRatio(
-                    out, QStringLiteral("append_autoinc_vs_load_data_ratio"),
-                    perRound(rounds, [](const Round& r) { return r.append.loadSeconds / r.append.importSeconds; }));
-            }
-            if (fallbackRun) {
-                out << "\nfallback_rows_stored=" << last.fallback.stored
-                    << "\nfallback_error_reports=" << last.fallback.errors
-                    << "\nfallback_rows_by_bulk_load=" << last.fallback.byBulkLoad
-                    << "\nfallback_rows_by_bound_insert=" << last.fallback.byBoundInsert << "\nfallback_import_seconds="
-                    << median(perRound(rounds, [](const Round& r) { return r.fallback.seconds; }));
-                printRatio(out, QStringLiteral("fallback_vs_load_data_ratio"), perRound(rounds, [](const Round& r) {
-                               return r.newTable.loadSeconds / r.fallback.seconds;
-                           }));
-            }
-            if (hugeFirstLineMb > 0) {
-                out << "\nhuge_first_line_mb=" << hugeFirstLineMb
-                    << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
-                    << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
-                    << "\nhuge_first_line_peak_rss_mb=" << hugeFirstLinePeakMb;
-            }
-            if (longLineMb > 0) {
-                out << "\nlong_line_mb=" << longLineMb << "\nlong_line_plain_rows_stored=" << longPlain.stored
-                    << "\nlong_line_quoted_rows_stored=" << longQuoted.stored
-                    << "\nlong_line_plain_error_reports=" << longPlain.errors
-                    << "\nlong_line_quoted_error_reports=" << longQuoted.errors
-                    << "\nlong_line_plain_first_error=" << longPlain.firstError
-                    << "\nlong_line_quoted_first_error=" << longQuoted.firstError
-                    << "\nlong_line_plain_peak_rss_over_idle_mb=" << longPlain.peakOverIdleMb
-                    << "\nlong_line_quoted_peak_rss_over_idle_mb=" << longQuoted.peakOverIdleMb
-                    << "\nlong_line_peak_rss_over_idle_mb="
-                    << std::max(longPlain.peakOverIdleMb, longQuoted.peakOverIdleMb);
-            }
-            printRatio(
-                out,
-                galera ? QStringLiteral("galera_import_vs_load_data_ratio")
-                       : QStringLiteral("import_vs_load_data_ratio"),
-                perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.newTable.importSeconds; }));
-            if (roundCount > 1)
-                out << "\nround_failures=" << std::ranges::count_if(rounds, [&](const Round& r) {
-                    return roundFailed(r, appendRun, fallbackRun);
-                });
-            out << "\n";
-            if (const auto error =
-                    firstErrorOf(rounds, [](const Round& r) -> const NewTableRun& { return r.newTable; }))
-                out << "first_error=" << *error << "\n";
-            return 0;
-        }
+    // One file plain, gzipped and zstd-compressed, each into a new table by bulk load.
+    struct CompressedRun
+    {
+        double seconds = 0;
+        double peakOverIdleMb = 0;
+        qint64 fileBytes = 0;
+        QString stored;
+        int errors = 0;
+    };
+    const auto importCompressed = [&](const QString& path, const QString& table) {
+        BenchContext context(path, server, table);
+        SilentUserInterface quiet;
+        CompressedRun run;
+        run.fileBytes = QFileInfo(path).size();
+        const long idle = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(context, quiet, tuning);
+        run.seconds = clock.nsecsElapsed() / 1e9;
+        run.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
+        run.errors = quiet.errors;
+        run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+        return run;
+    };
+    CompressedRun plainFile;
+    CompressedRun gzipFile;
+    CompressedRun zstdFile;
+    if (compressedLines > 0) {
+        const QString plainPath = folder.filePath(QStringLiteral("orders.csv"));
+        const QString gzipPath = folder.filePath(QStringLiteral("orders.csv.gz"));
+        const QString zstdPath = folder.filePath(QStringLiteral("orders.csv.zst"));
+        writeQuotableFile(plainPath, compressedLines, false);
+        writeCompressed(plainPath, gzipPath, false);
+        writeCompressed(plainPath, zstdPath, true);
+        plainFile = importCompressed(plainPath, QStringLiteral("plain_file_rows"));
+        gzipFile = importCompressed(gzipPath, QStringLiteral("gzip_file_rows"));
+        zstdFile = importCompressed(zstdPath, QStringLiteral("zstd_file_rows"));
+        for (const QString& path : {plainPath, gzipPath, zstdPath})
+            QFile::remove(path);
+    }
+    admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
+
+    // Counts and messages are the last round's; a round that differs shows in round_failures=.
+    const Round& last = rounds.last();
+    const NewTableRun& first = rounds.first().newTable;
+    const double importSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.importSeconds; }));
+    const double loadSeconds = median(perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds; }));
+    const double peakOverIdleMb = std::ranges::max(
+        perRound(rounds, [](const Round& r) { return (r.newTable.peakKb - r.newTable.idleKb) / 1024.0; }));
+    QTextStream out(stdout);
+    out << "lines=" << lines << "\ncolumns=" << kColumns << "\nimport_rows_stored=" << last.newTable.stored
+        << "\nload_data_rows_stored=" << last.newTable.loaded << "\nimport_error_reports=" << last.newTable.errors
+        << "\nimport_end_message=" << last.newTable.endMessage << "\nimport_seconds=" << importSeconds
+        << "\nimport_cpu_seconds="
+        << median(perRound(rounds, [](const Round& r) { return r.newTable.importCpuSeconds; }))
+        << "\nimport_rows_by_bulk_load=" << last.newTable.byBulkLoad
+        << "\nimport_rows_by_insert=" << last.newTable.byInsert
+        << "\nimport_rows_per_second=" << qRound64(lines / importSeconds) << "\nload_data_seconds=" << loadSeconds
+        << "\nload_data_rows_per_second=" << qRound64(lines / loadSeconds) << "\nidle_rss_mb=" << first.idleKb / 1024.0
+        << "\nimport_peak_rss_over_idle_mb=" << peakOverIdleMb;
+    if (quotedLines > 0) {
+        out << "\nquoted_lines=" << quotedLines << "\nplain_rows_stored=" << plain.stored
+            << "\nquoted_rows_stored=" << quoted.stored
+            << "\nquoted_runs_error_reports=" << plain.errors + quoted.errors
+            << "\nplain_import_seconds=" << plain.seconds << "\nquoted_import_seconds=" << quoted.seconds
+            << "\nplain_import_rows_per_second=" << qRound64(quotedLines / plain.seconds)
+            << "\nquoted_import_rows_per_second=" << qRound64(quotedLines / quoted.seconds)
+            << "\nplain_import_peak_rss_over_idle_mb=" << plain.peakOverIdleMb
+            << "\nquoted_import_peak_rss_over_idle_mb=" << quoted.peakOverIdleMb
+            << "\nplain_read_and_build_seconds=" << plain.readSeconds
+            << "\nquoted_read_and_build_seconds=" << quoted.readSeconds
+            << "\nquoted_vs_plain_read_and_build_ratio=" << plain.readSeconds / quoted.readSeconds
+            << "\nquoted_vs_plain_ratio=" << plain.seconds / quoted.seconds;
+    }
+    if (typesLines > 0) {
+        out << "\ndetect_types_lines=" << typesLines << "\ntext_rows_stored=" << textRun.stored
+            << "\ntyped_rows_stored=" << typedRun.stored
+            << "\ndetect_types_runs_error_reports=" << textRun.errors + typedRun.errors
+            << "\ntyped_column_types=" << typedRun.columnTypes << "\ntext_import_seconds=" << textRun.seconds
+            << "\ntyped_import_seconds=" << typedRun.seconds << "\ndetect_types_pass_seconds=" << typesPassSeconds
+            << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
+    }
+    if (layoutLines > 0) {
+        const auto each = [](const QList<LayoutRun>& runs, auto figure) {
+            QList<double> values;
+            for (const LayoutRun& run : runs)
+                values.append(figure(run));
+            return values;
+        };
+        const auto seconds = [](const LayoutRun& run) { return run.seconds; };
+        const auto peak = [](const LayoutRun& run) { return run.peakOverIdleMb; };
+        int errors = 0;
+        for (const LayoutRun& run : givenRuns + foundRuns)
+            errors += run.errors;
+        out << "\ndetect_layout_lines=" << layoutLines << "\ndetect_layout_found=" << foundFlags
+            << "\ndetect_layout_find_seconds=" << findSeconds
+            << "\nlayout_given_rows_stored=" << givenRuns.last().stored
+            << "\nlayout_found_rows_stored=" << foundRuns.last().stored
+            << "\ndetect_layout_runs_error_reports=" << errors
+            << "\nlayout_given_import_seconds=" << median(each(givenRuns, seconds))
+            << "\nlayout_found_import_seconds=" << median(each(foundRuns, seconds))
+            << "\nlayout_given_peak_rss_over_idle_mb=" << std::ranges::max(each(givenRuns, peak))
+            << "\ndetect_layout_peak_rss_over_idle_mb=" << std::ranges::max(each(foundRuns, peak));
+        printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
+    }
+    if (compressedLines > 0) {
+        out << "\ncompressed_lines=" << compressedLines << "\nplain_file_bytes=" << plainFile.fileBytes
+            << "\ngzip_file_bytes=" << gzipFile.fileBytes << "\nzstd_file_bytes=" << zstdFile.fileBytes
+            << "\nplain_file_rows_stored=" << plainFile.stored << "\ngzip_file_rows_stored=" << gzipFile.stored
+            << "\nzstd_file_rows_stored=" << zstdFile.stored
+            << "\ncompressed_runs_error_reports=" << plainFile.errors + gzipFile.errors + zstdFile.errors
+            << "\nplain_file_import_seconds=" << plainFile.seconds << "\ngzip_file_import_seconds=" << gzipFile.seconds
+            << "\nzstd_file_import_seconds=" << zstdFile.seconds
+            << "\nplain_file_peak_rss_over_idle_mb=" << plainFile.peakOverIdleMb
+            << "\ngzip_import_peak_rss_over_idle_mb=" << gzipFile.peakOverIdleMb
+            << "\nzstd_import_peak_rss_over_idle_mb=" << zstdFile.peakOverIdleMb
+            << "\ngzip_vs_plain_ratio=" << plainFile.seconds / gzipFile.seconds
+            << "\nzstd_vs_plain_ratio=" << plainFile.seconds / zstdFile.seconds;
+    }
+    if (appendRun) {
+        out << "\nappend_rows_stored=" << last.append.stored << "\nappend_load_data_rows_stored=" << last.append.loaded
+            << "\nappend_error_reports=" << last.append.errors << "\nappend_rows_by_insert=" << last.append.byInsert
+            << "\nappend_import_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.append.importSeconds; }))
+            << "\nappend_load_data_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.append.loadSeconds; }));
+        if (const auto error = firstErrorOf(rounds, [](const Round& r) -> const AppendRun& { return r.append; }))
+            out << "\nappend_first_error=" << *error;
+        printRatio(out, QStringLiteral("append_autoinc_vs_load_data_ratio"),
+                   perRound(rounds, [](const Round& r) { return r.append.loadSeconds / r.append.importSeconds; }));
+    }
+    if (fallbackRun) {
+        out << "\nfallback_rows_stored=" << last.fallback.stored << "\nfallback_error_reports=" << last.fallback.errors
+            << "\nfallback_rows_by_bulk_load=" << last.fallback.byBulkLoad
+            << "\nfallback_rows_by_bound_insert=" << last.fallback.byBoundInsert << "\nfallback_import_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.fallback.seconds; }));
+        printRatio(out, QStringLiteral("fallback_vs_load_data_ratio"),
+                   perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.fallback.seconds; }));
+    }
+    if (hugeFirstLineMb > 0) {
+        out << "\nhuge_first_line_mb=" << hugeFirstLineMb << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
+            << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
+            << "\nhuge_first_line_peak_rss_mb=" << hugeFirstLinePeakMb;
+    }
+    if (longLineMb > 0) {
+        out << "\nlong_line_mb=" << longLineMb << "\nlong_line_plain_rows_stored=" << longPlain.stored
+            << "\nlong_line_quoted_rows_stored=" << longQuoted.stored
+            << "\nlong_line_plain_error_reports=" << longPlain.errors
+            << "\nlong_line_quoted_error_reports=" << longQuoted.errors
+            << "\nlong_line_plain_first_error=" << longPlain.firstError
+            << "\nlong_line_quoted_first_error=" << longQuoted.firstError
+            << "\nlong_line_plain_peak_rss_over_idle_mb=" << longPlain.peakOverIdleMb
+            << "\nlong_line_quoted_peak_rss_over_idle_mb=" << longQuoted.peakOverIdleMb
+            << "\nlong_line_peak_rss_over_idle_mb=" << std::max(longPlain.peakOverIdleMb, longQuoted.peakOverIdleMb);
+    }
+    printRatio(
+        out, galera ? QStringLiteral("galera_import_vs_load_data_ratio") : QStringLiteral("import_vs_load_data_ratio"),
+        perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.newTable.importSeconds; }));
+    if (roundCount > 1)
+        out << "\nround_failures="
+            << std::ranges::count_if(rounds, [&](const Round& r) { return roundFailed(r, appendRun, fallbackRun); });
+    out << "\n";
+    if (const auto error = firstErrorOf(rounds, [](const Round& r) -> const NewTableRun& { return r.newTable; }))
+        out << "first_error=" << *error << "\n";
+    return 0;
+}

@@ -142,6 +142,8 @@ EncodingChoice encodingChoice(FileEncoding encoding)
         break;
     case FileEncoding::Windows1252:
         return EncodingChoice::Windows1252;
+    case FileEncoding::Iso8859_1:
+        return EncodingChoice::Iso8859_1;
     case FileEncoding::Utf16LittleEndian:
         return EncodingChoice::Utf16LittleEndian;
     case FileEncoding::Utf16BigEndian:
