@@ -157,27 +157,37 @@ QJsonObject fileJson(const FileReport& file)
     // Whether the refused lines are all in their files; nothing to say of a file without refused lines.
     const bool anyRefusedLines = !file.refusedLinesFile.isEmpty() || !file.refusedLinesError.isEmpty();
     const QJsonValue written = anyRefusedLines ? QJsonValue(file.refusedLinesError.isEmpty()) : QJsonValue();
-    return {{QStringLiteral("number"), file.number},
-            {QStringLiteral("path"), file.path},
-            {QStringLiteral("table"), textOrNull(file.table)},
-            {QStringLiteral("mode"), file.createMode ? QStringLiteral("create") : QStringLiteral("append")},
-            {QStringLiteral("outcome"), outcomeName(file.outcome)},
-            {QStringLiteral("lines_read"), file.linesRead},
-            {QStringLiteral("rows_stored"), file.rowsStored},
-            {QStringLiteral("lines_refused"), file.linesRefused},
-            {QStringLiteral("lines_skipped"), file.linesSkipped},
-            {QStringLiteral("first_stored_line"), lineOrNull(file.firstStoredLine)},
-            {QStringLiteral("last_stored_line"), lineOrNull(file.lastStoredLine)},
-            {QStringLiteral("seconds"), file.seconds},
-            {QStringLiteral("rows_by_insert"), file.rowsByInsert},
-            {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
-            {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
-            {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
-            {QStringLiteral("refused_lines_written"), written},
-            {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
-            {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
-            {QStringLiteral("hint"), textOrNull(file.hint)},
-            {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
+    QJsonObject object{{QStringLiteral("number"), file.number},
+                       {QStringLiteral("path"), file.path},
+                       {QStringLiteral("table"), textOrNull(file.table)},
+                       {QStringLiteral("mode"), file.createMode ? QStringLiteral("create") : QStringLiteral("append")},
+                       {QStringLiteral("outcome"), outcomeName(file.outcome)},
+                       {QStringLiteral("lines_read"), file.linesRead},
+                       {QStringLiteral("rows_stored"), file.rowsStored},
+                       {QStringLiteral("lines_refused"), file.linesRefused},
+                       {QStringLiteral("lines_skipped"), file.linesSkipped},
+                       {QStringLiteral("first_stored_line"), lineOrNull(file.firstStoredLine)},
+                       {QStringLiteral("last_stored_line"), lineOrNull(file.lastStoredLine)},
+                       {QStringLiteral("seconds"), file.seconds},
+                       {QStringLiteral("rows_by_insert"), file.rowsByInsert},
+                       {QStringLiteral("rows_by_bulk_load"), file.rowsByBulkLoad},
+                       {QStringLiteral("refused_lines_file"), textOrNull(file.refusedLinesFile)},
+                       {QStringLiteral("refused_log_file"), textOrNull(file.refusedLogFile)},
+                       {QStringLiteral("refused_lines_written"), written},
+                       {QStringLiteral("refused_lines_error"), textOrNull(file.refusedLinesError)},
+                       {QStringLiteral("lost_connection"), lostConnectionJson(file.lostConnection)},
+                       {QStringLiteral("hint"), textOrNull(file.hint)},
+                       {QStringLiteral("writes_refused"), writesRefusedJson(file.writesRefused)}};
+    // Only a file whose names were repaired says so: a run that repairs nothing writes the report it always did.
+    if (!file.nameRepairs.isEmpty()) {
+        QJsonArray repairs;
+        for (const NameRepair& repair : file.nameRepairs)
+            repairs.append(QJsonObject{{QStringLiteral("column"), repair.column},
+                                       {QStringLiteral("from"), repair.from},
+                                       {QStringLiteral("to"), repair.to}});
+        object.insert(QStringLiteral("name_repairs"), repairs);
+    }
+    return object;
 }
 
 } // namespace

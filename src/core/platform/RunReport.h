@@ -33,6 +33,17 @@ enum class FileOutcome {
 // The word a run report uses for an outcome ("imported", "name_taken", ...).
 QString outcomeName(FileOutcome outcome);
 
+// A column name of a new table changed so that the server would take it: the column's place among the file's
+// fields (from 1), the name as the table would have had it, and the name it got.
+struct NameRepair
+{
+    int column = 0;
+    QString from;
+    QString to;
+
+    bool operator==(const NameRepair&) const = default;
+};
+
 // One file's part of a run.
 struct FileReport
 {
@@ -64,6 +75,8 @@ struct FileReport
     // row because its separator split nothing, and what it looks separated by); empty when nothing.
     QString hint;
     std::optional<LostConnectionLines> writesRefused;
+    // The column names repaired so that the file's table could be made (when names are repaired).
+    QList<NameRepair> nameRepairs;
 };
 
 // One press of "Start Importing", file by file.
