@@ -188,6 +188,11 @@ private slots:
             << LayoutCase{.nullText = QStringLiteral("NULL"), .detectTypes = true} << QStringList{"n", "d", "t"}
             << Rows{{"1", "2026-01-02", n()}, {n(), n(), n()}, {"3", n(), n()}} << QStringList{"bigint", "date", "text"}
             << Repairs{};
+        // The second header line is no value: read as one, it would make the column text.
+        QTest::newRow("two header lines, detected types")
+            << QByteArray("Qty,Day\nunits,first\n1,2026-01-02\n2,2026-01-03\n")
+            << LayoutCase{.headerLines = 2, .detectTypes = true} << QStringList{"Qtyunits", "Dayfirst"}
+            << Rows{{"1", "2026-01-02"}, {"2", "2026-01-03"}} << QStringList{"bigint", "date"} << Repairs{};
         QTest::newRow("no header, detected types")
             << QByteArray("1,x\n2,y\n") << LayoutCase{.headerLines = 0, .detectTypes = true} << QStringList{"c1", "c2"}
             << Rows{{"1", "x"}, {"2", "y"}} << QStringList{"bigint", "text"} << Repairs{};
