@@ -158,8 +158,13 @@ ImportOutcome ImportCase::run(const SendTuning& tuning) const
         QStringLiteral("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
                        "TABLE_NAME = '%1' ORDER BY ORDINAL_POSITION")
             .arg(table));
+    outcome.columnNames = connection.firstColumn(
+        QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "TABLE_NAME = '%1' ORDER BY ORDINAL_POSITION")
+            .arg(table));
     if (!f.ui.reports.isEmpty() && !f.ui.reports.at(0).files.isEmpty()) {
         const FileReport& file = f.ui.reports.at(0).files.at(0);
+        outcome.nameRepairs = file.nameRepairs;
         outcome.byBulkLoad = file.rowsByBulkLoad;
         outcome.byInsert = file.rowsByInsert;
         outcome.byBoundInsert = file.rowsByBoundInsert;

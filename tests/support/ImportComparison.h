@@ -31,6 +31,9 @@ struct ImportOutcome
     // none when the table was never made.
     QList<QVariantList> rows;
     QStringList columnTypes;
+    QStringList columnNames;
+    // The column names the run repaired, as its report lists them.
+    QList<NameRepair> nameRepairs;
     // Which way the rows went, as the run report counts them.
     qint64 byBulkLoad = 0;
     qint64 byInsert = 0;

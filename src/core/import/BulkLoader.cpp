@@ -118,7 +118,7 @@ bool BulkLoader::add(const FileLine& record)
     // The request of a prepared INSERT is one packet, held to the server's limit like a statement.
     if (m_carrier == BulkCarrier::BoundRows && boundRowBytes(record) > m_boundRoom)
         return false;
-    gatherSentValues(record, m_separator, m_valueCount, m_values);
+    gatherSentValues(record, m_separator, m_valueCount, m_builder.nullMarker(), m_values);
     if (!fits(record))
         return false;
     if (m_records.empty()) {
@@ -142,7 +142,7 @@ bool BulkLoader::add(const FileLine& record)
             send();
             m_chunkCarrier = m_carrier;
             // Settling may have sent other lines again, gathering their values in place of this one's.
-            gatherSentValues(record, m_separator, m_valueCount, m_values);
+            gatherSentValues(record, m_separator, m_valueCount, m_builder.nullMarker(), m_values);
         }
         m_boundBytes += bytes;
     }
@@ -260,7 +260,7 @@ void BulkLoader::sendAgain(const ChunkLines& records)
         if (!piece.empty() && (size + bytes > limit || piece.size() >= m_chunkLines))
             go();
         const qsizetype before = chunk.size();
-        gatherSentValues(record, m_separator, m_valueCount, m_values);
+        gatherSentValues(record, m_separator, m_valueCount, m_builder.nullMarker(), m_values);
         encode(carrier, chunk, rows);
         size += carrier == BulkCarrier::BoundRows ? bytes : chunk.size() - before;
         piece.append(record);

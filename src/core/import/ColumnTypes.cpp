@@ -175,8 +175,8 @@ ColumnType ColumnTypeAccumulator::type() const
     return {m_longest <= kMediumTextBytes ? Kind::MediumText : Kind::LongText};
 }
 
-ColumnTypeDetector::ColumnTypeDetector(int valueCount, const QString& separator)
-    : m_columns(std::max(valueCount, 0)), m_separator(separator.toUtf8())
+ColumnTypeDetector::ColumnTypeDetector(int valueCount, const QString& separator, NullMarker nullMarker)
+    : m_columns(std::max(valueCount, 0)), m_separator(separator.toUtf8()), m_nullMarker(std::move(nullMarker))
 {
 }
 
@@ -194,7 +194,7 @@ bool ColumnTypeDetector::addRecord(const FileLine& record)
 {
     if (!recordHasTwoFields(record, m_separator))
         return false;
-    forEachSentValue(record, m_separator, int(m_columns.size()),
+    forEachSentValue(record, m_separator, int(m_columns.size()), m_nullMarker,
                      [&](int m, const SentValue& value) { addValue(m, value); });
     return true;
 }

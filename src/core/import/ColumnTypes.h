@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileLine.h"
+#include "NullMarker.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -77,11 +78,12 @@ private:
 
 // Reads the types of a new table's columns from the data lines of a file, seeing each line's values
 // exactly as the import sends them: valueCount values cut at the separator (missing ones empty), double
-// quotes removed, an empty value after the first NULL and an empty first value ''.
+// quotes removed, an empty value after the first NULL and an empty first value '', a field the NULL marker
+// matches NULL.
 class ColumnTypeDetector
 {
 public:
-    ColumnTypeDetector(int valueCount, const QString& separator);
+    ColumnTypeDetector(int valueCount, const QString& separator, NullMarker nullMarker = {});
 
     // One data record as the reader gives it (its line, or with quoted fields the fields it cut). A record the
     // import does not send (fewer than two fields) is passed over; the result says whether it counted.
@@ -95,6 +97,7 @@ private:
 
     QList<ColumnTypeAccumulator> m_columns;
     QByteArray m_separator;
+    NullMarker m_nullMarker;
     QByteArray m_scratch;
 };
 

@@ -3,6 +3,7 @@
 #include "FileLine.h"
 #include "ImportFileReader.h"
 #include "SqlText.h"
+#include "TablePreparation.h"
 #include "TextRules.h"
 #include "platform/TextDecoding.h"
 
@@ -97,17 +98,42 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
     reader.firstRecord(record);
     bool anyDoubleQuote = record.text.contains('"');
     bool anyCountDiffers = false;
-    const QStringList names = fieldTexts(record, separator);
-    preview.firstLineFieldCount = int(names.size());
+    // The column names and count as the import takes them from the header.
+    TableRequest header;
+    header.separator = separator;
+    describeFirstLine(record, header);
     if (options.createNewTable && options.namesFromFirstLine) {
-        for (const QString& name : names)
-            preview.columnNames.append(CleanColumnName(name));
+        if (options.layout.headerLines == 0) {
+            nameColumnsByNumber(header);
+        } else if (options.layout.headerLines > 1) {
+            QList<FileLine> records;
+            FileLine headerRecord;
+            while (records.size() < options.layout.headerLines && reader.nextLine(headerRecord))
+                records.append(headerRecord);
+            reader.rewind();
+            describeHeaderLines(records, header);
+        }
+        if (options.layout.repairNames)
+            repairRequestNames(header);
+        if (options.layout.headerLines == 1 && !options.layout.repairNames) {
+            // Every field of the first line, even past what a table holds.
+            for (const QString& name : fieldTexts(record, separator))
+                preview.columnNames.append(CleanColumnName(name));
+        } else {
+            QStringList names(header.firstLineFieldCount);
+            for (qsizetype k = 0; k < header.firstLineColumns.size(); ++k)
+                names[header.firstLineColumnPositions.at(k)] = CleanColumnName(header.firstLineColumns.at(k));
+            preview.columnNames = names;
+        }
     }
+    preview.firstLineFieldCount = header.firstLineFieldCount;
 
     // As the import run decides which records become rows.
-    const int firstDataLine = (options.createNewTable || options.skipFirstLine != 0) ? 1 : 0;
+    const int firstDataLine = firstDataRecord(options);
+    const bool oneLineSent = options.createNewTable && firstDataLine == 0;
+    const NullMarker nullMarker(options.layout.nullText);
     const bool detectTypes = options.createNewTable && options.detectTypes;
-    ColumnTypeDetector detector(detectTypes ? preview.firstLineFieldCount : 0, separator);
+    ColumnTypeDetector detector(detectTypes ? preview.firstLineFieldCount : 0, separator, nullMarker);
     int records = 0;
     while (preview.records.size() < kPreviewRecords && reader.nextLine(record)) {
         if (reader.cutAtLimit() && !preview.records.isEmpty())
@@ -125,19 +151,21 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         shown.countDiffers = shown.fieldCount != preview.firstLineFieldCount;
         anyCountDiffers = anyCountDiffers || shown.countDiffers;
         anyDoubleQuote = anyDoubleQuote || record.text.contains('"');
-        shown.sent = reader.hasLineFeed() && index >= firstDataLine && recordHasTwoFields(record, separatorBytes);
+        shown.sent = (reader.hasLineFeed() || oneLineSent) && index >= firstDataLine &&
+                     recordHasTwoFields(record, separatorBytes);
         if (detectTypes && shown.sent)
             detector.addRecord(record);
-        forEachSentValue(record, separatorBytes, preview.firstLineFieldCount, [&](int, const SentValue& value) {
-            if (value.null) {
-                shown.values.append(QVariant());
-                return;
-            }
-            QString text = utf8ToText(value.text);
-            if (value.dropDoubleQuotes)
-                text.remove(u'"');
-            shown.values.append(text);
-        });
+        forEachSentValue(record, separatorBytes, preview.firstLineFieldCount, nullMarker,
+                         [&](int, const SentValue& value) {
+                             if (value.null) {
+                                 shown.values.append(QVariant());
+                                 return;
+                             }
+                             QString text = utf8ToText(value.text);
+                             if (value.dropDoubleQuotes)
+                                 text.remove(u'"');
+                             shown.values.append(text);
+                         });
         preview.records.append(shown);
     }
     if (detectTypes)

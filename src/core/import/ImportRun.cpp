@@ -209,9 +209,12 @@ private:
     void importFile(FileReport& file);
     // Opens the file and reads its first line into the request; Imported when the file has text to import.
     FileOutcome readFirstLine(ImportFileReader& reader, TableRequest& request);
-    ColumnTypesRead readColumnTypes(ImportFileReader& reader, int valueCount);
+    // Create mode with names from the file: the names of a file without header, or of several header lines.
+    void describeHeader(ImportFileReader& reader, TableRequest& request);
+    ColumnTypesRead readColumnTypes(ImportFileReader& reader, int valueCount, int firstDataLine,
+                                    const NullMarker& nullMarker);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                         bool tableMadeHere, Connection& connection, FileReport& file);
+                         bool tableMadeHere, const NullMarker& nullMarker, Connection& connection, FileReport& file);
     // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
     bool stopping() const { return m_tally.stopping(); }
     void showProgress(RunProgress::Phase phase = RunProgress::Phase::Importing, bool now = false);
@@ -354,7 +357,27 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     if (firstRecord.unclosedQuote == UnclosedQuote::InHeader)
         m_guard.report(kReadFirstLine, headerQuoteRecord(request.path, firstRecord));
     describeFirstLine(firstRecord, request);
+    if (request.options.createNewTable && request.options.namesFromFirstLine &&
+        !m_guard.step(kReadFirstLine, [&] { describeHeader(reader, request); }))
+        return FileOutcome::FileUnreadable;
     return FileOutcome::Imported;
+}
+
+void ImportRun::describeHeader(ImportFileReader& reader, TableRequest& request)
+{
+    const TextLayout& layout = request.options.layout;
+    if (layout.headerLines == 0) {
+        nameColumnsByNumber(request);
+    } else if (layout.headerLines > 1) {
+        QList<FileLine> records;
+        FileLine record;
+        while (records.size() < layout.headerLines && reader.nextLine(record))
+            records.append(record);
+        reader.rewind();
+        describeHeaderLines(records, request);
+    }
+    if (layout.repairNames)
+        repairRequestNames(request);
 }
 
 void ImportRun::importFile(FileReport& file)
@@ -417,17 +440,22 @@ void ImportRun::importFile(FileReport& file)
     // While the server works, the window goes on: it paints, and a Cancel is seen.
     connection.setWaitHook([this] { m_ui.pumpEvents(); });
 
+    const NullMarker nullMarker(request.options.layout.nullText);
     if (request.options.createNewTable && request.options.detectTypes)
-        request.readColumnTypes = [&] { return readColumnTypes(reader, request.firstLineFieldCount); };
+        request.readColumnTypes = [&] {
+            return readColumnTypes(reader, request.firstLineFieldCount, firstDataRecord(request.options), nullMarker);
+        };
 
     const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
     file.table = table.tableName;
     file.outcome = table.outcome;
+    file.nameRepairs = request.nameRepairs;
     if (table.nameTaken)
         m_anyNameTaken = true;
-    if (table.sendDataLines && reader.hasLineFeed())
+    // A file of one line is all header, unless a new table's file has none.
+    if (table.sendDataLines && (reader.hasLineFeed() || (request.options.createNewTable && table.firstDataLine == 0)))
         insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options),
-                        request.options.createNewTable, connection, file);
+                        request.options.createNewTable, nullMarker, connection, file);
     // Every line left out for want of a second field: "Imported" with no row needs a word of why.
     if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && file.linesRefused == 0 &&
         file.linesSkipped > 0 && request.firstLineFieldCount < 2)
@@ -444,16 +472,17 @@ void ImportRun::importFile(FileReport& file)
 // The pass before a new table is made: every data line as insertDataLines will take it, its values seen as
 // they will be sent (the detector cuts a record exactly as the INSERT does). The reader is then rewound for
 // the import. A cancel here leaves the file with nothing made.
-ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCount)
+ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCount, int firstDataLine,
+                                           const NullMarker& nullMarker)
 {
     ColumnTypesRead result;
-    ColumnTypeDetector detector(valueCount, m_separator);
+    ColumnTypeDetector detector(valueCount, m_separator, nullMarker);
     showProgress(RunProgress::Phase::ReadingTypes, true);
     FileLine line;
     try {
-        // A new table's first line names its columns; its data start with the second.
+        // A new table's header lines name its columns; its data start after them.
         for (int index = 0; reader.nextLine(line); ++index) {
-            if (index < 1)
+            if (index < firstDataLine)
                 continue;
             m_ui.pumpEvents();
             if (stopping()) {
@@ -482,11 +511,13 @@ ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCo
 }
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                                bool tableMadeHere, Connection& connection, FileReport& file)
+                                bool tableMadeHere, const NullMarker& nullMarker, Connection& connection,
+                                FileReport& file)
 {
     const RowTravel travel =
         chooseRowTravel(connection, {table.tableName, valueCount, m_separator, tableMadeHere}, m_tuning, m_bulkCarrier);
-    const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator);
+    const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator,
+                                         nullMarker);
     FileOutcomes outcomes(m_tally, label, file, reader.refusedLinesFormat());
     InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning);
     std::optional<BulkLoader> loader;

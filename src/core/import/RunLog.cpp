@@ -209,6 +209,15 @@ QJsonObject fileJson(const FileReport& file)
             footer.append(QJsonObject{{QStringLiteral("line"), line.line}, {QStringLiteral("text"), line.text}});
         object.insert(QStringLiteral("footer_lines_left_out"), footer);
     }
+    // Only a file whose names were repaired says so: a run that repairs nothing writes the report it always did.
+    if (!file.nameRepairs.isEmpty()) {
+        QJsonArray repairs;
+        for (const NameRepair& repair : file.nameRepairs)
+            repairs.append(QJsonObject{{QStringLiteral("column"), repair.column},
+                                       {QStringLiteral("from"), repair.from},
+                                       {QStringLiteral("to"), repair.to}});
+        object.insert(QStringLiteral("name_repairs"), repairs);
+    }
     return object;
 }
 

@@ -202,8 +202,9 @@ QString BuildTypedCreateTable(const QString& tableName, const QStringList& colum
 }
 
 InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode,
-                                               const QString& separator)
-    : m_prefix(insertPrefix(tableName)), m_separator(separator.toUtf8()), m_valueCount(valueCount), m_mode(mode)
+                                               const QString& separator, NullMarker nullMarker)
+    : m_prefix(insertPrefix(tableName)), m_separator(separator.toUtf8()), m_valueCount(valueCount), m_mode(mode),
+      m_nullMarker(std::move(nullMarker))
 {
 }
 
@@ -230,7 +231,7 @@ void InsertStatementBuilder::appendValue(QByteArray& out, int position, const Se
 void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) const
 {
     out += '(';
-    forEachSentValue(line, m_separator, m_valueCount,
+    forEachSentValue(line, m_separator, m_valueCount, m_nullMarker,
                      [&](int m, const SentValue& value) { appendValue(out, m, value); });
     // Without values the "(" goes again, as when the last comma is taken off.
     if (m_valueCount <= 0)
@@ -241,7 +242,7 @@ void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) con
 void InsertStatementBuilder::appendRow(const FileLine& record, QByteArray& out) const
 {
     out += '(';
-    forEachSentValue(record, m_separator, m_valueCount,
+    forEachSentValue(record, m_separator, m_valueCount, m_nullMarker,
                      [&](int m, const SentValue& value) { appendValue(out, m, value); });
     if (m_valueCount <= 0)
         out.chop(1);
@@ -268,7 +269,7 @@ qsizetype InsertStatementBuilder::statementSize(const FileLine& record) const
 {
     // The prefix, "(" or nothing without values, ")" and ";", a comma between values.
     qsizetype size = m_prefix.size() + (m_valueCount > 0 ? m_valueCount - 1 : -1) + 3;
-    forEachSentValue(record, m_separator, m_valueCount, [&](int, const SentValue& value) {
+    forEachSentValue(record, m_separator, m_valueCount, m_nullMarker, [&](int, const SentValue& value) {
         size += value.null ? 4 : quotedValueSize(value.text, m_mode, value.dropDoubleQuotes);
     });
     return size;
@@ -276,7 +277,8 @@ qsizetype InsertStatementBuilder::statementSize(const FileLine& record) const
 
 QByteArray InsertStatementBuilder::takeStatement(FileLine& record) const
 {
-    if (!record.fieldsRead)
+    // A NULL marker longer than NULL would make its field's part of the statement shorter than the field.
+    if (!record.fieldsRead || m_nullMarker.size() > 4)
         return statement(record);
     // The values lie one after another in the order of the fields, and each becomes at least as many bytes
     // of the statement: once the values in use are moved to the end of the statement's room, the statement
@@ -299,10 +301,12 @@ QByteArray InsertStatementBuilder::takeStatement(FileLine& record) const
     for (int m = 0; m < m_valueCount; ++m) {
         if (m > 0)
             *to++ = ',';
-        // As forEachSentValue gives a record's values: a missing value is empty, and one after the first is
-        // NULL when it is empty and was not written between quotes.
+        // As forEachSentValue gives a record's values: a missing value is empty, and one not written between
+        // quotes is NULL when it is empty and after the first, or when the NULL marker matches it.
         const FieldSpan span = m < fields.size() ? fields.at(m) : FieldSpan{};
-        if (m > 0 && !span.quoted && span.size == 0) {
+        if (!span.quoted &&
+            ((m > 0 && span.size == 0) ||
+             (m < fields.size() && m_nullMarker.matches(QByteArrayView(data + shift + span.start, span.size))))) {
             std::memcpy(to, "NULL", 4);
             to += 4;
             continue;
@@ -325,10 +329,12 @@ QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName)
            "LINES STARTING BY '' TERMINATED BY X'0A'";
 }
 
-void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, SentValues& values)
+void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
+                      SentValues& values)
 {
     values.clear();
-    forEachSentValue(record, separator, valueCount, [&](int, const SentValue& value) { values.push_back(value); });
+    forEachSentValue(record, separator, valueCount, nullMarker,
+                     [&](int, const SentValue& value) { values.push_back(value); });
 }
 
 void appendLoadRow(QByteArray& out, const SentValues& values)

@@ -3,6 +3,7 @@
 #include "ColumnTypes.h"
 #include "FieldCutter.h"
 #include "FileLine.h"
+#include "NullMarker.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,22 +62,30 @@ struct SentValue
 
 // The valueCount values one line gives a row: the line is cut by FieldCutter, a missing field is empty and
 // extra fields are dropped; double quotes are dropped from every value, and a value after the first that is
-// empty without them is NULL. fn(position, value) is called for positions 0 to valueCount - 1, in order.
+// empty without them is NULL, as is any field the NULL marker matches as written. fn(position, value) is
+// called for positions 0 to valueCount - 1, in order.
+template <typename Fn>
+void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
+                      Fn&& fn);
 template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn);
 
 // The valueCount values a record gives a row. A record whose fields the reader cut (quoted fields) gives
-// them exactly as they stand: no double quote is dropped, a missing value is empty, and a value after the
-// first is NULL when it is empty and was not written between quotes ("" stores empty text). Any other
-// record gives the values of its line, as above.
+// them exactly as they stand: no double quote is dropped, a missing value is empty, and a field not written
+// between quotes is NULL when the NULL marker matches it, or when it is empty and after the first ("" stores
+// empty text). Any other record gives the values of its line, as above.
+template <typename Fn>
+void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
+                      Fn&& fn);
 template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, Fn&& fn);
 
 // Builds the row of one line straight from its UTF-8 text, "(value,value,...)", cutting the line at the
 // separator as it goes; together with the prefix and ";" it is the line's INSERT statement:
-// INSERT INTO `name` VALUES(...); with exactly valueCount values.
+// INSERT INTO `name` VALUES(...); with exactly valueCount values, NULL where the NULL marker matches.
 class InsertStatementBuilder
 {
 public:
-    InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode, const QString& separator);
+    InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode, const QString& separator,
+                           NullMarker nullMarker = {});
 
     // The text every statement into the table starts with: "INSERT INTO `name` VALUES".
     const QByteArray& prefix() const { return m_prefix; }
@@ -93,6 +102,7 @@ public:
     QByteArray takeStatement(FileLine& record) const;
     // How many bytes statement(record) has, counted without making it.
     qsizetype statementSize(const FileLine& record) const;
+    const NullMarker& nullMarker() const { return m_nullMarker; }
 
 private:
     void appendValue(QByteArray& out, int position, const SentValue& value) const;
@@ -101,6 +111,7 @@ private:
     QByteArray m_separator;
     int m_valueCount;
     BackslashMode m_mode;
+    NullMarker m_nullMarker;
 };
 
 // LOAD DATA LOCAL INFILE of a file of rows into the table: fields end at a tab, lines at a line feed, a
@@ -111,7 +122,8 @@ QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName);
 // The values a record gives a row (see forEachSentValue), gathered once where they have several uses. They
 // point into the record, which must outlive them.
 using SentValues = std::vector<SentValue>;
-void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, SentValues& values);
+void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
+                      SentValues& values);
 
 // Appends the row of a record's values in the form buildLoadData reads, with exactly the values its INSERT
 // carries: each value's tab, line feed, carriage return, backslash and NUL escaped, double quotes dropped where
@@ -196,19 +208,28 @@ QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 // from the name, as from the values).
 QByteArray insertPrefix(const QString& tableName);
 
-template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn)
+template <typename Fn>
+void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
+                      Fn&& fn)
 {
     FieldCutter fields(line, separator);
     for (int m = 0; m < valueCount; ++m) {
         const QByteArrayView field = fields.next();
-        fn(m, SentValue{field, insertsNull(m, field), true});
+        fn(m, SentValue{field, insertsNull(m, field) || nullMarker.matches(field), true});
     }
 }
 
-template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, Fn&& fn)
+template <typename Fn> void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, Fn&& fn)
+{
+    forEachSentValue(line, separator, valueCount, NullMarker(), std::forward<Fn>(fn));
+}
+
+template <typename Fn>
+void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
+                      Fn&& fn)
 {
     if (!record.fieldsRead) {
-        forEachSentValue(QByteArrayView(record.text), separator, valueCount, std::forward<Fn>(fn));
+        forEachSentValue(QByteArrayView(record.text), separator, valueCount, nullMarker, std::forward<Fn>(fn));
         return;
     }
     const qsizetype fields = record.fields.size();
@@ -216,11 +237,16 @@ template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayV
         if (m < fields) {
             const bool quoted = record.fields.at(m).quoted;
             const QByteArrayView value = record.value(m);
-            fn(m, SentValue{value, m > 0 && !quoted && value.isEmpty(), false});
+            fn(m, SentValue{value, !quoted && ((m > 0 && value.isEmpty()) || nullMarker.matches(value)), false});
         } else {
             fn(m, SentValue{QByteArrayView(), m > 0, false});
         }
     }
+}
+
+template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, Fn&& fn)
+{
+    forEachSentValue(record, separator, valueCount, NullMarker(), std::forward<Fn>(fn));
 }
 
 } // namespace quarrymark

@@ -11,6 +11,9 @@
 #include "platform/StepGuard.h"
 #include "platform/TextDecoding.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <optional>
 
 namespace quarrymark {
@@ -58,13 +61,13 @@ PreparedTable skipped(const NewTableName& name)
 }
 
 // A new table's result: the data lines go only where the table was made, but its name is listed either way.
-PreparedTable created(const QString& name, bool made)
+PreparedTable created(const QString& name, bool made, const ImportOptions& options)
 {
     PreparedTable result;
     result.outcome = made ? FileOutcome::Imported : FileOutcome::TableRefused;
     result.sendDataLines = made;
     result.tableName = name;
-    result.firstDataLine = 1;
+    result.firstDataLine = firstDataRecord(options);
     result.listTableName = true;
     return result;
 }
@@ -152,7 +155,7 @@ PreparedTable TablePreparation::createFromFirstLine(const TableRequest& request,
     }
     const bool made =
         sendCreateTable(statement, request.firstLineColumnCount, kSendCreateFromFirstLine, connection, guard);
-    return created(name.name, made);
+    return created(name.name, made, request.options);
 }
 
 PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, Connection& connection, StepGuard& guard)
@@ -163,7 +166,7 @@ PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, C
     // No one is asked for more names than a table can hold.
     if (request.firstLineFieldCount > kMaxTableColumns) {
         sendCreateTable(QString(), request.firstLineFieldCount, kSendCreateFromPrompts, connection, guard);
-        return created(name.name, false);
+        return created(name.name, false, request.options);
     }
     QString statement = createTableOpening(name.name);
     QStringList answers;
@@ -189,7 +192,7 @@ PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, C
     }
     const bool made =
         sendCreateTable(statement, request.firstLineFieldCount, kSendCreateFromPrompts, connection, guard);
-    return created(name.name, made);
+    return created(name.name, made, request.options);
 }
 
 PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard)
@@ -210,8 +213,15 @@ PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Co
         return result;
     }
     result.sendDataLines = true;
-    result.firstDataLine = request.options.skipFirstLine == 0 ? 0 : 1;
+    result.firstDataLine = firstDataRecord(request.options);
     return result;
+}
+
+int firstDataRecord(const ImportOptions& options)
+{
+    if (options.createNewTable)
+        return std::max(options.layout.headerLines, 0);
+    return options.skipFirstLine == 0 ? 0 : 1;
 }
 
 void describeFirstLine(const FileLine& record, TableRequest& request)
@@ -245,6 +255,122 @@ void describeFirstLine(const FileLine& record, TableRequest& request)
     for (const QByteArrayView column : columns)
         request.firstLineColumns.append(utf8ToText(column));
     request.firstLineColumnPositions = positions;
+}
+
+} // namespace quarrymark
+
+namespace quarrymark {
+namespace {
+
+// The columns of a header, one name per field (empty where the field names nothing), as the request carries
+// them: the non-empty names with their places, unless there are more than a table holds.
+void setColumns(const QStringList& names, TableRequest& request)
+{
+    request.firstLineFieldCount = int(names.size());
+    request.firstLineColumns.clear();
+    request.firstLineColumnPositions.clear();
+    int columnCount = 0;
+    for (const QString& name : names)
+        columnCount += name.isEmpty() ? 0 : 1;
+    request.firstLineColumnCount = columnCount;
+    if (columnCount > kMaxTableColumns)
+        return;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).isEmpty())
+            continue;
+        request.firstLineColumns.append(names.at(i));
+        request.firstLineColumnPositions.append(int(i));
+    }
+}
+
+// The name with a number after it, the name cut so that both stay within the longest a name may be.
+QString numberedName(const QString& name, int number)
+{
+    const QString suffix = QString::number(number);
+    return name.left(kMaxColumnNameLength - suffix.size()) + suffix;
+}
+
+} // namespace
+
+void nameColumnsByNumber(TableRequest& request)
+{
+    // The count alone is known for a first line of more fields than a table holds: it is refused unread.
+    if (request.firstLineFieldCount > kMaxTableColumns) {
+        request.firstLineColumnCount = request.firstLineFieldCount;
+        request.firstLineColumns.clear();
+        request.firstLineColumnPositions.clear();
+        return;
+    }
+    QStringList names;
+    names.reserve(request.firstLineFieldCount);
+    for (int n = 1; n <= request.firstLineFieldCount; ++n)
+        names.append(u'c' + QString::number(n));
+    setColumns(names, request);
+}
+
+void describeHeaderLines(const QList<FileLine>& records, TableRequest& request)
+{
+    QList<QStringList> parts;
+    for (const FileLine& record : records) {
+        const QStringList fields = fieldTexts(record, request.separator);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (parts.size() <= i)
+                parts.resize(i + 1);
+            if (!fields.at(i).isEmpty())
+                parts[i].append(fields.at(i));
+        }
+    }
+    QStringList names;
+    names.reserve(parts.size());
+    for (const QStringList& texts : std::as_const(parts))
+        names.append(texts.join(u' '));
+    setColumns(names, request);
+}
+
+RepairedNames repairColumnNames(const QStringList& names)
+{
+    RepairedNames result;
+    result.names.reserve(names.size());
+    // Empty and overlong names first, so that a number given to a duplicate never takes a name another column
+    // has by then.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        result.names.append(name.isEmpty() ? u'c' + QString::number(i + 1) : name.left(kMaxColumnNameLength));
+    }
+    QSet<QString> given;
+    for (const QString& name : std::as_const(result.names))
+        given.insert(name.toLower());
+    QSet<QString> used;
+    for (qsizetype i = 0; i < result.names.size(); ++i) {
+        QString& name = result.names[i];
+        if (used.contains(name.toLower())) {
+            const QString base = name;
+            int number = 2;
+            do
+                name = numberedName(base, number++);
+            while (used.contains(name.toLower()) || given.contains(name.toLower()));
+        }
+        used.insert(name.toLower());
+        if (name != names.at(i))
+            result.repairs.append(NameRepair{int(i + 1), names.at(i), name});
+    }
+    return result;
+}
+
+void repairRequestNames(TableRequest& request)
+{
+    if (request.firstLineFieldCount > kMaxTableColumns || request.firstLineColumnCount > kMaxTableColumns)
+        return;
+    QStringList names(request.firstLineFieldCount);
+    for (qsizetype k = 0; k < request.firstLineColumns.size(); ++k)
+        names[request.firstLineColumnPositions.at(k)] = CleanColumnName(request.firstLineColumns.at(k));
+    RepairedNames repaired = repairColumnNames(names);
+    request.firstLineColumns = std::move(repaired.names);
+    request.firstLineColumnPositions.clear();
+    for (int i = 0; i < request.firstLineFieldCount; ++i)
+        request.firstLineColumnPositions.append(i);
+    request.firstLineColumnCount = request.firstLineFieldCount;
+    request.nameRepairs = std::move(repaired.repairs);
 }
 
 } // namespace quarrymark

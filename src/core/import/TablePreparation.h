@@ -49,6 +49,8 @@ struct TableRequest
     QStringList firstLineColumns;
     // The place among the first line's fields of each of firstLineColumns (an empty field makes no column).
     QList<int> firstLineColumnPositions;
+    // The names changed so that the table could be made, when names are repaired.
+    QList<NameRepair> nameRepairs;
     int firstLineColumnCount = 0;
     QString separator;
     ImportOptions options; // mode, naming, pattern and first-line skip as they were when the file started
@@ -62,6 +64,39 @@ struct TableRequest
 // Fills the request's first-line facts from the file's first line (or record): how many fields it has, and
 // its non-empty fields as column names with their places, unless there are more than a table holds.
 void describeFirstLine(const FileLine& record, TableRequest& request);
+
+// The index of the first record sent as data, records counted from the first line (after any lines skipped
+// before it): in create mode the one after the header lines (0 when the file has none), in append mode the
+// first line itself unless it is ignored.
+int firstDataRecord(const ImportOptions& options);
+
+// Create mode with names from the file, a file without header line: names c1, c2, ... one for each of the
+// first line's fields, which is data like every other line.
+void nameColumnsByNumber(TableRequest& request);
+
+// Create mode with names from the file, several header lines: a column's name is the non-empty texts of its
+// field in those lines joined by one space, and there are as many columns as the widest of them has fields
+// (a line with fewer gives the columns after its last field nothing). A column no line names is left out as
+// an empty first-line field is. Unless there are more than a table holds.
+void describeHeaderLines(const QList<FileLine>& records, TableRequest& request);
+
+// The names a new table's columns get from the file, as the table would take them (CleanColumnName), repaired
+// so that CREATE TABLE takes them: an empty name becomes c<n> (n the column's place among the fields, from 1), a
+// name longer than kMaxColumnNameLength is cut to that length, and a name already taken, compared without
+// regard to case as the server compares column names, gets the first number from 2 on that makes it a name no
+// other column has or gets (cut so that it stays within the length). Each name that changed is one repair.
+struct RepairedNames
+{
+    QStringList names;
+    QList<NameRepair> repairs;
+
+    bool operator==(const RepairedNames&) const = default;
+};
+RepairedNames repairColumnNames(const QStringList& names);
+
+// Repairs the request's column names (see repairColumnNames): every field of the first line (or header lines)
+// then makes a column. A request of more columns than a table holds is left as it is.
+void repairRequestNames(TableRequest& request);
 
 // Prepares a file's table: creates it (from the first line or from names the person types) or checks that
 // an append table has as many columns as the first line has fields. Keeps the last column-name answer of
@@ -87,8 +122,9 @@ private:
     QString m_lastColumnAnswer;
 };
 
-// The most columns a table can have on the server.
+// The most columns a table can have on the server, and the longest name a column can have.
 inline constexpr int kMaxTableColumns = 4096;
+inline constexpr int kMaxColumnNameLength = 64;
 
 // The message shown when an append table's column count differs from the file's.
 QString columnCountMismatchMessage(const QString& path, const QString& separator, int fileColumns, const QString& table,

@@ -64,6 +64,17 @@ struct FileLayoutReport
     bool operator==(const FileLayoutReport&) const = default;
 };
 
+// A column name of a new table changed so that the server would take it: the column's place among the file's
+// fields (from 1), the name as the table would have had it, and the name it got.
+struct NameRepair
+{
+    int column = 0;
+    QString from;
+    QString to;
+
+    bool operator==(const NameRepair&) const = default;
+};
+
 // One file's part of a run.
 struct FileReport
 {
@@ -106,6 +117,8 @@ struct FileReport
         bool operator==(const LeftOutLine&) const = default;
     };
     QList<LeftOutLine> footerLinesLeftOut;
+    // The column names repaired so that the file's table could be made (when names are repaired).
+    QList<NameRepair> nameRepairs;
 };
 
 // One press of "Start Importing", file by file.
