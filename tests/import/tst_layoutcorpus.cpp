@@ -14,13 +14,6 @@ class LayoutCorpusTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (qEnvironmentVariable("QUARRYMARK_TEST_LAYOUT_CORPUS") != u"1")
-            QSKIP("The layout corpus is imported only with QUARRYMARK_TEST_LAYOUT_CORPUS=1: its files need every "
-                  "layout option of the reader and of the table.");
-    }
-
     void storedRows_data()
     {
         QTest::addColumn<QString>("path");
