@@ -20,12 +20,12 @@
 // detect_layout_peak_rss_over_idle_mb=, the found runs' highest peak memory over idle).
 // Then imports a plain file of --compressed-lines lines (default 1,000,000; 0 leaves it out) into a new table,
 // and the same file compressed by gzip -6 and by zstd at its default level (3), each into a new table of its
-// own (gzip_vs_plain_ratio=, zstd_vs_plain_ratio=: the plain import's time over the compressed one's), with
-// each import's peak memory over idle.
+// own (gzip_vs_plain_ratio=, zstd_vs_plain_ratio=: the plain import's time over the compressed one's, the
+// median of --compressed-rounds rounds, default 3, whose order turns), with each kind's peak memory over idle.
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
 //                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
-//                [--layout-pairs N] [--compressed-lines N] [--append 0] [--fallback 0]
+//                [--layout-pairs N] [--compressed-lines N] [--compressed-rounds N] [--append 0] [--fallback 0]
 //                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
@@ -943,7 +943,9 @@ int main(int argc, char* argv[])
         QFile::remove(layoutPath);
     }
 
-    // One file plain, gzipped and zstd-compressed, each into a new table by bulk load.
+    // One file plain, gzipped and zstd-compressed, each into a new table by bulk load (the table dropped after
+    // it), in --compressed-rounds rounds (default 3) whose order turns, so that no kind always goes first on a
+    // fresh server: each ratio is the median of the rounds'.
     struct CompressedRun
     {
         double seconds = 0;
@@ -952,6 +954,7 @@ int main(int argc, char* argv[])
         QString stored;
         int errors = 0;
     };
+    const int compressedRounds = std::max(1, int(option("--compressed-rounds", 3)));
     const auto importCompressed = [&](const QString& path, const QString& table) {
         BenchContext context(path, server, table);
         SilentUserInterface quiet;
@@ -966,22 +969,31 @@ int main(int argc, char* argv[])
         run.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
         run.errors = quiet.errors;
         run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+        check.execute(QStringLiteral("DROP TABLE `%1`").arg(table));
         return run;
     };
-    CompressedRun plainFile;
-    CompressedRun gzipFile;
-    CompressedRun zstdFile;
+    // Per kind (plain, gzip, zstd): every round's run.
+    std::array<QList<CompressedRun>, 3> compressedRuns;
+    QList<double> gzipRatios;
+    QList<double> zstdRatios;
     if (compressedLines > 0) {
-        const QString plainPath = folder.filePath(QStringLiteral("orders.csv"));
-        const QString gzipPath = folder.filePath(QStringLiteral("orders.csv.gz"));
-        const QString zstdPath = folder.filePath(QStringLiteral("orders.csv.zst"));
-        writeQuotableFile(plainPath, compressedLines, false);
-        writeCompressed(plainPath, gzipPath, false);
-        writeCompressed(plainPath, zstdPath, true);
-        plainFile = importCompressed(plainPath, QStringLiteral("plain_file_rows"));
-        gzipFile = importCompressed(gzipPath, QStringLiteral("gzip_file_rows"));
-        zstdFile = importCompressed(zstdPath, QStringLiteral("zstd_file_rows"));
-        for (const QString& path : {plainPath, gzipPath, zstdPath})
+        const std::array<QString, 3> paths{folder.filePath(QStringLiteral("orders.csv")),
+                                           folder.filePath(QStringLiteral("orders.csv.gz")),
+                                           folder.filePath(QStringLiteral("orders.csv.zst"))};
+        const std::array<QString, 3> tables{QStringLiteral("plain_file_rows"), QStringLiteral("gzip_file_rows"),
+                                            QStringLiteral("zstd_file_rows")};
+        writeQuotableFile(paths[0], compressedLines, false);
+        writeCompressed(paths[0], paths[1], false);
+        writeCompressed(paths[0], paths[2], true);
+        for (int round = 0; round < compressedRounds; ++round) {
+            for (int step = 0; step < 3; ++step) {
+                const int kind = (round + step) % 3;
+                compressedRuns[kind].append(importCompressed(paths[kind], tables[kind]));
+            }
+            gzipRatios.append(compressedRuns[0].last().seconds / compressedRuns[1].last().seconds);
+            zstdRatios.append(compressedRuns[0].last().seconds / compressedRuns[2].last().seconds);
+        }
+        for (const QString& path : paths)
             QFile::remove(path);
     }
     admin.execute(QStringLiteral("DROP DATABASE `%1`").arg(database));
@@ -1050,18 +1062,35 @@ int main(int argc, char* argv[])
         printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
     }
     if (compressedLines > 0) {
+        const auto secondsOf = [&](int kind) {
+            QList<double> values;
+            for (const CompressedRun& run : compressedRuns[kind])
+                values.append(run.seconds);
+            return median(values);
+        };
+        const auto peakOf = [&](int kind) {
+            double peak = 0;
+            for (const CompressedRun& run : compressedRuns[kind])
+                peak = std::max(peak, run.peakOverIdleMb);
+            return peak;
+        };
+        int errors = 0;
+        for (const QList<CompressedRun>& runs : compressedRuns)
+            for (const CompressedRun& run : runs)
+                errors += run.errors;
+        const CompressedRun& plainFile = compressedRuns[0].last();
+        const CompressedRun& gzipFile = compressedRuns[1].last();
+        const CompressedRun& zstdFile = compressedRuns[2].last();
         out << "\ncompressed_lines=" << compressedLines << "\nplain_file_bytes=" << plainFile.fileBytes
             << "\ngzip_file_bytes=" << gzipFile.fileBytes << "\nzstd_file_bytes=" << zstdFile.fileBytes
             << "\nplain_file_rows_stored=" << plainFile.stored << "\ngzip_file_rows_stored=" << gzipFile.stored
-            << "\nzstd_file_rows_stored=" << zstdFile.stored
-            << "\ncompressed_runs_error_reports=" << plainFile.errors + gzipFile.errors + zstdFile.errors
-            << "\nplain_file_import_seconds=" << plainFile.seconds << "\ngzip_file_import_seconds=" << gzipFile.seconds
-            << "\nzstd_file_import_seconds=" << zstdFile.seconds
-            << "\nplain_file_peak_rss_over_idle_mb=" << plainFile.peakOverIdleMb
-            << "\ngzip_import_peak_rss_over_idle_mb=" << gzipFile.peakOverIdleMb
-            << "\nzstd_import_peak_rss_over_idle_mb=" << zstdFile.peakOverIdleMb
-            << "\ngzip_vs_plain_ratio=" << plainFile.seconds / gzipFile.seconds
-            << "\nzstd_vs_plain_ratio=" << plainFile.seconds / zstdFile.seconds;
+            << "\nzstd_file_rows_stored=" << zstdFile.stored << "\ncompressed_runs_error_reports=" << errors
+            << "\nplain_file_import_seconds=" << secondsOf(0) << "\ngzip_file_import_seconds=" << secondsOf(1)
+            << "\nzstd_file_import_seconds=" << secondsOf(2) << "\nplain_file_peak_rss_over_idle_mb=" << peakOf(0)
+            << "\ngzip_import_peak_rss_over_idle_mb=" << peakOf(1)
+            << "\nzstd_import_peak_rss_over_idle_mb=" << peakOf(2);
+        printRatio(out, QStringLiteral("gzip_vs_plain_ratio"), gzipRatios);
+        printRatio(out, QStringLiteral("zstd_vs_plain_ratio"), zstdRatios);
     }
     if (appendRun) {
         out << "\nappend_rows_stored=" << last.append.stored << "\nappend_load_data_rows_stored=" << last.append.loaded
