@@ -1,5 +1,7 @@
 #include "LayoutFlags.h"
 
+#include "LayoutSettings.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -20,6 +22,19 @@ constexpr std::array kPartNames{
     std::pair{FooterLinesPart, "footer_lines"},
     std::pair{NullTextPart, "null"},
 };
+
+// The order in which the layout's flags are written after the separator's.
+constexpr std::array kFlagOrder{QuotePart,     EscapePart,      LineEndPart,     EncodingPart,
+                                SkipLinesPart, HeaderLinesPart, FooterLinesPart, NullTextPart};
+
+const LayoutSetting& settingOf(LayoutPart part)
+{
+    for (const LayoutSetting& setting : layoutSettings()) {
+        if (setting.part == part)
+            return setting;
+    }
+    Q_UNREACHABLE();
+}
 
 QStringList partNames(unsigned parts)
 {
@@ -49,26 +64,17 @@ QStringList layoutFlags(const ImportOptions& options)
         break;
     }
     }
-    const TextLayout& layout = options.layout;
-    if (!layout.quote.isNull())
-        words << QStringLiteral("--quote") << QString(layout.quote);
-    else if (options.quotedFields)
-        words << QStringLiteral("--quoted");
-    if (!layout.escape.isNull())
-        words << QStringLiteral("--escape") << QString(layout.escape);
-    if (layout.lineEnd != LineEndChoice::Lf)
-        words << QStringLiteral("--line-end") << lineEndName(layout.lineEnd);
-    if (layout.encoding != EncodingChoice::Auto)
-        words << QStringLiteral("--encoding") << encodingName(layout.encoding);
-    if (layout.skipLines != 0)
-        words << QStringLiteral("--skip-lines") << QString::number(layout.skipLines);
-    if (layout.headerLines != 1)
-        words << QStringLiteral("--header-lines") << QString::number(layout.headerLines);
-    if (layout.footerLines != 0)
-        words << QStringLiteral("--footer-lines") << QString::number(layout.footerLines);
-    if (layout.nullText)
-        words << QStringLiteral("--null") << *layout.nullText;
-    if (layout.repairNames)
+    // Each value as the settings file and the flags write it, given only where it is not the default's.
+    const TextLayout plain;
+    for (const LayoutPart part : kFlagOrder) {
+        const LayoutSetting& setting = settingOf(part);
+        const QString text = setting.text(options.layout);
+        if (text != setting.text(plain))
+            words << QStringLiteral("--") + QLatin1String(setting.flag) << text;
+        else if (part == QuotePart && options.quotedFields)
+            words << QStringLiteral("--quoted");
+    }
+    if (options.layout.repairNames)
         words << QStringLiteral("--repair-names");
     return words;
 }
