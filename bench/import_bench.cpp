@@ -656,6 +656,40 @@ double median(QList<double> values)
     return values.size() % 2 == 1 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
+// One import into a new table, timed, with its peak memory over idle, its reports and the rows it stored.
+struct Timed
+{
+    double seconds = 0;
+    double readSeconds = 0;
+    double peakOverIdleMb = 0;
+    QString stored;
+    int errors = 0;
+};
+
+double medianSeconds(const QList<Timed>& runs)
+{
+    QList<double> seconds;
+    for (const Timed& run : runs)
+        seconds.append(run.seconds);
+    return median(seconds);
+}
+
+double highestPeak(const QList<Timed>& runs)
+{
+    double peak = 0;
+    for (const Timed& run : runs)
+        peak = std::max(peak, run.peakOverIdleMb);
+    return peak;
+}
+
+int reportsOf(const QList<Timed>& runs)
+{
+    int errors = 0;
+    for (const Timed& run : runs)
+        errors += run.errors;
+    return errors;
+}
+
 // One figure of every round, in round order.
 template <typename Figure> QList<double> perRound(const QList<Round>& rounds, Figure figure)
 {
@@ -775,16 +809,25 @@ int main(int argc, char* argv[])
         }
     }
 
+    const auto timedImport = [&](BenchContext& context) {
+        Timed timed;
+        const long idle = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        SilentUserInterface quiet;
+        RunImport(context, quiet, tuning);
+        timed.seconds = clock.nsecsElapsed() / 1e9;
+        timed.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
+        timed.errors = quiet.errors;
+        timed.stored =
+            check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(context.importOptions.tableNamePattern))
+                .value(0);
+        return timed;
+    };
+
     // The same rows with every field quoted (quoted fields on) and with none (off), each into a table of
     // its own.
-    struct Timed
-    {
-        double seconds = 0;
-        double readSeconds = 0;
-        double peakOverIdleMb = 0;
-        QString stored;
-        int errors = 0;
-    };
     const auto importQuotable = [&](bool quoted) {
         const QString quotablePath =
             folder.filePath(quoted ? QStringLiteral("quoted.csv") : QStringLiteral("plain.csv"));
@@ -809,19 +852,9 @@ int main(int argc, char* argv[])
                     builder.appendRow(record, row);
             }
         }
-        Timed timed;
-        timed.readSeconds = clock.nsecsElapsed() / 1e9;
-        const long idle = procStatusKb("VmRSS:");
-        resetPeakMemory();
-        clock.start();
-        SilentUserInterface quiet;
-        RunImport(quotable, quiet, tuning);
-        timed.errors = quiet.errors;
-        timed.seconds = clock.nsecsElapsed() / 1e9;
-        timed.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
-        timed.stored =
-            check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(quotable.importOptions.tableNamePattern))
-                .value(0);
+        const double readSeconds = clock.nsecsElapsed() / 1e9;
+        Timed timed = timedImport(quotable);
+        timed.readSeconds = readSeconds;
         QFile::remove(quotablePath);
         return timed;
     };
@@ -888,13 +921,6 @@ int main(int argc, char* argv[])
     // The same file into new tables with its layout found per file and with the same options given, in
     // --layout-pairs pairs (default 3) side by side, every other pair the found run first: the ratio is the
     // median of the pairs' (on this shared machine a run's time moves by more than detection costs).
-    struct LayoutRun
-    {
-        double seconds = 0;
-        QString stored;
-        int errors = 0;
-        double peakOverIdleMb = 0;
-    };
     const int layoutPairs = std::max(1, int(option("--layout-pairs", 3)));
     const QString layoutPath = folder.filePath(QStringLiteral("layout.csv"));
     QString foundFlags;
@@ -907,22 +933,12 @@ int main(int argc, char* argv[])
         context.importOptions = detect ? ImportOptions() : givenLayout;
         context.importOptions.detectLayout = detect;
         context.importOptions.tableNamePattern = table;
-        SilentUserInterface quiet;
-        LayoutRun run;
-        const long idleKb = procStatusKb("VmRSS:");
-        resetPeakMemory();
-        QElapsedTimer clock;
-        clock.start();
-        RunImport(context, quiet, tuning);
-        run.seconds = clock.nsecsElapsed() / 1e9;
-        run.peakOverIdleMb = (procStatusKb("VmHWM:") - idleKb) / 1024.0;
-        run.errors = quiet.errors;
-        run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+        const Timed run = timedImport(context);
         check.execute(QStringLiteral("DROP TABLE `%1`").arg(table));
         return run;
     };
-    QList<LayoutRun> givenRuns;
-    QList<LayoutRun> foundRuns;
+    QList<Timed> givenRuns;
+    QList<Timed> foundRuns;
     QList<double> layoutRatios;
     if (layoutLines > 0) {
         writeInputFile(layoutPath, layoutLines);
@@ -934,8 +950,8 @@ int main(int argc, char* argv[])
         foundFlags = shellWords(layoutFlags(givenLayout));
         for (int pair = 0; pair < layoutPairs; ++pair) {
             const bool foundFirst = pair % 2 == 1;
-            const LayoutRun firstRun = importLayout(foundFirst);
-            const LayoutRun secondRun = importLayout(!foundFirst);
+            const Timed firstRun = importLayout(foundFirst);
+            const Timed secondRun = importLayout(!foundFirst);
             givenRuns.append(foundFirst ? secondRun : firstRun);
             foundRuns.append(foundFirst ? firstRun : secondRun);
             layoutRatios.append(givenRuns.last().seconds / foundRuns.last().seconds);
@@ -946,34 +962,16 @@ int main(int argc, char* argv[])
     // One file plain, gzipped and zstd-compressed, each into a new table by bulk load (the table dropped after
     // it), in --compressed-rounds rounds (default 3) whose order turns, so that no kind always goes first on a
     // fresh server: each ratio is the median of the rounds'.
-    struct CompressedRun
-    {
-        double seconds = 0;
-        double peakOverIdleMb = 0;
-        qint64 fileBytes = 0;
-        QString stored;
-        int errors = 0;
-    };
     const int compressedRounds = std::max(1, int(option("--compressed-rounds", 3)));
     const auto importCompressed = [&](const QString& path, const QString& table) {
         BenchContext context(path, server, table);
-        SilentUserInterface quiet;
-        CompressedRun run;
-        run.fileBytes = QFileInfo(path).size();
-        const long idle = procStatusKb("VmRSS:");
-        resetPeakMemory();
-        QElapsedTimer clock;
-        clock.start();
-        RunImport(context, quiet, tuning);
-        run.seconds = clock.nsecsElapsed() / 1e9;
-        run.peakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
-        run.errors = quiet.errors;
-        run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).value(0);
+        const Timed run = timedImport(context);
         check.execute(QStringLiteral("DROP TABLE `%1`").arg(table));
         return run;
     };
     // Per kind (plain, gzip, zstd): every round's run.
-    std::array<QList<CompressedRun>, 3> compressedRuns;
+    std::array<QList<Timed>, 3> compressedRuns;
+    std::array<qint64, 3> compressedFileBytes{};
     QList<double> gzipRatios;
     QList<double> zstdRatios;
     if (compressedLines > 0) {
@@ -985,6 +983,8 @@ int main(int argc, char* argv[])
         writeQuotableFile(paths[0], compressedLines, false);
         writeCompressed(paths[0], paths[1], false);
         writeCompressed(paths[0], paths[2], true);
+        for (int kind = 0; kind < 3; ++kind)
+            compressedFileBytes[kind] = QFileInfo(paths[kind]).size();
         for (int round = 0; round < compressedRounds; ++round) {
             for (int step = 0; step < 3; ++step) {
                 const int kind = (round + step) % 3;
@@ -1039,56 +1039,32 @@ int main(int argc, char* argv[])
             << "\ndetect_types_vs_plain_ratio=" << textRun.seconds / typedRun.seconds;
     }
     if (layoutLines > 0) {
-        const auto each = [](const QList<LayoutRun>& runs, auto figure) {
-            QList<double> values;
-            for (const LayoutRun& run : runs)
-                values.append(figure(run));
-            return values;
-        };
-        const auto seconds = [](const LayoutRun& run) { return run.seconds; };
-        const auto peak = [](const LayoutRun& run) { return run.peakOverIdleMb; };
-        int errors = 0;
-        for (const LayoutRun& run : givenRuns + foundRuns)
-            errors += run.errors;
         out << "\ndetect_layout_lines=" << layoutLines << "\ndetect_layout_found=" << foundFlags
             << "\ndetect_layout_find_seconds=" << findSeconds
             << "\nlayout_given_rows_stored=" << givenRuns.last().stored
             << "\nlayout_found_rows_stored=" << foundRuns.last().stored
-            << "\ndetect_layout_runs_error_reports=" << errors
-            << "\nlayout_given_import_seconds=" << median(each(givenRuns, seconds))
-            << "\nlayout_found_import_seconds=" << median(each(foundRuns, seconds))
-            << "\nlayout_given_peak_rss_over_idle_mb=" << std::ranges::max(each(givenRuns, peak))
-            << "\ndetect_layout_peak_rss_over_idle_mb=" << std::ranges::max(each(foundRuns, peak));
+            << "\ndetect_layout_runs_error_reports=" << reportsOf(givenRuns) + reportsOf(foundRuns)
+            << "\nlayout_given_import_seconds=" << medianSeconds(givenRuns)
+            << "\nlayout_found_import_seconds=" << medianSeconds(foundRuns)
+            << "\nlayout_given_peak_rss_over_idle_mb=" << highestPeak(givenRuns)
+            << "\ndetect_layout_peak_rss_over_idle_mb=" << highestPeak(foundRuns);
         printRatio(out, QStringLiteral("detect_layout_vs_plain_ratio"), layoutRatios);
     }
     if (compressedLines > 0) {
-        const auto secondsOf = [&](int kind) {
-            QList<double> values;
-            for (const CompressedRun& run : compressedRuns[kind])
-                values.append(run.seconds);
-            return median(values);
-        };
-        const auto peakOf = [&](int kind) {
-            double peak = 0;
-            for (const CompressedRun& run : compressedRuns[kind])
-                peak = std::max(peak, run.peakOverIdleMb);
-            return peak;
-        };
-        int errors = 0;
-        for (const QList<CompressedRun>& runs : compressedRuns)
-            for (const CompressedRun& run : runs)
-                errors += run.errors;
-        const CompressedRun& plainFile = compressedRuns[0].last();
-        const CompressedRun& gzipFile = compressedRuns[1].last();
-        const CompressedRun& zstdFile = compressedRuns[2].last();
-        out << "\ncompressed_lines=" << compressedLines << "\nplain_file_bytes=" << plainFile.fileBytes
-            << "\ngzip_file_bytes=" << gzipFile.fileBytes << "\nzstd_file_bytes=" << zstdFile.fileBytes
+        const Timed& plainFile = compressedRuns[0].last();
+        const Timed& gzipFile = compressedRuns[1].last();
+        const Timed& zstdFile = compressedRuns[2].last();
+        out << "\ncompressed_lines=" << compressedLines << "\nplain_file_bytes=" << compressedFileBytes[0]
+            << "\ngzip_file_bytes=" << compressedFileBytes[1] << "\nzstd_file_bytes=" << compressedFileBytes[2]
             << "\nplain_file_rows_stored=" << plainFile.stored << "\ngzip_file_rows_stored=" << gzipFile.stored
-            << "\nzstd_file_rows_stored=" << zstdFile.stored << "\ncompressed_runs_error_reports=" << errors
-            << "\nplain_file_import_seconds=" << secondsOf(0) << "\ngzip_file_import_seconds=" << secondsOf(1)
-            << "\nzstd_file_import_seconds=" << secondsOf(2) << "\nplain_file_peak_rss_over_idle_mb=" << peakOf(0)
-            << "\ngzip_import_peak_rss_over_idle_mb=" << peakOf(1)
-            << "\nzstd_import_peak_rss_over_idle_mb=" << peakOf(2);
+            << "\nzstd_file_rows_stored=" << zstdFile.stored << "\ncompressed_runs_error_reports="
+            << reportsOf(compressedRuns[0]) + reportsOf(compressedRuns[1]) + reportsOf(compressedRuns[2])
+            << "\nplain_file_import_seconds=" << medianSeconds(compressedRuns[0])
+            << "\ngzip_file_import_seconds=" << medianSeconds(compressedRuns[1])
+            << "\nzstd_file_import_seconds=" << medianSeconds(compressedRuns[2])
+            << "\nplain_file_peak_rss_over_idle_mb=" << highestPeak(compressedRuns[0])
+            << "\ngzip_import_peak_rss_over_idle_mb=" << highestPeak(compressedRuns[1])
+            << "\nzstd_import_peak_rss_over_idle_mb=" << highestPeak(compressedRuns[2]);
         printRatio(out, QStringLiteral("gzip_vs_plain_ratio"), gzipRatios);
         printRatio(out, QStringLiteral("zstd_vs_plain_ratio"), zstdRatios);
     }
