@@ -1,3 +1,4 @@
+#include "CompressedFixtures.h"
 #include "ImportFixture.h"
 #include "LayoutCorpus.h"
 #include "TestRegistry.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quarrymark;
@@ -104,6 +106,27 @@ private slots:
                  QStringList({"--separator", "{TAB}", "--repair-names"}));
         QCOMPARE(found.found & FooterLinesPart, 0u);
         QCOMPARE(found.layout.encoding, EncodingChoice::Auto);
+    }
+
+    // A compressed file smaller than the part looked at may hold far more text: its start is not the whole
+    // file, so no footer is judged from where the part ends (here just after a line's first field).
+    void compressedStartIsNotTheWholeFile()
+    {
+        QByteArray text = "id\tnamed\tamount_x\n"; // 18 bytes: the part ends 7 bytes into a 21-byte line
+        for (int n = 0; n < 60000; ++n)
+            text += QByteArray::number(n).rightJustified(7, '0') + "\tname\t" +
+                    QByteArray::number(n).rightJustified(7, '0') + "\n";
+        QVERIFY(text.at(kLayoutSampleBytes) == '\t');
+        const QByteArray packed = gzipped(text);
+        QVERIFY(packed.size() < kLayoutSampleBytes);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("rows.tsv.gz"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(packed) == packed.size());
+        file.close();
+        const FoundLayout found = findFileLayout(path);
+        QVERIFY(found.judged);
+        QCOMPARE(found.layout.footerLines, 0);
     }
 
     // The parts the person gave win; the rest are found; a file that cannot be judged keeps the options given.

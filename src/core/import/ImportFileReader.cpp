@@ -204,14 +204,16 @@ void ImportFileReader::openStart(qint64 bytes)
     openFile(std::max<qint64>(bytes, 0));
 }
 
-QByteArray ImportFileReader::readStartBytes(qint64 bytes)
+QByteArray ImportFileReader::readStartBytes(qint64 bytes, bool& wholeText)
 {
-    // Through the byte source, so that a compressed file's start is the text it holds.
+    // Through the byte source, so that a compressed file's start is the text it holds (whose size the file's
+    // own does not tell).
     m_source.open();
     const auto close = qScopeGuard([this] { m_source.close(); });
     m_size = m_source.fileSize();
     QByteArray start(qsizetype(std::max<qint64>(bytes, 0)), Qt::Uninitialized);
     qint64 got = 0;
+    wholeText = false;
     while (got < start.size()) {
         qint64 read = 0;
         try {
@@ -220,12 +222,17 @@ QByteArray ImportFileReader::readStartBytes(qint64 bytes)
             // Not a guard: the start before damage is what there is to look at; the import reports the damage.
             if (m_source.fault() != SourceFault::Damaged)
                 throw;
-        }
-        if (read <= 0)
             break;
+        }
+        if (read <= 0) {
+            wholeText = true;
+            break;
+        }
         got += read;
     }
     start.truncate(qsizetype(got));
+    // A plain file's text is its bytes, so its size tells even when the part read ends exactly at its end.
+    wholeText = wholeText || (!m_source.decoded() && m_size <= got);
     return start;
 }
 

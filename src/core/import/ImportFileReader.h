@@ -87,9 +87,10 @@ public:
     // Opens the file for a look at its start: the facts are judged from its first `bytes` bytes only, and
     // reading ends there. Throws Failure when it cannot be opened or read, or is no text file.
     void openStart(qint64 bytes);
-    // The file's first `bytes` bytes as they stand (not decoded), for a look at its layout before it is read;
-    // size() then tells the file's size. Throws Failure when it cannot be opened or read.
-    QByteArray readStartBytes(qint64 bytes);
+    // The first `bytes` bytes of the file's text as they stand (decompressed, not decoded), for a look at its
+    // layout before it is read; wholeText tells whether they are all of it (a compressed file's size on disk
+    // does not). Stops before damage in a compressed file. Throws Failure when it cannot be opened or read.
+    QByteArray readStartBytes(qint64 bytes, bool& wholeText);
     const FileFacts& facts() const { return m_facts; }
     // What the file's start says it is, once an open has looked: Text, or why the open refused it.
     FileSignature signature() const { return m_signature; }

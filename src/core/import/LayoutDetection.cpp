@@ -603,8 +603,9 @@ FoundLayout findLayout(QByteArrayView start, bool wholeFile)
 FoundLayout findFileLayout(const QString& path)
 {
     ImportFileReader reader(path);
-    const QByteArray start = reader.readStartBytes(kLayoutSampleBytes);
-    return findLayout(start, reader.size() <= start.size());
+    bool wholeText = false;
+    const QByteArray start = reader.readStartBytes(kLayoutSampleBytes, wholeText);
+    return findLayout(start, wholeText);
 }
 
 ImportOptions withFoundLayout(const ImportOptions& options, const FoundLayout& found)
