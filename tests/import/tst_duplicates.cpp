@@ -180,6 +180,7 @@ private slots:
         f.run();
 
         QCOMPARE(f.ui.records.size(), 0);
+        QCOMPARE(f.database.connection().firstColumn(QStringLiteral("SELECT COUNT(*) FROM tries")), QStringList{"1"});
         const FileReport& file = f.ui.reports.at(0).files.at(0);
         QCOMPARE(QList<qint64>({file.rowsStored, file.leftOutAsDuplicates, file.replacedDuplicates}),
                  QList<qint64>({1, 3, 0}));
