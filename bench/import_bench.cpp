@@ -627,6 +627,10 @@ private:
         appending.tables = {QStringLiteral("keyed")};
         appending.appendTable = QStringLiteral("keyed");
         appending.settings = m_server;
+        // The run writes every line it leaves out to its folder, as it would for a person: a folder of the
+        // bench's own, gone with it.
+        QTemporaryDir runs;
+        appending.runs = runs.path();
         SilentUserInterface quiet;
         QElapsedTimer clock;
         clock.start();
