@@ -22,11 +22,15 @@
 // and the same file compressed by gzip -6 and by zstd at its default level (3), each into a new table of its
 // own (gzip_vs_plain_ratio=, zstd_vs_plain_ratio=: the plain import's time over the compressed one's, the
 // median of --compressed-rounds rounds, default 3, whose order turns), with each kind's peak memory over idle.
+// Among the comparisons with LOAD DATA, appends a file of --duplicate-lines lines (default 1,000,000; 0 leaves
+// it out: 9 fields, a unique id first) a second time to a typed InnoDB table whose primary key is that id, every
+// line a duplicate, with duplicates skipped, and loads it a second time with LOAD DATA LOCAL ... IGNORE into a
+// twin of it (on_duplicate_skip_vs_load_data_ignore_ratio=); the first pass into each is not timed.
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
 //                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
 //                [--layout-pairs N] [--compressed-lines N] [--compressed-rounds N] [--append 0] [--fallback 0]
-//                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
+//                [--huge-first-line-mb N] [--long-line-mb N] [--duplicate-lines N] [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
 // round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
@@ -187,6 +191,15 @@ QString appendTableDefinition(const QString& name)
     return QStringLiteral("CREATE TABLE `%1`(id BIGINT AUTO_INCREMENT PRIMARY KEY, customer INT, amount "
                           "DECIMAL(10,2), order_date DATE, first_name VARCHAR(40), last_name VARCHAR(40), city "
                           "VARCHAR(40), quantity INT, note VARCHAR(100)) ENGINE=InnoDB")
+        .arg(name);
+}
+
+// The table of the duplicates comparison (and its twin): the file's id as its primary key, no auto-increment.
+QString keyedTableDefinition(const QString& name)
+{
+    return QStringLiteral("CREATE TABLE `%1`(id BIGINT PRIMARY KEY, customer INT, amount DECIMAL(10,2), order_date "
+                          "DATE, first_name VARCHAR(40), last_name VARCHAR(40), city VARCHAR(40), quantity INT, note "
+                          "VARCHAR(100)) ENGINE=InnoDB")
         .arg(name);
 }
 
@@ -412,7 +425,7 @@ LongLineRun measureLongLine(const QString& path, bool quoted, const QString& dat
 // Loads the file with LOAD DATA LOCAL INFILE into a table made by the given statement, and says how long
 // the load took. loadClause follows "INTO TABLE name".
 double loadDataSeconds(const ConnectionSettings& settings, const QString& path, const QByteArray& create,
-                       const QByteArray& table, const QByteArray& loadClause)
+                       const QByteArray& table, const QByteArray& loadClause, const QByteArray& ignore = {})
 {
     MYSQL* mysql = mysql_init(nullptr);
     const my_bool enable = 1;
@@ -424,8 +437,8 @@ double loadDataSeconds(const ConnectionSettings& settings, const QString& path, 
         qFatal("LOAD DATA connection: %s", mysql_error(mysql));
     if (mysql_real_query(mysql, create.constData(), create.size()) != 0)
         qFatal("%s", mysql_error(mysql));
-    const QByteArray load =
-        "LOAD DATA LOCAL INFILE '" + path.toUtf8() + "' INTO TABLE " + table + " CHARACTER SET utf8mb4 " + loadClause;
+    const QByteArray load = "LOAD DATA LOCAL INFILE '" + path.toUtf8() + "' " + ignore + "INTO TABLE " + table +
+                            " CHARACTER SET utf8mb4 " + loadClause;
     QElapsedTimer timer;
     timer.start();
     if (mysql_real_query(mysql, load.constData(), load.size()) != 0)
@@ -433,7 +446,8 @@ double loadDataSeconds(const ConnectionSettings& settings, const QString& path, 
     const double seconds = timer.nsecsElapsed() / 1e9;
     // Lines of the first file whose note holds a comma have a ninth field, which both ways drop; the append
     // file has none, so a warning there means the reference did not store what the import stored.
-    if (table.startsWith("autoinc") && mysql_warning_count(mysql) != 0)
+    if ((table.startsWith("autoinc") || (table.startsWith("keyed") && ignore.isEmpty())) &&
+        mysql_warning_count(mysql) != 0)
         qFatal("LOAD DATA into %s left %u warnings", table.constData(), mysql_warning_count(mysql));
     mysql_close(mysql);
     return seconds;
@@ -479,6 +493,13 @@ struct AppendRun : ComparedImport
     qint64 byInsert = 0;
 };
 
+// The append file a second time into a table that holds it already, duplicates skipped, and its reference: LOAD
+// DATA ... IGNORE of the same file a second time into a twin.
+struct DuplicatesRun : ComparedImport
+{
+    qint64 leftOut = 0;
+};
+
 // The first file again into a new table while the server takes no local data; its reference is the round's
 // new-table LOAD DATA.
 struct FallbackRun
@@ -496,6 +517,7 @@ struct Round
     NewTableRun newTable;
     AppendRun append;
     FallbackRun fallback;
+    DuplicatesRun duplicates;
 };
 
 // The comparisons with the server's own LOAD DATA LOCAL INFILE, run in rounds in one server and one process
@@ -503,11 +525,11 @@ struct Round
 class LoadDataRounds
 {
 public:
-    // An empty appendPath leaves out the append comparison.
+    // An empty appendPath leaves out the append comparison, an empty duplicatesPath the duplicates one.
     LoadDataRounds(const ConnectionSettings& server, const SendTuning& tuning, Connection& admin, Connection& check,
-                   QString path, QString appendPath, bool fallback)
+                   QString path, QString appendPath, bool fallback, QString duplicatesPath)
         : m_server(server), m_tuning(tuning), m_admin(admin), m_check(check), m_path(std::move(path)),
-          m_appendPath(std::move(appendPath)), m_fallback(fallback)
+          m_appendPath(std::move(appendPath)), m_fallback(fallback), m_duplicatesPath(std::move(duplicatesPath))
     {
     }
 
@@ -528,12 +550,17 @@ public:
         }
         if (m_fallback)
             steps.push_back([&] { importWithoutLocalData(figures.fallback); });
+        if (!m_duplicatesPath.isEmpty()) {
+            steps.push_back([&] { skipDuplicates(figures.duplicates); });
+            steps.push_back([&] { loadIgnoringDuplicates(figures.duplicates); });
+        }
         if (round % 2 == 0)
             std::reverse(steps.begin(), steps.end());
         for (const auto& step : steps)
             step();
         countRows(figures);
-        m_check.execute(QStringLiteral("DROP TABLE IF EXISTS imported, twin, autoinc, autoinc_twin, fallback"));
+        m_check.execute(
+            QStringLiteral("DROP TABLE IF EXISTS imported, twin, autoinc, autoinc_twin, fallback, keyed, keyed_twin"));
         return figures;
     }
 
@@ -587,6 +614,41 @@ private:
                             "autoinc_twin", "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n'");
     }
 
+    // The table first gets every line by LOAD DATA (not timed); then the same file is appended again.
+    void skipDuplicates(DuplicatesRun& run)
+    {
+        loadDataSeconds(m_server, m_duplicatesPath, keyedTableDefinition(QStringLiteral("keyed")).toUtf8(), "keyed",
+                        "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n'");
+        BenchContext appending;
+        appending.path = m_duplicatesPath;
+        appending.importOptions.separatorChoice = SeparatorChoice::Comma;
+        appending.importOptions.createNewTable = false;
+        appending.importOptions.onDuplicate = DuplicatePolicy::Skip;
+        appending.tables = {QStringLiteral("keyed")};
+        appending.appendTable = QStringLiteral("keyed");
+        appending.settings = m_server;
+        // The run writes every line it leaves out to its folder, as it would for a person: a folder of the
+        // bench's own, gone with it.
+        QTemporaryDir runs;
+        appending.runs = runs.path();
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(appending, quiet, m_tuning);
+        run.importSeconds = clock.nsecsElapsed() / 1e9;
+        run.errors = quiet.errors;
+        run.firstError = quiet.firstError;
+        run.leftOut = quiet.report.files.isEmpty() ? -1 : quiet.report.files.at(0).leftOutAsDuplicates;
+    }
+
+    void loadIgnoringDuplicates(DuplicatesRun& run)
+    {
+        const QByteArray clause = "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n'";
+        loadDataSeconds(m_server, m_duplicatesPath, keyedTableDefinition(QStringLiteral("keyed_twin")).toUtf8(),
+                        "keyed_twin", clause);
+        run.loadSeconds = loadDataSeconds(m_server, m_duplicatesPath, "DO 0", "keyed_twin", clause, "IGNORE ");
+    }
+
     // The rows go bound to a prepared INSERT (or by INSERT text where the server has no such thing).
     // local_infile is off for this import alone: the LOAD DATA references need it.
     void importWithoutLocalData(FallbackRun& run)
@@ -618,6 +680,10 @@ private:
         }
         if (m_fallback)
             figures.fallback.stored = count(QStringLiteral("fallback"));
+        if (!m_duplicatesPath.isEmpty()) {
+            figures.duplicates.stored = count(QStringLiteral("keyed"));
+            figures.duplicates.loaded = count(QStringLiteral("keyed_twin"));
+        }
     }
 
     ConnectionSettings m_server;
@@ -628,13 +694,17 @@ private:
     // Empty when the append comparison is left out.
     QString m_appendPath;
     bool m_fallback;
+    // Empty when the duplicates comparison is left out.
+    QString m_duplicatesPath;
 };
 
 // Whether a round stored fewer or more rows than its references, or reported an error: its figures then
 // measure something else than the others'.
-bool roundFailed(const Round& round, bool appendRun, bool fallbackRun)
+bool roundFailed(const Round& round, bool appendRun, bool fallbackRun, qint64 duplicateLines)
 {
     if (!round.newTable.matches() || (appendRun && !round.append.matches()))
+        return true;
+    if (duplicateLines > 0 && (!round.duplicates.matches() || round.duplicates.leftOut != duplicateLines))
         return true;
     return fallbackRun && (round.fallback.errors > 0 || round.fallback.stored != round.newTable.loaded);
 }
@@ -743,6 +813,7 @@ int main(int argc, char* argv[])
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
     const qint64 longLineMb = galera ? 0 : option("--long-line-mb", 50);
+    const int duplicateLines = galera ? 0 : int(option("--duplicate-lines", 1000000));
     // Rounds of the comparisons with LOAD DATA; the cluster's runs once.
     const int roundCount = galera ? 1 : std::max(1, int(option("--rounds", 1)));
 
@@ -770,12 +841,17 @@ int main(int argc, char* argv[])
     const QString appendPath = appendRun ? folder.filePath(QStringLiteral("append.csv")) : QString();
     if (appendRun)
         writeAppendFile(appendPath, lines);
-    LoadDataRounds comparisons(server, tuning, admin, check, path, appendPath, fallbackRun);
+    const QString duplicatesPath = duplicateLines > 0 ? folder.filePath(QStringLiteral("again.csv")) : QString();
+    if (duplicateLines > 0)
+        writeAppendFile(duplicatesPath, duplicateLines);
+    LoadDataRounds comparisons(server, tuning, admin, check, path, appendPath, fallbackRun, duplicatesPath);
     QList<Round> rounds;
     for (int round = 1; round <= roundCount; ++round)
         rounds.append(comparisons.run(round));
     if (appendRun)
         QFile::remove(appendPath);
+    if (duplicateLines > 0)
+        QFile::remove(duplicatesPath);
 
     // A first line of many megabytes of column names (more columns than a table holds): its peak memory.
     double hugeFirstLinePeakMb = 0;
@@ -1088,6 +1164,21 @@ int main(int argc, char* argv[])
         printRatio(out, QStringLiteral("fallback_vs_load_data_ratio"),
                    perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.fallback.seconds; }));
     }
+    if (duplicateLines > 0) {
+        out << "\nduplicate_lines=" << duplicateLines << "\nduplicate_rows_held=" << last.duplicates.stored
+            << "\nduplicate_load_data_rows_held=" << last.duplicates.loaded
+            << "\nduplicate_left_out=" << last.duplicates.leftOut
+            << "\nduplicate_error_reports=" << last.duplicates.errors << "\non_duplicate_skip_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.duplicates.importSeconds; }))
+            << "\nload_data_ignore_seconds="
+            << median(perRound(rounds, [](const Round& r) { return r.duplicates.loadSeconds; }));
+        if (const auto error =
+                firstErrorOf(rounds, [](const Round& r) -> const DuplicatesRun& { return r.duplicates; }))
+            out << "\nduplicate_first_error=" << *error;
+        printRatio(
+            out, QStringLiteral("on_duplicate_skip_vs_load_data_ignore_ratio"),
+            perRound(rounds, [](const Round& r) { return r.duplicates.loadSeconds / r.duplicates.importSeconds; }));
+    }
     if (hugeFirstLineMb > 0) {
         out << "\nhuge_first_line_mb=" << hugeFirstLineMb << "\nhuge_first_line_error_reports=" << hugeFirstLineReports
             << "\nhuge_first_line_peak_rss_over_idle_mb=" << hugeFirstLineOverIdleMb
@@ -1108,8 +1199,9 @@ int main(int argc, char* argv[])
         out, galera ? QStringLiteral("galera_import_vs_load_data_ratio") : QStringLiteral("import_vs_load_data_ratio"),
         perRound(rounds, [](const Round& r) { return r.newTable.loadSeconds / r.newTable.importSeconds; }));
     if (roundCount > 1)
-        out << "\nround_failures="
-            << std::ranges::count_if(rounds, [&](const Round& r) { return roundFailed(r, appendRun, fallbackRun); });
+        out << "\nround_failures=" << std::ranges::count_if(rounds, [&](const Round& r) {
+            return roundFailed(r, appendRun, fallbackRun, duplicateLines);
+        });
     out << "\n";
     if (const auto error = firstErrorOf(rounds, [](const Round& r) -> const NewTableRun& { return r.newTable; }))
         out << "first_error=" << *error << "\n";

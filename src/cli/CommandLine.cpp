@@ -9,9 +9,9 @@ namespace {
 
 // The options, by their long names; the help text below describes them.
 const QStringList kValueOptions{
-    QStringLiteral("server"),   QStringLiteral("port"),      QStringLiteral("user"),
-    QStringLiteral("database"), QStringLiteral("separator"), QStringLiteral("create"),
-    QStringLiteral("append"),   QStringLiteral("names"),     QStringLiteral("report"),
+    QStringLiteral("server"),    QStringLiteral("port"),         QStringLiteral("user"),   QStringLiteral("database"),
+    QStringLiteral("separator"), QStringLiteral("create"),       QStringLiteral("append"), QStringLiteral("names"),
+    QStringLiteral("report"),    QStringLiteral("on-duplicate"),
 };
 // The on/off options (switchOptions) come on top of these, each in both forms.
 const QStringList kFlags{
@@ -132,6 +132,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
             result.layoutValues.insert(setting.key, text);
         }
     }
+    if (const std::optional<QString> text = lastValue(parser, QStringLiteral("on-duplicate"))) {
+        result.onDuplicate = readDuplicatePolicy(*text);
+        if (!result.onDuplicate)
+            return badUsage(QStringLiteral("--on-duplicate \"%1\": give report, skip or replace.").arg(*text));
+    }
     result.noStoredOptions = parser.isSet(QStringLiteral("no-stored-options"));
     result.createPattern = lastValue(parser, QStringLiteral("create"));
     result.appendTable = lastValue(parser, QStringLiteral("append"));
@@ -188,6 +193,10 @@ Tables:
                        from each file's first line. A file with more fields than names is skipped.
   --skip-first-line, --no-skip-first-line
                        when appending, leave out each file's first line (a header), or send it
+  --on-duplicate report|skip|replace
+                       when appending, a line whose key (primary or unique) the table already holds is
+                       refused and reported (report, the default), left out and counted (skip), or stored
+                       in place of the table's row and counted (replace)
   --detect-types, --no-detect-types
                        give new columns the narrowest type that holds every value, or make all TEXT
 

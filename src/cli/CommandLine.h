@@ -68,6 +68,8 @@ struct CommandLine
     // --no-stored-options: every import option from the command line or its default, none from the settings
     // (the login still comes from the stored login where not given).
     bool noStoredOptions = false;
+    // --on-duplicate report|skip|replace: what an append does with a line whose key the table holds.
+    std::optional<DuplicatePolicy> onDuplicate;
 
     std::optional<QString> reportFile; // "-" for standard output
     bool quiet = false;

@@ -16,12 +16,12 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
     ImportOptions& options = outcome.options;
     if (!command.noStoredOptions) {
         for (const SettingKey key :
-             {SettingKey::Option1,     SettingKey::Option2,     SettingKey::Option3,      SettingKey::Option4,
-              SettingKey::Option5,     SettingKey::Option6,     SettingKey::Option7,      SettingKey::Check2,
-              SettingKey::Text2,       SettingKey::Text3,       SettingKey::QuotedFields, SettingKey::DetectTypes,
-              SettingKey::SkipLines,   SettingKey::HeaderLines, SettingKey::FooterLines,  SettingKey::QuoteChar,
-              SettingKey::EscapeChar,  SettingKey::LineEnd,     SettingKey::Encoding,     SettingKey::NullText,
-              SettingKey::RepairNames, SettingKey::DetectLayout}) {
+             {SettingKey::Option1,     SettingKey::Option2,      SettingKey::Option3,      SettingKey::Option4,
+              SettingKey::Option5,     SettingKey::Option6,      SettingKey::Option7,      SettingKey::Check2,
+              SettingKey::Text2,       SettingKey::Text3,        SettingKey::QuotedFields, SettingKey::DetectTypes,
+              SettingKey::SkipLines,   SettingKey::HeaderLines,  SettingKey::FooterLines,  SettingKey::QuoteChar,
+              SettingKey::EscapeChar,  SettingKey::LineEnd,      SettingKey::Encoding,     SettingKey::NullText,
+              SettingKey::RepairNames, SettingKey::DetectLayout, SettingKey::OnDuplicate}) {
             if (store.contains(key))
                 outcome.stored.insert(key);
         }
@@ -32,6 +32,7 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
         StepGuard load(ui, ErrorLocation::handler(QStringLiteral("Form2.Form_Load")));
         model.restore(load, ImportOptionsModel::kFirstRestoreLabel);
         model.restoreLayout(load, ImportOptionsModel::kFirstLayoutRestoreLabel);
+        model.restoreAppendOptions(load, ImportOptionsModel::kFirstAppendRestoreLabel);
         options = model.options();
         // As ticked: the switches below may still turn finding layouts off.
         options.layout.repairNames = model.layout().repairNames;
@@ -53,6 +54,8 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
     }
     if (options.detectLayout)
         options.layout.repairNames = true;
+    if (command.onDuplicate)
+        options.onDuplicate = *command.onDuplicate;
     if (command.separatorChoice) {
         options.separatorChoice = *command.separatorChoice;
         if (*command.separatorChoice == SeparatorChoice::Other)
@@ -81,6 +84,12 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
         outcome.usageError = QStringLiteral("--names names the columns of new tables, but this run appends.");
     else if (skipFirstLine && options.createNewTable)
         outcome.usageError = QStringLiteral("--skip-first-line is for appending, but %1 creates new tables.")
+                                 .arg(command.createPattern || command.noStoredOptions
+                                          ? QStringLiteral("this run")
+                                          : QStringLiteral("the stored settings say this run"));
+    // A new table has no key a line could repeat: asking for a policy there is a mistake worth saying.
+    else if (command.onDuplicate && *command.onDuplicate != DuplicatePolicy::Report && options.createNewTable)
+        outcome.usageError = QStringLiteral("--on-duplicate is for appending, but %1 creates new tables.")
                                  .arg(command.createPattern || command.noStoredOptions
                                           ? QStringLiteral("this run")
                                           : QStringLiteral("the stored settings say this run"));
@@ -137,6 +146,10 @@ QString optionsLine(const CommandLine& command, const CommandOptions& outcome)
         add((on ? QStringLiteral("--") : QStringLiteral("--no-")) + QLatin1String(option.name),
             command.switches.contains(option.which), outcome.stored.contains(option.storedAs));
     }
+    // Named only away from its default, and only where it matters: an append.
+    if (!options.createNewTable && options.onDuplicate != DuplicatePolicy::Report)
+        add(QStringLiteral("--on-duplicate ") + duplicatePolicyName(options.onDuplicate),
+            command.onDuplicate.has_value(), outcome.stored.contains(SettingKey::OnDuplicate));
     const TextLayout plain;
     for (const LayoutSetting& setting : layoutSettings()) {
         if (!(options.createNewTable ? setting.forCreate : setting.forAppend))

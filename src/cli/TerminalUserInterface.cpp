@@ -144,6 +144,9 @@ void TerminalUserInterface::showProgress(const RunProgress& progress)
         text += counted(progress.rowsStored, "row", "rows");
         if (progress.linesRefused > 0)
             text += QStringLiteral(", %1 refused").arg(progress.linesRefused);
+        if (const QString duplicates = duplicatesText(progress.leftOutAsDuplicates, progress.replacedDuplicates);
+            !duplicates.isEmpty())
+            text += QStringLiteral(", ") + duplicates;
         text += QStringLiteral(", %1 rows/s").arg(qint64(progress.rowsPerSecond + 0.5));
         if (progress.secondsLeft >= 0)
             text += QStringLiteral(", %1 left").arg(durationText(progress.secondsLeft));
@@ -169,6 +172,9 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
         if (file.linesSkipped > 0)
             text += QStringLiteral(", %1 (fewer than two fields)")
                         .arg(counted(file.linesSkipped, "line left out", "lines left out"));
+        if (const QString duplicates = duplicatesText(file.leftOutAsDuplicates, file.replacedDuplicates);
+            !duplicates.isEmpty())
+            text += QStringLiteral(", ") + duplicates;
         return text + QStringLiteral(" (%1 s)").arg(file.seconds, 0, 'f', 1);
     }
     case FileOutcome::NameTaken:
@@ -231,12 +237,20 @@ void TerminalUserInterface::showRunReport(const RunReport& report)
     if (!m_setup.quiet) {
         for (const FileReport& file : report.files) {
             QString text = fileSummary(file);
+            // An imported file's line names them among its counts; a file that ended early says them after.
+            if (const QString duplicates = duplicatesText(file.leftOutAsDuplicates, file.replacedDuplicates);
+                file.outcome != FileOutcome::Imported && !duplicates.isEmpty())
+                text += QStringLiteral("; ") + duplicates;
             if (!file.hint.isEmpty())
                 text += QStringLiteral("; ") + file.hint;
             if (!file.refusedLinesError.isEmpty())
                 text += QStringLiteral("; the refused lines could not be written: ") + file.refusedLinesError;
             else if (!file.refusedLinesFile.isEmpty() && !report.folder.isEmpty())
                 text += QStringLiteral("; refused lines in ") + QDir(report.folder).filePath(file.refusedLinesFile);
+            if (!file.duplicatesError.isEmpty())
+                text += QStringLiteral("; the duplicates could not be written: ") + file.duplicatesError;
+            else if (!file.duplicatesFile.isEmpty() && !report.folder.isEmpty())
+                text += QStringLiteral("; duplicates in ") + QDir(report.folder).filePath(file.duplicatesFile);
             line(text);
         }
         if (!report.reportFile.isEmpty())

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -213,6 +214,11 @@ void MainWindow::bindAddedOptions()
     connect(m_form->DetectLayout, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectLayout);
     connect(model, &ImportOptionsModel::detectLayoutChanged, m_form->DetectLayout, &QCheckBox::setChecked);
     connect(m_form->TextLayout, &QPushButton::clicked, this, &MainWindow::showTextLayoutDialog);
+    // The box lists the policies in their order: Report, Skip, Replace. Reached by its label's key (Alt+K).
+    connect(m_form->OnDuplicate, &QComboBox::activated, model,
+            [model](int index) { model->chooseOnDuplicate(static_cast<DuplicatePolicy>(index)); });
+    connect(model, &ImportOptionsModel::onDuplicateChanged, this,
+            [this](DuplicatePolicy policy) { m_form->OnDuplicate->setCurrentIndex(static_cast<int>(policy)); });
     // The tab order is the form's own and stays so: the added controls are reached by their keys instead.
     const auto addKey = [this](const QKeySequence& keys, QAbstractButton* button) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);

@@ -120,6 +120,10 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Dialog)
     m_linesRefused = figure("linesRefusedLabel", this);
     m_rowsPerSecond = figure("rowsPerSecondLabel", this);
     m_timeLeft = figure("timeLeftLabel", this);
+    m_duplicates = new QLabel(this);
+    m_duplicates->setObjectName(QStringLiteral("duplicatesLabel"));
+    m_duplicates->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_duplicates->hide();
 
     auto* bars = new QGridLayout;
     bars->addWidget(caption(QStringLiteral("This file:"), this), 0, 0);
@@ -177,6 +181,7 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Dialog)
     layout->addWidget(m_file);
     layout->addLayout(bars);
     layout->addLayout(figures);
+    layout->addWidget(m_duplicates);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_folder);
     layout->addLayout(buttons);
@@ -258,6 +263,7 @@ void ProgressPanel::startRun()
     m_table->hide();
     m_folder->clear();
     m_folder->hide();
+    showDuplicates(0, 0);
     m_close->hide();
     m_cancel->setEnabled(true);
     m_cancel->show();
@@ -283,6 +289,13 @@ void ProgressPanel::showFigures(qint64 rowsStored, qint64 linesRefused, double r
     m_timeLeft->setText(timeText(secondsLeft));
 }
 
+void ProgressPanel::showDuplicates(qint64 leftOut, qint64 replaced)
+{
+    const QString text = duplicatesText(leftOut, replaced);
+    m_duplicates->setText(text);
+    m_duplicates->setHidden(text.isEmpty());
+}
+
 void ProgressPanel::showProgress(const RunProgress& progress)
 {
     if (!runShown())
@@ -300,6 +313,7 @@ void ProgressPanel::showProgress(const RunProgress& progress)
     m_fileBar->setValue(barValue(progress.fileBytesRead, progress.fileBytes));
     m_queueBar->setValue(barValue(progress.queueBytesRead, progress.queueBytes));
     showFigures(progress.rowsStored, progress.linesRefused, progress.rowsPerSecond, progress.secondsLeft);
+    showDuplicates(progress.leftOutAsDuplicates, progress.replacedDuplicates);
 }
 
 void ProgressPanel::cancel()
@@ -327,6 +341,7 @@ void ProgressPanel::showReport(const RunReport& report)
     }
     showFigures(stored, report.linesRefused(), report.seconds > 0 ? double(stored) / report.seconds : 0,
                 report.cancelled ? -1 : 0);
+    showDuplicates(report.leftOutAsDuplicates(), report.replacedDuplicates());
     if (report.cancelled)
         m_timeLeft->setText(QStringLiteral("-"));
     // A cancelled run keeps the file it stopped in; a finished one names how many files it had.

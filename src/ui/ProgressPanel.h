@@ -84,6 +84,7 @@ private:
     // (and width) first when the whole panel would not fit.
     void keepOnScreen();
     void showFigures(qint64 rowsStored, qint64 linesRefused, double rowsPerSecond, double secondsLeft);
+    void showDuplicates(qint64 leftOut, qint64 replaced);
     void fillTable(const RunReport& report);
     void showReportFolder(const RunReport& report);
     void open(const QString& path);
@@ -97,6 +98,8 @@ private:
     QLabel* m_linesRefused = nullptr;
     QLabel* m_rowsPerSecond = nullptr;
     QLabel* m_timeLeft = nullptr;
+    // The duplicates a policy counted ("left out as duplicates: 1,234"); hidden while there are none.
+    QLabel* m_duplicates = nullptr;
     QTableWidget* m_table = nullptr;
     QLabel* m_folder = nullptr;
     QSize m_tableWanted; // the report table's size with every row up to a few shown, before the screen's say

@@ -205,6 +205,73 @@ private slots:
         QCOMPARE(found, error);
     }
 
+    // --on-duplicate and the stored OnDuplicate: the policy in force (or the usage error) and the run's first line,
+    // which names a policy only where it is not the default and the run appends.
+    void duplicatePolicy_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<QString>("line");
+
+        const QStringList append{"--comma", "--append", "T"};
+        const QString appendLine = QStringLiteral("options: --comma --append T --no-quoted --no-skip-first-line");
+        QTest::newRow("default") << QByteArray() << append << QString() << "report"
+                                 << appendLine + "; none from the settings file";
+        QTest::newRow("skip") << QByteArray() << append + QStringList{"--on-duplicate", "skip"} << QString() << "skip"
+                              << appendLine + " --on-duplicate skip; none from the settings file";
+        QTest::newRow("stored replace")
+            << QByteArray("OnDuplicate=replace\n") << append << QString() << "replace"
+            << appendLine + " --on-duplicate replace; from the settings file: --on-duplicate replace";
+        QTest::newRow("the flag over the stored one")
+            << QByteArray("OnDuplicate=replace\n") << append + QStringList{"--on-duplicate", "report"} << QString()
+            << "report" << appendLine + "; none from the settings file";
+        QTest::newRow("the last one given wins")
+            << QByteArray() << append + QStringList{"--on-duplicate", "replace", "--on-duplicate", "skip"} << QString()
+            << "skip" << appendLine + " --on-duplicate skip; none from the settings file";
+        QTest::newRow("a stored policy is not named when creating")
+            << QByteArray("OnDuplicate=skip\n") << QStringList{"--comma", "--create", "T"} << QString() << "skip"
+            << "options: --comma --create T --no-quoted --no-detect-types; none from the settings file";
+        QTest::newRow("not a policy") << QByteArray() << append + QStringList{"--on-duplicate", "ignore"}
+                                      << "--on-duplicate \"ignore\": give report, skip or replace." << QString()
+                                      << QString();
+        QTest::newRow("in capitals") << QByteArray() << append + QStringList{"--on-duplicate", "SKIP"}
+                                     << "--on-duplicate \"SKIP\": give report, skip or replace." << QString()
+                                     << QString();
+        QTest::newRow("asked for when creating")
+            << QByteArray() << QStringList{"--comma", "--create", "T", "--on-duplicate", "skip"}
+            << "--on-duplicate is for appending, but this run creates new tables." << QString() << QString();
+    }
+
+    void duplicatePolicy()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QFETCH(QString, policy);
+        QFETCH(QString, line);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Veltrane.ini"));
+        writeFile(path, "[Quarrymark]\n" + settings);
+        SettingsStore store(path, nullptr, SettingsWrites::InMemory);
+        ScriptedUserInterface ui;
+        const CommandLine command =
+            parseCommandLine(QStringList{"quarrymark-import"} + arguments + QStringList{"a.csv"});
+        if (command.action == CommandLine::Action::BadUsage) {
+            QCOMPARE(command.error, error);
+            return;
+        }
+        const CommandOptions outcome = readOptions(command, store, ui);
+        QCOMPARE(outcome.usageError, error);
+        if (!error.isEmpty())
+            return;
+        QCOMPARE(QStringList({duplicatePolicyName(outcome.options.onDuplicate), optionsLine(command, outcome)}),
+                 QStringList({policy, line}));
+        QCOMPARE(ui.shown.size(), 0);
+    }
+
     // A stored layout value the option does not take is reported once, as the window's load reports it, and
     // the run goes on with the option's default.
     void badStoredLayoutValueIsReportedOnce()

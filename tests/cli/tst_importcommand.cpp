@@ -206,6 +206,23 @@ private slots:
         QTest::newRow("table named after its file")
             << QStringList() << QByteArray("a,b\n1,x\n") << QStringList{"--comma", "--create", "Orders_[file]"} << 0
             << QStringList{"data.csv: 1 row stored in the new table Orders_data (t s)\n"} << "Orders_data" << 1;
+        // Duplicates left out as asked lose nothing the person wanted: the run still ends well.
+        const QStringList keyed{"CREATE TABLE `T` (a INT PRIMARY KEY, b TEXT)", "INSERT INTO `T` VALUES (1, 'old')"};
+        QTest::newRow("duplicates left out")
+            << keyed << QByteArray("1,x\n2,y\n1,z\n") << append + QStringList{"--on-duplicate", "skip"} << 0
+            << QStringList{"options: --comma --append T --no-quoted --no-skip-first-line --on-duplicate skip;",
+                           "data.csv: 1 row appended to T, left out as duplicates: 2 (t s); duplicates in "
+                           "RUN/1-data.csv.duplicates.txt\n",
+                           "\nDone.\n"}
+            << "T" << 2;
+        QTest::newRow("duplicates replaced")
+            << keyed << QByteArray("1,x\n2,y\n") << append + QStringList{"--on-duplicate", "replace"} << 0
+            << QStringList{"data.csv: 2 rows appended to T, replaced duplicates: 1 (t s)\n"} << "T" << 2;
+        QTest::newRow("duplicates reported")
+            << keyed << QByteArray("1,x\n2,y\n") << append + QStringList{"--on-duplicate", "report"} << 1
+            << QStringList{"data.csv:1: Duplicate entry '1' for key 'PRIMARY' " + kRunLocation.arg(430),
+                           "data.csv: 1 row appended to T, 1 line refused (t s)"}
+            << "T" << 2;
         QTest::newRow("report not written")
             << QStringList() << QByteArray("a,b\n1,x\n") << create + QStringList{"--report", "/nonexistent/r.json"} << 1
             << QStringList{"quarrymark-import: could not write the run report to /nonexistent/r.json: "} << "T1" << 1;

@@ -89,11 +89,16 @@ private:
 
 // Appends lines k1 to k8 to held(k PRIMARY KEY, v) while another session holds k5 in an open transaction,
 // and kills the import's connection once its statement has waited a second (a statement starting with
-// killText, when given). Says whether the connection was killed.
-bool appendWhileKeyIsHeld(Fixture& f, const SendTuning& tuning, const QString& killText = QString())
+// killText, when given). Says whether the connection was killed. With a policy for duplicates, the table
+// holds k2 already.
+bool appendWhileKeyIsHeld(Fixture& f, const SendTuning& tuning, const QString& killText = QString(),
+                          DuplicatePolicy onDuplicate = DuplicatePolicy::Report)
 {
     f.database.connection().execute(
         QStringLiteral("CREATE TABLE held(k VARCHAR(10) PRIMARY KEY, v TEXT) ENGINE=InnoDB"));
+    if (onDuplicate != DuplicatePolicy::Report)
+        f.database.connection().execute(QStringLiteral("INSERT INTO held VALUES('k2', 'before')"));
+    f.context.importOptions.onDuplicate = onDuplicate;
     f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
     f.context.importOptions.createNewTable = false;
     f.context.tables = {QStringLiteral("held")};
@@ -210,26 +215,36 @@ private slots:
 
     // The connection killed while the import waits on a lock another session holds: the one report says
     // which lines are stored, which are in doubt and which are not stored, and the table holds exactly that.
+    // With duplicates skipped, a duplicate left out before the connection went counts among the lines dealt with.
     void lostConnectionSaysWhatIsStored_data()
     {
         QTest::addColumn<bool>("batched");
+        QTest::addColumn<DuplicatePolicy>("onDuplicate");
         QTest::addColumn<qint64>("storedThrough");
         QTest::addColumn<qint64>("inDoubt");
         QTest::addColumn<qint64>("notStoredFrom");
-        QTest::newRow("batched") << true << qint64(0) << qint64(0) << qint64(1);
+        QTest::addColumn<qint64>("leftOut");
+        QTest::newRow("batched") << true << DuplicatePolicy::Report << qint64(0) << qint64(0) << qint64(1) << qint64(0);
         // Each statement commits itself: the one waiting when the connection went may or may not have run.
-        QTest::newRow("line by line") << false << qint64(4) << qint64(5) << qint64(6);
+        QTest::newRow("line by line") << false << DuplicatePolicy::Report << qint64(4) << qint64(5) << qint64(6)
+                                      << qint64(0);
+        QTest::newRow("batched, duplicates skipped")
+            << true << DuplicatePolicy::Skip << qint64(0) << qint64(0) << qint64(1) << qint64(0);
+        QTest::newRow("line by line, duplicates skipped")
+            << false << DuplicatePolicy::Skip << qint64(4) << qint64(5) << qint64(6) << qint64(1);
     }
 
     void lostConnectionSaysWhatIsStored()
     {
         QFETCH(bool, batched);
+        QFETCH(DuplicatePolicy, onDuplicate);
         QFETCH(qint64, storedThrough);
         QFETCH(qint64, inDoubt);
         QFETCH(qint64, notStoredFrom);
+        QFETCH(qint64, leftOut);
         const GlobalSetting lockWait(QStringLiteral("innodb_lock_wait_timeout"), QStringLiteral("60"));
         Fixture f;
-        QVERIFY(appendWhileKeyIsHeld(f, batched ? SendTuning{} : lineByLine()));
+        QVERIFY(appendWhileKeyIsHeld(f, batched ? SendTuning{} : lineByLine(), QString(), onDuplicate));
 
         QCOMPARE(labelsOf(f.ui.shown), QList<int>({430, 0}));
         const FailureRecord& record = f.ui.records.at(0);
@@ -241,7 +256,10 @@ private slots:
         QCOMPARE(record.lostConnection->notStoredFrom, notStoredFrom);
         QVERIFY2(record.detailText().contains(QStringLiteral("Not stored: line %1").arg(notStoredFrom)),
                  qPrintable(record.detailText()));
-        QCOMPARE(count(f, QStringLiteral("held")), QString::number(storedThrough));
+        // The table holds the lines stored through there (k2 among them, held before or stored).
+        QCOMPARE(count(f, QStringLiteral("held")),
+                 QString::number(storedThrough + (onDuplicate != DuplicatePolicy::Report && storedThrough < 2)));
+        QCOMPARE(f.ui.reports.at(0).files.at(0).leftOutAsDuplicates, leftOut);
     }
 
     // Where the server takes no local data the rows go bound to one prepared INSERT; the connection killed

@@ -68,6 +68,7 @@ void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInt
     guard.step(afterRestore + 2, [&] { window.setCaption(QLatin1String(kProductName)); });
     guard.step(afterRestore + 4, [&] { window.setUpFileListColumn(); });
     options.restoreLayout(guard, ImportOptionsModel::kFirstLayoutRestoreLabel);
+    options.restoreAppendOptions(guard, ImportOptionsModel::kFirstAppendRestoreLabel);
 }
 
 void startImportingClicked(ImportRunContext& context, UserInterface& ui, bool& importRunning)

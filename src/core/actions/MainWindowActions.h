@@ -50,7 +50,7 @@ public:
 //
 // | Control                               | Handler                     | Location                  | Labels    |
 // |---------------------------------------|-----------------------------|---------------------------|-----------|
-// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-152   |
+// | the window's load (once)              | loadMainWindow              | Form2.Form_Load           | 100-154   |
 // | PushButton1 "Start Importing"         | startImportingClicked       | Form2.PushButton1_Click   | RunImport |
 // | PushButton2 "Move Up"                 | moveUpClicked               | Form2.PushButton2_Click   | 100-118   |
 // | PushButton7 "Move Down"               | moveDownClicked             | Form2.PushButton7_Click   | 100-118   |
@@ -72,7 +72,7 @@ public:
 // The window's load: plain colours (100), icon (102), the options restored through their own handlers
 // (104-122, then the added check boxes QuotedFields and DetectTypes at 124 and 126), then the hand pointer
 // (128), the caption (130) and the file list's column (132), then the text layout's options and "Find each
-// file's layout" (134-152).
+// file's layout" (134-152), then the append options added after them: OnDuplicate (154).
 void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInterface& ui,
                     const QString& programFolder);
 

@@ -23,6 +23,20 @@ void FileOutcomes::lineStored(qint64 lineNumber, StoredBy by)
     m_file.lastStoredLine = std::max(m_file.lastStoredLine, lineNumber);
 }
 
+void FileOutcomes::lineLeftOutAsDuplicate(const PendingLine& line)
+{
+    ++m_file.leftOutAsDuplicates;
+    ++m_run.leftOutAsDuplicates;
+    m_run.log.duplicateLine(m_file, m_format, line.raw);
+}
+
+void FileOutcomes::lineReplacedDuplicate(qint64 lineNumber)
+{
+    ++m_file.replacedDuplicates;
+    ++m_run.replacedDuplicates;
+    lineStored(lineNumber, StoredBy::Insert);
+}
+
 void FileOutcomes::lineRefused(const PendingLine& line, FailureRecord record)
 {
     ++m_file.linesRefused;

@@ -21,6 +21,8 @@ struct RunTally
     StepGuard& guard;
     qint64 rowsStored = 0;
     qint64 linesRefused = 0;
+    qint64 leftOutAsDuplicates = 0;
+    qint64 replacedDuplicates = 0;
     bool hideRefusals = false;
 };
 
@@ -37,6 +39,9 @@ public:
 
     void lineStored(qint64 lineNumber, StoredBy by) override;
     void lineRefused(const PendingLine& line, FailureRecord record) override;
+    // A duplicate left out goes beside the refused lines, to the file's duplicates file.
+    void lineLeftOutAsDuplicate(const PendingLine& line) override;
+    void lineReplacedDuplicate(qint64 lineNumber) override;
     void sendFailed(FailureRecord record) override;
     bool stopRequested() const override;
 

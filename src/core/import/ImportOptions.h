@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnDuplicate.h"
 #include "TextLayout.h"
 #include "TextRules.h"
 
@@ -29,6 +30,8 @@ struct ImportOptions
     // Each file's layout is found from its start before it is read; the parts in givenParts stay as given.
     bool detectLayout = false;
     unsigned givenParts = 0; // LayoutPart bits the person gave
+    // Append mode: what becomes of a line whose key the table already holds (a new table has no key).
+    DuplicatePolicy onDuplicate = DuplicatePolicy::Report;
 
     // The character that may enclose fields: the layout's quote, else a double quote when quoted fields are
     // on, else none (a null QChar).

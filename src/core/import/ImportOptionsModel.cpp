@@ -96,6 +96,7 @@ ImportOptions ImportOptionsModel::options(int appendTable) const
     result.layout = m_layout;
     result.layout.repairNames = m_layout.repairNames || m_detectLayout;
     result.detectLayout = m_detectLayout;
+    result.onDuplicate = m_onDuplicate;
     return result;
 }
 
@@ -291,6 +292,37 @@ void ImportOptionsModel::restoreLayout(StepGuard& guard, int firstLabel)
         guard.step(label, step.run);
         label += 2;
     }
+}
+
+QList<RestoreStep> ImportOptionsModel::appendRestoreSteps()
+{
+    return {{SettingKey::OnDuplicate, [this] {
+                 const QString text = m_store.readText(SettingKey::OnDuplicate);
+                 const std::optional<DuplicatePolicy> policy = readDuplicatePolicy(text);
+                 if (!policy)
+                     throw Failure(
+                         QStringLiteral("Invalid property value: the setting OnDuplicate holds \"%1\".").arg(text));
+                 if (*policy != m_onDuplicate)
+                     chooseOnDuplicate(*policy);
+             }}};
+}
+
+void ImportOptionsModel::restoreAppendOptions(StepGuard& guard, int firstLabel)
+{
+    int label = firstLabel;
+    for (const RestoreStep& step : appendRestoreSteps()) {
+        guard.step(label, step.run);
+        label += 2;
+    }
+}
+
+void ImportOptionsModel::chooseOnDuplicate(DuplicatePolicy policy)
+{
+    if (policy == m_onDuplicate)
+        return;
+    m_onDuplicate = policy;
+    emit onDuplicateChanged(policy);
+    write(SettingKey::OnDuplicate, duplicatePolicyName(policy));
 }
 
 void ImportOptionsModel::restoreCheckBox(SettingKey key, bool current, void (ImportOptionsModel::*click)(bool))

@@ -77,6 +77,8 @@ public:
     // The layout options are restored after the rest of the load (the file list's column, 132), so that every
     // earlier step keeps its label.
     static constexpr int kFirstLayoutRestoreLabel = 134;
+    // The append options added after them (OnDuplicate) follow the layout's.
+    static constexpr int kFirstAppendRestoreLabel = 154;
 
     // Starts in the state of a freshly created window: Option5, Option1 and Option3 selected; Frame4, Check2,
     // Label2 and List1 disabled. Nothing is read or written until restore or a change.
@@ -96,6 +98,7 @@ public:
     // The layout as the dialog shows it (repairNames as ticked, whether or not detection forces it on).
     const TextLayout& layout() const { return m_layout; }
     bool detectLayout() const { return m_detectLayout; }
+    DuplicatePolicy onDuplicate() const { return m_onDuplicate; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
 
@@ -109,6 +112,8 @@ public:
     void clickQuotedFields(bool ticked);
     void clickDetectTypes(bool ticked);
     void clickDetectLayout(bool ticked);
+    // A choice in the OnDuplicate box: writes the policy's word. The policy already chosen is no change.
+    void chooseOnDuplicate(quarrymark::DuplicatePolicy policy);
     // A change of any of the layout's controls: writes the key of every part that differs (SkipLines,
     // HeaderLines, FooterLines, QuoteChar, EscapeChar, LineEnd, Encoding, NullText, RepairNames, in that order).
     // The layout the model holds already is no change and writes nothing.
@@ -133,6 +138,10 @@ public:
     // take is reported and the option keeps its default.
     QList<RestoreStep> layoutRestoreSteps();
     void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
+    // The append options' restore, after the layout's: OnDuplicate. A stored word that names no policy is
+    // reported and the policy stays as it was.
+    QList<RestoreStep> appendRestoreSteps();
+    void restoreAppendOptions(StepGuard& guard, int firstLabel = kFirstAppendRestoreLabel);
 
 signals:
     void optionSelectionChanged(int option, bool selected);
@@ -142,6 +151,7 @@ signals:
     void quotedFieldsChanged(bool ticked);
     void detectTypesChanged(bool ticked);
     void detectLayoutChanged(bool ticked);
+    void onDuplicateChanged(quarrymark::DuplicatePolicy policy);
     // Once per change of the layout, after its keys are written.
     void layoutChanged(const quarrymark::TextLayout& layout);
     // The mode's own rules (createModeEnabling, appendModeEnabling) ...
@@ -169,6 +179,7 @@ private:
     bool m_detectTypes = false;
     TextLayout m_layout;
     bool m_detectLayout = false;
+    DuplicatePolicy m_onDuplicate = DuplicatePolicy::Report;
     QList<ControlEnabling> m_enabled;
 };
 

@@ -213,8 +213,10 @@ private:
     void describeHeader(ImportFileReader& reader, TableRequest& request);
     ColumnTypesRead readColumnTypes(ImportFileReader& reader, int valueCount, int firstDataLine,
                                     const NullMarker& nullMarker);
+    // onDuplicate: what becomes of a line whose key an appended table already holds.
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                         bool tableMadeHere, const NullMarker& nullMarker, Connection& connection, FileReport& file);
+                         bool tableMadeHere, DuplicatePolicy onDuplicate, const NullMarker& nullMarker,
+                         Connection& connection, FileReport& file);
     // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
     bool stopping() const { return m_tally.stopping(); }
     void showProgress(RunProgress::Phase phase = RunProgress::Phase::Importing, bool now = false);
@@ -325,6 +327,8 @@ void ImportRun::showProgress(RunProgress::Phase phase, bool now)
     progress.queueBytesRead = std::min(progress.queueBytes, m_queueBytesDone + progress.fileBytesRead);
     progress.rowsStored = m_tally.rowsStored;
     progress.linesRefused = m_tally.linesRefused;
+    progress.leftOutAsDuplicates = m_tally.leftOutAsDuplicates;
+    progress.replacedDuplicates = m_tally.replacedDuplicates;
     const double seconds = double(m_clock.elapsed()) / 1000;
     if (seconds > 0)
         progress.rowsPerSecond = double(m_tally.rowsStored) / seconds;
@@ -455,14 +459,14 @@ void ImportRun::importFile(FileReport& file)
     // A file of one line is all header, unless a new table's file has none.
     if (table.sendDataLines && (reader.hasLineFeed() || (request.options.createNewTable && table.firstDataLine == 0)))
         insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options),
-                        request.options.createNewTable, nullMarker, connection, file);
+                        request.options.createNewTable, request.options.onDuplicate, nullMarker, connection, file);
     // Every line left out for want of a second field: "Imported" with no row needs a word of why.
     if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && file.linesRefused == 0 &&
-        file.linesSkipped > 0 && request.firstLineFieldCount < 2)
+        file.leftOutAsDuplicates == 0 && file.linesSkipped > 0 && request.firstLineFieldCount < 2)
         file.hint = noTwoFieldsHint(request.path, request.options, m_separator);
     // Read at line feeds, a file of CR-ended lines is one line: it sends nothing, and says why.
-    if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && reader.facts().carriageReturnsAlone &&
-        reader.facts().lineEnd == LineEndChoice::Lf)
+    if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && file.leftOutAsDuplicates == 0 &&
+        reader.facts().carriageReturnsAlone && reader.facts().lineEnd == LineEndChoice::Lf)
         file.hint = kCarriageReturnsAloneHint;
     if (table.listTableName)
         m_context.addTableAtTop(table.tableName);
@@ -511,15 +515,27 @@ ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCo
 }
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
-                                bool tableMadeHere, const NullMarker& nullMarker, Connection& connection,
-                                FileReport& file)
+                                bool tableMadeHere, DuplicatePolicy onDuplicate, const NullMarker& nullMarker,
+                                Connection& connection, FileReport& file)
 {
-    const RowTravel travel =
-        chooseRowTravel(connection, {table.tableName, valueCount, m_separator, tableMadeHere}, m_tuning, m_bulkCarrier);
-    const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator,
-                                         nullMarker);
+    // A table made in this run has no key a line could repeat.
+    if (tableMadeHere)
+        onDuplicate = DuplicatePolicy::Report;
+    InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator, nullMarker);
+    if (onDuplicate != DuplicatePolicy::Report) {
+        // Every statement says what a duplicate does; without the table's columns no line could say it.
+        QByteArray end;
+        if (!m_guard.step(label, [&] { end = askDuplicateStatementEnd(connection, table.tableName, onDuplicate, {}); }))
+            return;
+        builder.setStatementEnd(std::move(end));
+        file.onDuplicate = duplicatePolicyName(onDuplicate);
+    }
+    const RowTravel travel = chooseRowTravel(
+        connection, {table.tableName, valueCount, m_separator, tableMadeHere, onDuplicate != DuplicatePolicy::Report},
+        m_tuning, m_bulkCarrier);
     FileOutcomes outcomes(m_tally, label, file, reader.refusedLinesFormat());
-    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning);
+    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning,
+                        onDuplicate);
     std::optional<BulkLoader> loader;
     if (travel.bulkLoad)
         loader.emplace(connection, outcomes, sender, builder, *travel.bulkLoad);

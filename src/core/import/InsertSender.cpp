@@ -52,7 +52,7 @@ QString lineStart(const QByteArray& text)
 // batch's transaction began but not committed, and the tries of each line and of the batch's COMMIT.
 struct InsertSender::SinglyProgress
 {
-    explicit SinglyProgress(std::size_t count) : pending(allOf(count)), retries(count, 0) {}
+    explicit SinglyProgress(std::size_t count) : pending(allOf(count)), retries(count, 0), affected(count, 1) {}
 
     // The first line not yet known to be stored.
     std::size_t firstUnsettled() const { return uncommitted.empty() ? pending.front() : uncommitted.front(); }
@@ -82,16 +82,23 @@ struct InsertSender::SinglyProgress
     Indexes pending;
     Indexes uncommitted;
     std::vector<int> retries;
+    // The rows each line's statement changed when it last went in (a line sent again overwrites its figure,
+    // so that an undone try is never counted).
+    std::vector<quint64> affected;
     int commitRetries = 0;
 };
 
 InsertSender::InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
-                           qsizetype maxAllowedPacket, const SendTuning& tuning)
+                           qsizetype maxAllowedPacket, const SendTuning& tuning, DuplicatePolicy onDuplicate)
     : m_connection(connection), m_outcomes(outcomes), m_transaction(connection, tuning.transactional),
       m_filePath(std::move(filePath)), m_prefix(std::move(insertPrefix)), m_maxAllowedPacket(maxAllowedPacket),
-      m_maxStatementBytes(longestStatement(maxAllowedPacket)), m_tuning(tuning)
+      m_maxStatementBytes(longestStatement(maxAllowedPacket)), m_tuning(tuning), m_onDuplicate(onDuplicate)
 {
     m_tuning.maxBatchBytes = std::min(m_tuning.maxBatchBytes, m_maxStatementBytes);
+    // A multi-row statement tells only the rows all its lines changed together, and its text would lose the
+    // statements' ends.
+    if (m_onDuplicate != DuplicatePolicy::Report)
+        m_tuning.multiRow = false;
 }
 
 FailureRecord InsertSender::lineRecord(const PendingLine& line, const QString& description,
@@ -148,8 +155,7 @@ void InsertSender::sendAlone(PendingLine line)
     m_connection.sendStatements(line.statement);
     const StatementsOutcome outcome = m_connection.readStatementsOutcome();
     if (!outcome.refused) {
-        m_outcomes.lineStored(line.number, StoredBy::Insert);
-        m_storedThrough = line.number;
+        settled(line, outcome.affectedRows);
     } else if (outcome.connectionLost) {
         // A statement that commits itself may have been stored before the answer was lost.
         endFile(outcome, line.number, line.number, FileEnd::InDoubt);
@@ -275,13 +281,14 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
                     return;
                 continue;
             }
+            noteRan(progress, outcome, progress.pending.size());
             progress.allWentIn();
         }
         if (progress.uncommitted.empty())
             return;
         const Commit committed = commit(batch, progress.uncommitted, progress.commitRetries);
         if (committed == Commit::Stored)
-            stored(batch, progress.uncommitted);
+            stored(batch, progress.uncommitted, &progress.affected);
         if (committed != Commit::SendAgain)
             return;
         progress.sendUncommittedAgain();
@@ -291,7 +298,9 @@ void InsertSender::sendSingly(const Batch& batch, bool alreadySent)
 bool InsertSender::settleRefusal(const Batch& batch, SinglyProgress& progress, const StatementsOutcome& outcome)
 {
     // The server ran the statements before the refused one and stopped there.
-    const std::size_t refused = progress.takeRefused(std::min(std::size_t(outcome.succeeded), progress.pending.size()));
+    const std::size_t ran = std::min(std::size_t(outcome.succeeded), progress.pending.size());
+    noteRan(progress, outcome, ran);
+    const std::size_t refused = progress.takeRefused(ran);
     if (isRetried(outcome) && ++progress.retries[refused] <= kConflictRetries) {
         // Not the line's fault: the transaction is undone for certain, and it goes again with the lines the
         // transaction held.
@@ -302,9 +311,9 @@ bool InsertSender::settleRefusal(const Batch& batch, SinglyProgress& progress, c
         if (!waitBeforeRetry(progress.retries[refused]))
             return false;
     } else if (serverRefusesWrites(outcome)) {
-        endRefusedWrites(batch, progress.uncommitted, refused, outcome);
+        endRefusedWrites(batch, progress, refused, outcome);
         return false;
-    } else if (!reportRefusal(batch.lines[refused], outcome)) {
+    } else if (!reportRefusal(batch.lines[refused], outcome, progress.affected[refused])) {
         progress.uncommitted.push_back(refused);
     }
     if (m_ended)
@@ -313,6 +322,13 @@ bool InsertSender::settleRefusal(const Batch& batch, SinglyProgress& progress, c
     if (!progress.uncommitted.empty() && transactionUndone())
         progress.sendUncommittedAgain();
     return !m_ended;
+}
+
+void InsertSender::noteRan(SinglyProgress& progress, const StatementsOutcome& outcome, std::size_t ran)
+{
+    const std::size_t known = std::min(ran, outcome.affectedEach.size());
+    for (std::size_t i = 0; i < known; ++i)
+        progress.affected[progress.pending[i]] = outcome.affectedEach[i];
 }
 
 bool InsertSender::rollBack(const Batch& batch, std::size_t firstUncommitted)
@@ -341,9 +357,10 @@ bool InsertSender::waitBeforeRetry(int attempt)
     return false;
 }
 
-void InsertSender::endRefusedWrites(const Batch& batch, const Indexes& uncommitted, std::size_t refused,
+void InsertSender::endRefusedWrites(const Batch& batch, const SinglyProgress& progress, std::size_t refused,
                                     const StatementsOutcome& outcome)
 {
+    const Indexes& uncommitted = progress.uncommitted;
     std::size_t firstNotStored = refused;
     if (!uncommitted.empty()) {
         // Sent alone, the lines before the refused one would have stayed, if the server took them.
@@ -356,7 +373,7 @@ void InsertSender::endRefusedWrites(const Batch& batch, const Indexes& uncommitt
         }
         // Rows of a table without transactions are stored the moment their statement runs.
         if (!committed.refused || !m_tuning.transactional) {
-            stored(batch, uncommitted);
+            stored(batch, uncommitted, &progress.affected);
         } else {
             if (!rollBack(batch, first))
                 return;
@@ -397,7 +414,7 @@ InsertSender::Commit InsertSender::commit(const Batch& batch, const Indexes& unc
     return Commit::Failed;
 }
 
-bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcome& outcome)
+bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcome& outcome, quint64& affectedAlone)
 {
     if (outcome.errorCode != servererror::kParseError) {
         m_outcomes.lineRefused(line, lineRecord(line, outcome.error, outcome.errorCode));
@@ -407,8 +424,10 @@ bool InsertSender::reportRefusal(const PendingLine& line, const StatementsOutcom
     // statement alone gets the message it gets when sent alone.
     m_connection.sendStatements(line.statement);
     const StatementsOutcome alone = m_connection.readStatementsOutcome();
-    if (!alone.refused)
+    if (!alone.refused) {
+        affectedAlone = alone.affectedRows;
         return false;
+    }
     if (alone.connectionLost) {
         endFile(alone, line.number, line.number, FileEnd::ConnectionLost);
         return true;
@@ -426,14 +445,29 @@ bool InsertSender::transactionUndone()
     return answer.undone;
 }
 
-void InsertSender::stored(const Batch& batch, const Indexes& lines)
+void InsertSender::stored(const Batch& batch, const Indexes& lines, const std::vector<quint64>* affected)
 {
     Indexes ordered = lines;
     std::sort(ordered.begin(), ordered.end());
-    for (const std::size_t i : ordered) {
-        m_outcomes.lineStored(batch.lines[i].number, StoredBy::Insert);
-        m_storedThrough = std::max(m_storedThrough, batch.lines[i].number);
+    for (const std::size_t i : ordered)
+        settled(batch.lines[i], affected ? (*affected)[i] : 1);
+}
+
+void InsertSender::settled(const PendingLine& line, quint64 affectedRows)
+{
+    switch (duplicateEffect(m_onDuplicate, affectedRows)) {
+    case DuplicateEffect::Stored:
+        m_outcomes.lineStored(line.number, StoredBy::Insert);
+        break;
+    case DuplicateEffect::LeftOut:
+        m_outcomes.lineLeftOutAsDuplicate(line);
+        break;
+    case DuplicateEffect::Replaced:
+        m_outcomes.lineReplacedDuplicate(line.number);
+        break;
     }
+    // A line left out is settled as surely as a stored one: a lost connection's report counts it as done.
+    m_storedThrough = std::max(m_storedThrough, line.number);
 }
 
 QByteArray InsertSender::singleStatementsText(const Batch& batch, const Indexes& lines) const

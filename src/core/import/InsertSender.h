@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnDuplicate.h"
 #include "Transaction.h"
 #include "platform/ErrorReport.h"
 
@@ -52,6 +53,11 @@ public:
     virtual ~SendOutcomes() = default;
 
     virtual void lineStored(qint64 lineNumber, StoredBy by) = 0;
+    // With a policy for duplicates, once the line's transaction is committed: the table already held its key,
+    // and the line was left out (the row stayed as it was), or its row was replaced by the line (it is stored
+    // too: lineStored is not called for it).
+    virtual void lineLeftOutAsDuplicate(const PendingLine& line) = 0;
+    virtual void lineReplacedDuplicate(qint64 lineNumber) = 0;
     // The record carries the server's words and the line; its location and label are the run's to give.
     virtual void lineRefused(const PendingLine& line, FailureRecord record) = 0;
     // A failure that is not one line's (a refused COMMIT), or the end of the file's sending: the connection
@@ -73,9 +79,12 @@ class InsertSender
 public:
     // insertPrefix: the text every statement starts with ("INSERT INTO `name` VALUES"); maxAllowedPacket: the
     // server's packet limit. The tuning says whether the table takes several lines in one statement with the
-    // same outcome (multiRow: a transactional engine, no trigger, a strict SQL mode).
+    // same outcome (multiRow: a transactional engine, no trigger, a strict SQL mode). With a policy for
+    // duplicates, each statement ends in ON DUPLICATE KEY UPDATE and the tuning sends single-row statements:
+    // the rows each one changed tell the line's fate.
     InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
-                 qsizetype maxAllowedPacket, const SendTuning& tuning);
+                 qsizetype maxAllowedPacket, const SendTuning& tuning,
+                 DuplicatePolicy onDuplicate = DuplicatePolicy::Report);
 
     void add(PendingLine line);
     // Sends what is left and waits for it.
@@ -124,10 +133,13 @@ private:
     void sendSingly(const Batch& batch, bool alreadySent);
     // Deals with the refusal of one of the lines sent singly; false when the batch ends there.
     bool settleRefusal(const Batch& batch, SinglyProgress& progress, const StatementsOutcome& outcome);
+    // Keeps the rows changed by each of the first `ran` pending lines, which went in.
+    static void noteRan(SinglyProgress& progress, const StatementsOutcome& outcome, std::size_t ran);
     // Commits what went in; attempts counts the batch's tries.
     Commit commit(const Batch& batch, const Indexes& uncommitted, int& attempts);
-    // Reports a refused line; false when the line, sent again alone, went in after all.
-    bool reportRefusal(const PendingLine& line, const StatementsOutcome& outcome);
+    // Reports a refused line; false when the line, sent again alone, went in after all (the rows it changed
+    // then in affectedAlone).
+    bool reportRefusal(const PendingLine& line, const StatementsOutcome& outcome, quint64& affectedAlone);
     // Whether the server undid the whole transaction, taking the uncommitted lines with it.
     bool transactionUndone();
     // Undoes the batch's open transaction; false when even that failed (the connection went, or the server
@@ -137,9 +149,12 @@ private:
     bool waitBeforeRetry(int attempt);
     // The server refused every write, at the line `refused` of the batch: the lines before it that went in
     // are committed if the server lets them be, and the file ends with one report.
-    void endRefusedWrites(const Batch& batch, const Indexes& uncommitted, std::size_t refused,
+    void endRefusedWrites(const Batch& batch, const SinglyProgress& progress, std::size_t refused,
                           const StatementsOutcome& outcome);
-    void stored(const Batch& batch, const Indexes& lines);
+    // The lines are committed: each is told as stored or, by the rows its statement changed (when known),
+    // as a duplicate left out or replaced.
+    void stored(const Batch& batch, const Indexes& lines, const std::vector<quint64>* affected = nullptr);
+    void settled(const PendingLine& line, quint64 affectedRows);
     QByteArray singleStatementsText(const Batch& batch, const Indexes& lines) const;
     QByteArray multiRowText(const Batch& batch) const;
     FailureRecord lineRecord(const PendingLine& line, const QString& description, unsigned int errorCode) const;
@@ -153,6 +168,7 @@ private:
     qsizetype m_maxAllowedPacket;
     qsizetype m_maxStatementBytes;
     SendTuning m_tuning;
+    DuplicatePolicy m_onDuplicate;
     Batch m_building;
     Batch m_inFlight;
     bool m_hasInFlight = false;

@@ -64,8 +64,8 @@ SendTuning tuningFor(Connection& connection, const RowDestination& destination, 
     // Into a table with an auto-increment column every line goes as a statement of its own (still many to a
     // text, in the batch's transaction): the server undoes a refused one alone, and its counter moves exactly
     // as it does line by line.
-    tuning.multiRow =
-        tuning.multiRow && destination.valueCount > 0 && traits.takesMultiRowInserts && !traits.autoIncrement;
+    tuning.multiRow = tuning.multiRow && destination.valueCount > 0 && traits.takesMultiRowInserts &&
+                      !traits.autoIncrement && !destination.singleRowStatements;
     tuning.transactional = traits.transactional;
     // Bulk loading is proven per chunk and undone when the proof fails, which needs transactions. A table
     // this run made has no key, trigger or default that could see the difference. An existing table may have
@@ -75,7 +75,8 @@ SendTuning tuningFor(Connection& connection, const RowDestination& destination, 
     // the table's name: such a name goes elsewhere, the INSERT way.
     tuning.bulkLoad = runTuning.bulkLoad && carrier != BulkCarrier::None && traits.transactional &&
                       (destination.madeHere || traits.takesMultiRowInserts) && !traits.autoIncrement &&
-                      destination.valueCount > 0 && !destination.tableName.contains(u'"');
+                      destination.valueCount > 0 && !destination.tableName.contains(u'"') &&
+                      !destination.singleRowStatements;
     return tuning;
 }
 

@@ -20,6 +20,9 @@ struct RowDestination
     QString separator;
     // Made by this run: no key, trigger or default of its own can see how its rows arrive.
     bool madeHere = false;
+    // Each line's statement says what a duplicate key does, and the rows it changed tell what it did: only a
+    // single-row statement tells that of one line.
+    bool singleRowStatements = false;
 };
 
 // How one file's rows travel: the tuning its table allows, the server's packet limit and, where rows may go by

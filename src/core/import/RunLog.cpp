@@ -209,6 +209,15 @@ QJsonObject fileJson(const FileReport& file)
             footer.append(QJsonObject{{QStringLiteral("line"), line.line}, {QStringLiteral("text"), line.text}});
         object.insert(QStringLiteral("footer_lines_left_out"), footer);
     }
+    // Only a file appended under a policy for duplicates says so: a run without one writes the report it
+    // always did.
+    if (!file.onDuplicate.isEmpty()) {
+        object.insert(QStringLiteral("on_duplicate"), file.onDuplicate);
+        object.insert(QStringLiteral("left_out_as_duplicates"), file.leftOutAsDuplicates);
+        object.insert(QStringLiteral("replaced_duplicates"), file.replacedDuplicates);
+        object.insert(QStringLiteral("duplicates_file"), textOrNull(file.duplicatesFile));
+        object.insert(QStringLiteral("duplicates_error"), textOrNull(file.duplicatesError));
+    }
     // Only a file whose names were repaired says so: a run that repairs nothing writes the report it always did.
     if (!file.nameRepairs.isEmpty()) {
         QJsonArray repairs;
@@ -266,6 +275,7 @@ RunLog::RunLog(QString runsFolder, const QDateTime& started) : m_runsFolder(std:
 RunLog::~RunLog()
 {
     closeRefusedFiles();
+    closeDuplicatesFile();
 }
 
 QString RunLog::defaultRunsFolder()
@@ -393,8 +403,70 @@ void RunLog::refusedLine(FileReport& file, const RefusedLinesFormat& format, QBy
         writePending();
 }
 
+void RunLog::duplicateLine(FileReport& file, const RefusedLinesFormat& format, QByteArrayView raw)
+{
+    if (!file.duplicatesError.isEmpty() || !openDuplicatesFile(file, format))
+        return;
+    m_pendingDuplicates += raw;
+    m_pendingDuplicates += format.lineEnd;
+    if (m_pendingDuplicates.size() >= kRefusedBufferBytes)
+        writePendingDuplicates();
+}
+
+bool RunLog::openDuplicatesFile(FileReport& file, const RefusedLinesFormat& format)
+{
+    if (m_duplicatesFile == &file)
+        return true;
+    closeDuplicatesFile();
+    QString reason;
+    if (!ensureFolder(reason)) {
+        file.duplicatesError = reason;
+        return false;
+    }
+    const QString fileName = withoutCompressionExtension(QFileInfo(file.path).fileName());
+    file.duplicatesFile =
+        refusedFileName(file.number, fileName, QStringLiteral(".duplicates.txt"), longestName(m_folder));
+    m_duplicatesFile = &file;
+    m_duplicates = std::make_unique<QFile>(QDir(m_folder).filePath(file.duplicatesFile));
+    if (!m_duplicates->open(kWriting, kOwnerOnly)) {
+        file.duplicatesError = reasonOf(*m_duplicates);
+        fail(QStringLiteral("Could not write %1: %2").arg(m_duplicates->fileName(), file.duplicatesError));
+        m_duplicates.reset();
+        return false;
+    }
+    m_pendingDuplicates = format.start;
+    return true;
+}
+
+bool RunLog::writePendingDuplicates()
+{
+    if (writeAll(*m_duplicates, m_pendingDuplicates)) {
+        m_pendingDuplicates.clear();
+        return true;
+    }
+    // As with the refused lines: a file short of lines is not left behind.
+    m_duplicatesFile->duplicatesError = reasonOf(*m_duplicates);
+    fail(QStringLiteral("Could not write %1: %2").arg(m_duplicates->fileName(), m_duplicatesFile->duplicatesError));
+    m_duplicates->close();
+    QFile::remove(m_duplicates->fileName());
+    m_duplicates.reset();
+    m_pendingDuplicates.clear();
+    return false;
+}
+
+void RunLog::closeDuplicatesFile()
+{
+    if (m_duplicatesFile && m_duplicates)
+        writePendingDuplicates();
+    m_pendingDuplicates.clear();
+    m_duplicates.reset();
+    m_duplicatesFile = nullptr;
+}
+
 void RunLog::finishFile(FileReport& file)
 {
+    if (m_duplicatesFile == &file)
+        closeDuplicatesFile();
     if (m_refusedFile == &file)
         closeRefusedFiles();
 }
@@ -402,6 +474,7 @@ void RunLog::finishFile(FileReport& file)
 void RunLog::writeReport(RunReport& report)
 {
     closeRefusedFiles();
+    closeDuplicatesFile();
     report.reportFile.clear();
     QString reason;
     if (ensureFolder(reason)) {

@@ -38,6 +38,10 @@ public:
     // Appends a refused line to its file's two files and names them in the file's report.
     void refusedLine(FileReport& file, const RefusedLinesFormat& format, QByteArrayView raw, qint64 lineNumber,
                      const QString& message);
+    // Appends a line left out as a duplicate to its file's "<n>-<file name>.duplicates.txt" (exactly as read, like
+    // the refused lines, and kept apart from them so that each file holds its lines in the file's order and the
+    // refused ones can be mended and appended without the duplicates) and names it in the file's report.
+    void duplicateLine(FileReport& file, const RefusedLinesFormat& format, QByteArrayView raw);
     // The file's refused lines are all written: its two files are closed (or, when they could not be written
     // whole, removed, and the file's report says why).
     void finishFile(FileReport& file);
@@ -57,6 +61,9 @@ private:
     // Writes the refused lines gathered so far; false when they could not be written.
     bool writePending();
     void closeRefusedFiles();
+    bool openDuplicatesFile(FileReport& file, const RefusedLinesFormat& format);
+    bool writePendingDuplicates();
+    void closeDuplicatesFile();
     void fail(const QString& what);
 
     QString m_runsFolder;
@@ -72,6 +79,10 @@ private:
     // What is still to be written to them.
     QByteArray m_pendingLines;
     QByteArray m_pendingLog;
+    // The same for the lines left out as duplicates of the file being written.
+    FileReport* m_duplicatesFile = nullptr;
+    std::unique_ptr<QFile> m_duplicates;
+    QByteArray m_pendingDuplicates;
 };
 
 // Writes the bytes as the file at `path`, whole or not at all: under a temporary name, renamed once complete

@@ -22,6 +22,11 @@ bool askInTransaction(Connection& connection)
     return connection.firstColumn(QLatin1String(kInTransactionQuery)).value(0) == u"1";
 }
 
+QString askServerVersion(Connection& connection)
+{
+    return connection.firstColumn(QLatin1String(kServerVersionQuery)).value(0);
+}
+
 void startManualCommits(Connection& connection)
 {
     connection.execute(QLatin1String(kManualCommits));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace quarrymark {
@@ -15,6 +16,8 @@ qsizetype askMaxAllowedPacket(Connection& connection);
 qsizetype longestStatement(qsizetype maxAllowedPacket);
 // Whether a transaction is open on the session (statements run since the last commit or rollback).
 bool askInTransaction(Connection& connection);
+// The server's version, as VERSION() gives it ("10.11.6-MariaDB", "8.0.36").
+QString askServerVersion(Connection& connection);
 // Leaves the end of every transaction to the import's COMMIT (autocommit off).
 void startManualCommits(Connection& connection);
 

@@ -258,17 +258,18 @@ QByteArray InsertStatementBuilder::statement(const FileLine& record) const
     const qsizetype valuesBytes = record.fieldsRead ? record.values.size() : record.text.size();
     text.reserve(valuesBytes >= kCountedFrom
                      ? statementSize(record)
-                     : m_prefix.size() + valuesBytes + 3 * qsizetype(std::max(m_valueCount, 0)) + 4);
+                     : m_prefix.size() + m_end.size() + valuesBytes + 3 * qsizetype(std::max(m_valueCount, 0)) + 4);
     text += m_prefix;
     appendRow(record, text);
+    text += m_end;
     text += ';';
     return text;
 }
 
 qsizetype InsertStatementBuilder::statementSize(const FileLine& record) const
 {
-    // The prefix, "(" or nothing without values, ")" and ";", a comma between values.
-    qsizetype size = m_prefix.size() + (m_valueCount > 0 ? m_valueCount - 1 : -1) + 3;
+    // The prefix, "(" or nothing without values, ")", the end and ";", a comma between values.
+    qsizetype size = m_prefix.size() + (m_valueCount > 0 ? m_valueCount - 1 : -1) + 3 + m_end.size();
     forEachSentValue(record, m_separator, m_valueCount, m_nullMarker, [&](int, const SentValue& value) {
         size += value.null ? 4 : quotedValueSize(value.text, m_mode, value.dropDoubleQuotes);
     });
@@ -316,6 +317,10 @@ QByteArray InsertStatementBuilder::takeStatement(FileLine& record) const
     if (m_valueCount <= 0)
         --to;
     *to++ = ')';
+    if (!m_end.isEmpty()) {
+        std::memcpy(to, m_end.constData(), size_t(m_end.size()));
+        to += m_end.size();
+    }
     *to++ = ';';
     Q_ASSERT(to == data + size);
     return text;
@@ -410,6 +415,54 @@ QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode)
     return QStringLiteral("SELECT CHARACTER_OCTET_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                           "DATABASE() AND TABLE_NAME = ") +
            quoteValue(tableName, mode) + QStringLiteral(" ORDER BY ORDINAL_POSITION");
+}
+
+QString buildWritableColumnsQuery(const QString& tableName, BackslashMode mode)
+{
+    return QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                          "TABLE_NAME = ") +
+           quoteValue(withoutDoubleQuotes(tableName), mode) +
+           QStringLiteral(" AND EXTRA NOT LIKE '%GENERATED%' AND EXTRA NOT LIKE '%PERSISTENT%' "
+                          "ORDER BY ORDINAL_POSITION");
+}
+
+DuplicateSyntax duplicateSyntaxOf(const QString& serverVersion)
+{
+    if (serverVersion.contains(u"MariaDB", Qt::CaseInsensitive))
+        return DuplicateSyntax::ValuesFunction;
+    // "8.0.36-0ubuntu0.22.04.1", "8.4.0", "9.1.0-commercial": the leading numbers decide.
+    const QStringList parts = serverVersion.section(u'-', 0, 0).split(u'.');
+    const auto part = [&](int i) { return i < parts.size() ? parts.at(i).toInt() : 0; };
+    const int version = part(0) * 10000 + part(1) * 100 + part(2);
+    return version >= 80019 ? DuplicateSyntax::RowAlias : DuplicateSyntax::ValuesFunction;
+}
+
+QByteArray buildOnDuplicateEnd(DuplicatePolicy policy, const QStringList& columns, DuplicateSyntax syntax,
+                               const QString& tableName)
+{
+    if (policy == DuplicatePolicy::Report || columns.isEmpty())
+        return {};
+    QString end;
+    if (policy == DuplicatePolicy::Skip) {
+        const QString column = quoteIdentifier(columns.constFirst());
+        end = QStringLiteral(" ON DUPLICATE KEY UPDATE ") + column + u'=' + column;
+        return end.toUtf8();
+    }
+    // The alias must not be the table's own name, which the statement already uses.
+    const QString alias = quoteIdentifier(withoutDoubleQuotes(tableName).compare(u"new", Qt::CaseInsensitive) == 0
+                                              ? QStringLiteral("new_row")
+                                              : QStringLiteral("new"));
+    if (syntax == DuplicateSyntax::RowAlias)
+        end = QStringLiteral(" AS ") + alias;
+    end += QStringLiteral(" ON DUPLICATE KEY UPDATE ");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString column = quoteIdentifier(columns.at(i));
+        if (i > 0)
+            end += u',';
+        end += column + u'=';
+        end += syntax == DuplicateSyntax::RowAlias ? alias + u'.' + column : QStringLiteral("VALUES(") + column + u')';
+    }
+    return end.toUtf8();
 }
 
 QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode)

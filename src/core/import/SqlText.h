@@ -4,6 +4,7 @@
 #include "FieldCutter.h"
 #include "FileLine.h"
 #include "NullMarker.h"
+#include "OnDuplicate.h"
 
 #include <QString>
 #include <QStringList>
@@ -95,7 +96,7 @@ public:
     // Appends the line's row to out.
     void appendRow(QByteArrayView line, QByteArray& out) const;
     void appendRow(const FileLine& record, QByteArray& out) const;
-    // The record's whole statement: the prefix, its row and ";".
+    // The record's whole statement: the prefix, its row, the statement's end and ";".
     QByteArray statement(const FileLine& record) const;
     // The same statement, made in the room of the record's values when the reader cut its fields (its values
     // are then spent): a long record's values and its statement are never held side by side.
@@ -103,11 +104,14 @@ public:
     // How many bytes statement(record) has, counted without making it.
     qsizetype statementSize(const FileLine& record) const;
     const NullMarker& nullMarker() const { return m_nullMarker; }
+    // What each statement carries between its row and ";" (buildOnDuplicateEnd); empty by default.
+    void setStatementEnd(QByteArray end) { m_end = std::move(end); }
 
 private:
     void appendValue(QByteArray& out, int position, const SentValue& value) const;
 
     QByteArray m_prefix;
+    QByteArray m_end;
     QByteArray m_separator;
     int m_valueCount;
     BackslashMode m_mode;
@@ -141,6 +145,28 @@ void appendBoundRow(BoundRows& rows, const SentValues& values);
 // The query whose one row per column, in the table's order, gives the most bytes a value of that column
 // holds (NULL for a column whose values are not text).
 QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode);
+
+// The query whose one row per column, in the table's order, names a column that an INSERT's values fill (every
+// column but the generated ones).
+QString buildWritableColumnsQuery(const QString& tableName, BackslashMode mode);
+
+// One row of one value: the server's version ("10.11.6-MariaDB", "8.0.36", ...).
+inline constexpr auto kServerVersionQuery = "SELECT VERSION()";
+
+// How ON DUPLICATE KEY UPDATE names the values of the row the INSERT brought: VALUES(col) on MariaDB and on
+// MySQL before 8.0.19; a row alias after the VALUES list on MySQL from 8.0.19 on, where VALUES() is deprecated
+// (warning 1287).
+enum class DuplicateSyntax { ValuesFunction, RowAlias };
+DuplicateSyntax duplicateSyntaxOf(const QString& serverVersion);
+
+// What follows the row of a single-row INSERT into the table under the policy (empty for Report):
+//   Skip:    " ON DUPLICATE KEY UPDATE `a`=`a`" (the first column set to itself: the row stays as it was and
+//            the server says it changed none);
+//   Replace: " ON DUPLICATE KEY UPDATE `a`=VALUES(`a`),`b`=VALUES(`b`)", or with the row alias
+//            " AS `new` ON DUPLICATE KEY UPDATE `a`=`new`.`a`,`b`=`new`.`b`" (`new_row` into a table named new).
+// columns are the columns the statement fills, in its order.
+QByteArray buildOnDuplicateEnd(DuplicatePolicy policy, const QStringList& columns, DuplicateSyntax syntax,
+                               const QString& tableName);
 
 // The query whose result tells an append table's column count.
 QString buildSelectAll(const QString& tableName);

@@ -357,6 +357,7 @@ StatementsOutcome Connection::outcomeAfterRead(bool read)
         const ResultPtr discarded(mysql_store_result(mysql));
         ++outcome.succeeded;
         outcome.affectedRows = mysql_affected_rows(mysql);
+        outcome.affectedEach.push_back(outcome.affectedRows);
         outcome.warnings = mysql_warning_count(mysql);
         const int status = nextResult();
         if (status < 0)

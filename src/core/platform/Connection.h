@@ -42,6 +42,8 @@ struct StatementsOutcome
     // Of the last statement that ran: the rows it changed and the warnings it left.
     quint64 affectedRows = 0;
     unsigned int warnings = 0;
+    // The rows each statement that ran changed, in order (`succeeded` of them).
+    std::vector<quint64> affectedEach{};
 
     bool operator==(const StatementsOutcome&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace quarrymark {
@@ -59,6 +61,33 @@ qint64 RunReport::linesRefused() const
     for (const FileReport& file : files)
         total += file.linesRefused;
     return total;
+}
+
+qint64 RunReport::leftOutAsDuplicates() const
+{
+    qint64 total = 0;
+    for (const FileReport& file : files)
+        total += file.leftOutAsDuplicates;
+    return total;
+}
+
+qint64 RunReport::replacedDuplicates() const
+{
+    qint64 total = 0;
+    for (const FileReport& file : files)
+        total += file.replacedDuplicates;
+    return total;
+}
+
+QString duplicatesText(qint64 leftOut, qint64 replaced)
+{
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    QStringList parts;
+    if (leftOut > 0)
+        parts.append(QStringLiteral("left out as duplicates: ") + numbers.toString(leftOut));
+    if (replaced > 0)
+        parts.append(QStringLiteral("replaced duplicates: ") + numbers.toString(replaced));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString durationText(double seconds)

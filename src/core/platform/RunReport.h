@@ -87,6 +87,16 @@ struct FileReport
     qint64 rowsStored = 0;   // lines stored as rows (committed)
     qint64 linesRefused = 0; // lines the server refused (or that could not be sent)
     qint64 linesSkipped = 0; // data lines, not empty, left out for having fewer than two fields
+    // With a policy for duplicates (append): lines whose key the table held, left out (not stored; they go to
+    // the refused-lines files), or stored in place of the table's row (counted in rowsStored too).
+    qint64 leftOutAsDuplicates = 0;
+    qint64 replacedDuplicates = 0;
+    // The policy's word ("skip", "replace") when one was in force for the file; empty otherwise.
+    QString onDuplicate;
+    // Beside the refused lines: the lines left out as duplicates, exactly as read; or why they could not be
+    // written.
+    QString duplicatesFile;
+    QString duplicatesError;
     qint64 firstStoredLine = 0;
     qint64 lastStoredLine = 0;
     double seconds = 0;
@@ -137,6 +147,8 @@ struct RunReport
 
     qint64 rowsStored() const;
     qint64 linesRefused() const;
+    qint64 leftOutAsDuplicates() const;
+    qint64 replacedDuplicates() const;
 };
 
 // How far a run has come, as the progress panel shows it.
@@ -154,9 +166,15 @@ struct RunProgress
     qint64 queueBytes = 0;
     qint64 rowsStored = 0; // the whole run so far
     qint64 linesRefused = 0;
+    qint64 leftOutAsDuplicates = 0; // shown only when some were
+    qint64 replacedDuplicates = 0;
     double rowsPerSecond = 0;
     double secondsLeft = -1; // not known yet when negative
 };
+
+// The duplicates a policy counted, as the progress, the summary lines and the panel say them: "left out as
+// duplicates: 1,234", "replaced duplicates: 56", both joined by ", ", or empty when there were none.
+QString duplicatesText(qint64 leftOut, qint64 replaced);
 
 // A length of time as the progress shows it, rounded to the second: "m:ss", or "h:mm:ss" from an hour on.
 QString durationText(double seconds);

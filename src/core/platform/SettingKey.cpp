@@ -25,6 +25,8 @@ constexpr char kFalseWord[] = "False";
 constexpr char kNone[] = "none";
 constexpr char kLf[] = "lf";
 constexpr char kAuto[] = "auto";
+// A duplicate key is refused and reported, as any refused line.
+constexpr char kReport[] = "report";
 
 QString localHostName()
 {
@@ -62,6 +64,7 @@ constexpr std::array kDefinitions{
     SettingDefinition{SettingKey::NullText, "NullText", fixed<kNone>},
     SettingDefinition{SettingKey::RepairNames, "RepairNames", fixed<kFalseWord>},
     SettingDefinition{SettingKey::DetectLayout, "DetectLayout", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::OnDuplicate, "OnDuplicate", fixed<kReport>},
 };
 
 // settingDefinition(key) indexes the table by the key's value: every key has its row, in the enum's order.
@@ -73,8 +76,8 @@ constexpr bool inKeyOrder()
     }
     return true;
 }
-static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::DetectLayout) + 1,
-              "every SettingKey has a row in the settings table (DetectLayout is the last key)");
+static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::OnDuplicate) + 1,
+              "every SettingKey has a row in the settings table (OnDuplicate is the last key)");
 static_assert(inKeyOrder(), "the settings table lists the keys in the order of SettingKey");
 
 } // namespace

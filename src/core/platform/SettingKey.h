@@ -39,7 +39,9 @@ enum class SettingKey {
     Encoding,
     NullText,
     RepairNames,
-    DetectLayout, // the last key: a new one goes after it, and its row at the end of the table
+    DetectLayout,
+    // What an append does with a line whose key the table holds: report, skip or replace.
+    OnDuplicate, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition

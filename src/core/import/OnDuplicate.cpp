@@ -1,0 +1,58 @@
+#include "OnDuplicate.h"
+
+#include "RowTravel.h"
+#include "ServerSession.h"
+#include "SqlText.h"
+#include "platform/Connection.h"
+
+namespace quarrymark {
+
+QString duplicatePolicyName(DuplicatePolicy policy)
+{
+    switch (policy) {
+    case DuplicatePolicy::Report:
+        break;
+    case DuplicatePolicy::Skip:
+        return QStringLiteral("skip");
+    case DuplicatePolicy::Replace:
+        return QStringLiteral("replace");
+    }
+    return QStringLiteral("report");
+}
+
+std::optional<DuplicatePolicy> readDuplicatePolicy(const QString& text)
+{
+    for (const DuplicatePolicy policy : {DuplicatePolicy::Report, DuplicatePolicy::Skip, DuplicatePolicy::Replace}) {
+        if (text == duplicatePolicyName(policy))
+            return policy;
+    }
+    return std::nullopt;
+}
+
+DuplicateEffect duplicateEffect(DuplicatePolicy policy, quint64 affectedRows)
+{
+    if (policy == DuplicatePolicy::Report || affectedRows == 1)
+        return DuplicateEffect::Stored;
+    // Under Replace a row that already held the line's values is changed by nothing, yet it is the line's row
+    // now: it counts as replaced.
+    return policy == DuplicatePolicy::Skip ? DuplicateEffect::LeftOut : DuplicateEffect::Replaced;
+}
+
+QStringList readWritableColumns(Connection& connection, const QString& tableName)
+{
+    QStringList columns;
+    for (const QVariantList& row : connection.rows(buildWritableColumnsQuery(tableName, backslashMode(connection))))
+        columns.append(row.value(0).toString());
+    return columns;
+}
+
+QByteArray askDuplicateStatementEnd(Connection& connection, const QString& tableName, DuplicatePolicy policy,
+                                    const QStringList& columns)
+{
+    if (policy == DuplicatePolicy::Report)
+        return {};
+    const QStringList named = columns.isEmpty() ? readWritableColumns(connection, tableName) : columns;
+    return buildOnDuplicateEnd(policy, named, duplicateSyntaxOf(askServerVersion(connection)), tableName);
+}
+
+} // namespace quarrymark
