@@ -215,6 +215,7 @@ private:
                                     const NullMarker& nullMarker);
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          bool tableMadeHere, const NullMarker& nullMarker, Connection& connection, FileReport& file);
+    static ColumnsByName columnsByName(const ColumnMatch& match, const TableRequest& request);
     // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
     bool stopping() const { return m_tally.stopping(); }
     void showProgress(RunProgress::Phase phase = RunProgress::Phase::Importing, bool now = false);
@@ -357,8 +358,9 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     if (firstRecord.unclosedQuote == UnclosedQuote::InHeader)
         m_guard.report(kReadFirstLine, headerQuoteRecord(request.path, firstRecord));
     describeFirstLine(firstRecord, request);
-    if (request.options.createNewTable && request.options.namesFromFirstLine &&
-        !m_guard.step(kReadFirstLine, [&] { describeHeader(reader, request); }))
+    const bool namesFromHeader =
+        request.options.createNewTable ? request.options.namesFromFirstLine : request.options.matchColumnsByName;
+    if (namesFromHeader && !m_guard.step(kReadFirstLine, [&] { describeHeader(reader, request); }))
         return FileOutcome::FileUnreadable;
     return FileOutcome::Imported;
 }
@@ -366,7 +368,8 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
 void ImportRun::describeHeader(ImportFileReader& reader, TableRequest& request)
 {
     const TextLayout& layout = request.options.layout;
-    if (layout.headerLines == 0) {
+    // Appending by names needs a header: the table's preparation says so when there is none.
+    if (layout.headerLines == 0 && request.options.createNewTable) {
         nameColumnsByNumber(request);
     } else if (layout.headerLines > 1) {
         QList<FileLine> records;
@@ -376,7 +379,7 @@ void ImportRun::describeHeader(ImportFileReader& reader, TableRequest& request)
         reader.rewind();
         describeHeaderLines(records, request);
     }
-    if (layout.repairNames)
+    if (layout.repairNames && request.options.createNewTable)
         repairRequestNames(request);
 }
 
@@ -450,6 +453,8 @@ void ImportRun::importFile(FileReport& file)
     file.table = table.tableName;
     file.outcome = table.outcome;
     file.nameRepairs = request.nameRepairs;
+    if (table.columns)
+        file.columnsByName = columnsByName(*table.columns, request);
     if (table.nameTaken)
         m_anyNameTaken = true;
     // A file of one line is all header, unless a new table's file has none.
@@ -514,10 +519,23 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                                 bool tableMadeHere, const NullMarker& nullMarker, Connection& connection,
                                 FileReport& file)
 {
-    const RowTravel travel =
-        chooseRowTravel(connection, {table.tableName, valueCount, m_separator, tableMadeHere}, m_tuning, m_bulkCarrier);
+    RowDestination destination{table.tableName, valueCount, m_separator, tableMadeHere, {}, {}};
+    NamedColumns named;
+    if (table.columns) {
+        // The statements name the matched columns; the fields left out are dropped as each row's values are
+        // taken, whichever way the row travels.
+        named = {table.columns->columns, table.columns->positions};
+        destination.valueCount = int(named.names.size());
+        destination.columnNames = named.names;
+        for (const QString& name : std::as_const(named.names)) {
+            const auto column = std::find_if(table.tableColumns.cbegin(), table.tableColumns.cend(),
+                                             [&](const TableColumn& c) { return c.name == name; });
+            destination.columnLimits.append(column == table.tableColumns.cend() ? -1 : column->octetLimit);
+        }
+    }
+    const RowTravel travel = chooseRowTravel(connection, destination, m_tuning, m_bulkCarrier);
     const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator,
-                                         nullMarker);
+                                         nullMarker, named);
     FileOutcomes outcomes(m_tally, label, file, reader.refusedLinesFormat());
     InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning);
     std::optional<BulkLoader> loader;
@@ -612,6 +630,20 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         file.outcome = FileOutcome::FileDamaged;
     }
     showProgress(RunProgress::Phase::Importing, true);
+}
+
+ColumnsByName ImportRun::columnsByName(const ColumnMatch& match, const TableRequest& request)
+{
+    ColumnsByName result;
+    for (qsizetype k = 0; k < match.positions.size(); ++k) {
+        const int position = match.positions.at(k);
+        const qsizetype named = request.firstLineColumnPositions.indexOf(position);
+        result.matched.append({named < 0 ? QString() : request.firstLineColumns.at(named), match.columns.at(k)});
+    }
+    result.leftOut = match.leftOut;
+    for (const MissingColumn& column : match.missing)
+        result.missing.append({column.name, missingFillText(column.fill)});
+    return result;
 }
 
 } // namespace

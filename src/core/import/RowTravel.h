@@ -20,6 +20,10 @@ struct RowDestination
     QString separator;
     // Made by this run: no key, trigger or default of its own can see how its rows arrive.
     bool madeHere = false;
+    // The columns the rows fill where the statements name them (valueCount is then their number), and the most
+    // bytes a value of each holds (-1: not text), as read with the table's columns; empty: the table's own.
+    QStringList columnNames;
+    QList<qint64> columnLimits;
 };
 
 // How one file's rows travel: the tuning its table allows, the server's packet limit and, where rows may go by

@@ -39,7 +39,10 @@ enum class SettingKey {
     Encoding,
     NullText,
     RepairNames,
-    DetectLayout, // the last key: a new one goes after it, and its row at the end of the table
+    DetectLayout,
+    // Append mode: columns matched by the header's names, and the file's extra columns left out.
+    MatchColumnsByName,
+    IgnoreExtraColumns, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition
