@@ -163,7 +163,10 @@ QString optionsLine(const CommandLine& command, const CommandOptions& outcome)
     }
     const TextLayout plain;
     for (const LayoutSetting& setting : layoutSettings()) {
-        if (!(options.createNewTable ? setting.forCreate : setting.forAppend))
+        // Appending by column names reads the header lines too.
+        const bool namesFromHeader =
+            !options.createNewTable && options.matchColumnsByName && setting.key == SettingKey::HeaderLines;
+        if (!(options.createNewTable ? setting.forCreate : setting.forAppend) && !namesFromHeader)
             continue;
         const QString text = setting.text(options.layout);
         if (text == setting.text(plain))

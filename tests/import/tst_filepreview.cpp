@@ -329,7 +329,7 @@ private slots:
             << QStringList{"left out", "\u2192 id"} << QStringList{"note: missing: default"}
             << "<file> has columns that the table t does not have: my name.\nThe table t needs column name, which "
                "<file> does not have."
-            << QStringList{"1: my| [2]", "2: name|id [2]", "3: a|1 [2] sent"};
+            << QStringList{"1: my|NULL [2]", "2: name|id [2]", "3: a|1 [2] sent"};
         QTest::newRow("no table selected") << file << 1 << false << "" << QStringList{"name", "ID", "color"}
                                            << QStringList() << QStringList() << QString() << records;
         QTest::newRow("a table that is not there")

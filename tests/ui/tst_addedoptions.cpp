@@ -62,7 +62,15 @@ private slots:
         QCOMPARE(box->text(), caption);
         QCOMPARE(box->geometry(), geometry);
         QCOMPARE(box->isChecked(), false);
-        QVERIFY(box->parentWidget()->contentsRect().contains(box->geometry()));
+        // The append options' frame has no free row inside its border wide enough for this caption: the box sits in
+        // the frame's title row, right of the title, inside the frame.
+        if (name == u"MatchColumnsByName") {
+            QVERIFY(box->parentWidget()->rect().contains(box->geometry()));
+            QVERIFY(box->geometry().left() >
+                    box->parentWidget()->fontMetrics().horizontalAdvance(QStringLiteral("Append Options")) + 16);
+        } else {
+            QVERIFY(box->parentWidget()->contentsRect().contains(box->geometry()));
+        }
         QStringList overlapped;
         for (QWidget* sibling : box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (sibling != box && sibling->geometry().intersects(box->geometry()))
