@@ -44,10 +44,10 @@ private slots:
                                      << "Detect column types from the whole file" << QRect(256, 20, 249, 17);
         QTest::newRow("MatchColumnsByName") << "MatchColumnsByName"
                                             << "Frame4"
-                                            << "Match columns by the names in the first line" << QRect(184, 0, 265, 17);
+                                            << "Match columns by the names in the first line" << QRect(176, 0, 289, 17);
         QTest::newRow("IgnoreExtraColumns") << "IgnoreExtraColumns"
                                             << "Frame4"
-                                            << "Ignore extra columns" << QRect(12, 72, 139, 17);
+                                            << "Ignore extra columns" << QRect(6, 72, 145, 17);
     }
 
     void placedInFreeSpace()
