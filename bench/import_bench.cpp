@@ -26,11 +26,16 @@
 // it out: 9 fields, a unique id first) a second time to a typed InnoDB table whose primary key is that id, every
 // line a duplicate, with duplicates skipped, and loads it a second time with LOAD DATA LOCAL ... IGNORE into a
 // twin of it (on_duplicate_skip_vs_load_data_ignore_ratio=); the first pass into each is not timed.
+// Then appends a file of --names-lines lines (default 1,000,000; 0 leaves it out) whose header names the columns
+// of a typed table keyed by the file in another order, its columns matched by name, and loads the same file
+// into a twin of the table with LOAD DATA and a column list (append_by_names_vs_load_data_ratio=, the median of
+// --rounds rounds, every even round the load first).
 //
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
 //                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
 //                [--layout-pairs N] [--compressed-lines N] [--compressed-rounds N] [--append 0] [--fallback 0]
-//                [--huge-first-line-mb N] [--long-line-mb N] [--duplicate-lines N] [--rounds N] [--galera 1]
+//                [--huge-first-line-mb N] [--long-line-mb N] [--names-lines N] [--duplicate-lines N]
+//                [--rounds N] [--galera 1]
 //
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
 // round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
@@ -216,6 +221,37 @@ void writeAppendFile(const QString& path, int lines)
             << QString::number(values.between(100, 1000000) / 100.0, 'f', 2) << ',' << values.date() << ','
             << values.firstName() << ',' << values.lastName() << ',' << values.city() << ',' << values.between(1, 50)
             << ',' << values.note().remove(u',') << '\n';
+    }
+}
+
+// The table the append by column names fills (and its twin, the LOAD DATA reference): its key comes from the
+// file, so rows may go by bulk load.
+QString byNamesTableDefinition(const QString& name)
+{
+    return QStringLiteral("CREATE TABLE `%1`(id BIGINT PRIMARY KEY, customer INT, amount DECIMAL(10,2), order_date "
+                          "DATE, first_name VARCHAR(40), last_name VARCHAR(40), city VARCHAR(40), quantity INT, note "
+                          "VARCHAR(100)) ENGINE=InnoDB")
+        .arg(name);
+}
+
+// The columns of that table in another order than the table's, as the file's header names them.
+constexpr auto kByNamesColumns = "note,city,id,amount,first_name,quantity,last_name,order_date,customer";
+
+// A header line of the table's column names in another order, then the values in that order.
+void writeByNamesFile(const QString& path, int lines)
+{
+    SampleValues values(13);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QTextStream out(&file);
+    out << kByNamesColumns << '\n';
+    for (int i = 1; i <= lines; ++i) {
+        const QString date = values.date();
+        const QString amount = QString::number(values.between(100, 1000000) / 100.0, 'f', 2);
+        out << values.note().remove(u',') << ',' << values.city() << ',' << i << ',' << amount << ','
+            << values.firstName() << ',' << values.between(1, 50) << ',' << values.lastName() << ',' << date << ','
+            << values.between(1, 200000) << '\n';
     }
 }
 
@@ -446,7 +482,8 @@ double loadDataSeconds(const ConnectionSettings& settings, const QString& path, 
     const double seconds = timer.nsecsElapsed() / 1e9;
     // Lines of the first file whose note holds a comma have a ninth field, which both ways drop; the append
     // file has none, so a warning there means the reference did not store what the import stored.
-    if ((table.startsWith("autoinc") || (table.startsWith("keyed") && ignore.isEmpty())) &&
+    if ((table.startsWith("autoinc") || table.startsWith("byname") ||
+         (table.startsWith("keyed") && ignore.isEmpty())) &&
         mysql_warning_count(mysql) != 0)
         qFatal("LOAD DATA into %s left %u warnings", table.constData(), mysql_warning_count(mysql));
     mysql_close(mysql);
@@ -809,6 +846,7 @@ int main(int argc, char* argv[])
     const int typesLines = galera ? 0 : int(option("--types-lines", 1000000));
     const int layoutLines = galera ? 0 : int(option("--layout-lines", 1000000));
     const int compressedLines = galera ? 0 : int(option("--compressed-lines", 1000000));
+    const int namesLines = galera ? 0 : int(option("--names-lines", 1000000));
     const bool appendRun = !galera && option("--append", 1) != 0;
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
@@ -852,6 +890,55 @@ int main(int argc, char* argv[])
         QFile::remove(appendPath);
     if (duplicateLines > 0)
         QFile::remove(duplicatesPath);
+
+    // An append whose file names the table's columns in another order, against LOAD DATA with a column list
+    // into a twin table; the rounds interleave as above (every even round the other way round).
+    QList<ComparedImport> byNames;
+    QList<double> byNamesRatios;
+    if (namesLines > 0) {
+        const QString namesPath = folder.filePath(QStringLiteral("by-names.csv"));
+        writeByNamesFile(namesPath, namesLines);
+        for (int round = 1; round <= roundCount; ++round) {
+            ComparedImport run;
+            const auto importByNames = [&] {
+                check.execute(byNamesTableDefinition(QStringLiteral("byname")));
+                BenchContext appending;
+                appending.path = namesPath;
+                appending.importOptions.separatorChoice = SeparatorChoice::Comma;
+                appending.importOptions.createNewTable = false;
+                appending.importOptions.matchColumnsByName = true;
+                appending.tables = {QStringLiteral("byname")};
+                appending.appendTable = QStringLiteral("byname");
+                appending.settings = server;
+                SilentUserInterface quiet;
+                QElapsedTimer clock;
+                clock.start();
+                RunImport(appending, quiet, tuning);
+                run.importSeconds = clock.nsecsElapsed() / 1e9;
+                run.errors = quiet.errors + (quiet.lastMessage == u"Done." ? 0 : 1);
+                run.firstError = quiet.errors > 0 ? quiet.firstError : quiet.lastMessage;
+            };
+            const auto loadTwin = [&] {
+                run.loadSeconds = loadDataSeconds(
+                    server, namesPath, byNamesTableDefinition(QStringLiteral("byname_twin")).toUtf8(), "byname_twin",
+                    QByteArray("FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n' IGNORE 1 LINES (") +
+                        kByNamesColumns + ')');
+            };
+            if (round % 2 == 0) {
+                loadTwin();
+                importByNames();
+            } else {
+                importByNames();
+                loadTwin();
+            }
+            run.stored = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM byname")).value(0);
+            run.loaded = check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM byname_twin")).value(0);
+            check.execute(QStringLiteral("DROP TABLE IF EXISTS byname, byname_twin"));
+            byNames.append(run);
+            byNamesRatios.append(run.loadSeconds / run.importSeconds);
+        }
+        QFile::remove(namesPath);
+    }
 
     // A first line of many megabytes of column names (more columns than a table holds): its peak memory.
     double hugeFirstLinePeakMb = 0;
@@ -1155,6 +1242,27 @@ int main(int argc, char* argv[])
             out << "\nappend_first_error=" << *error;
         printRatio(out, QStringLiteral("append_autoinc_vs_load_data_ratio"),
                    perRound(rounds, [](const Round& r) { return r.append.loadSeconds / r.append.importSeconds; }));
+    }
+    if (namesLines > 0) {
+        QList<double> importSeconds;
+        QList<double> loadSeconds;
+        int errors = 0;
+        QString firstError;
+        for (const ComparedImport& run : std::as_const(byNames)) {
+            importSeconds.append(run.importSeconds);
+            loadSeconds.append(run.loadSeconds);
+            if (run.errors > 0 && errors == 0)
+                firstError = run.firstError;
+            errors += run.errors;
+        }
+        out << "\nappend_by_names_lines=" << namesLines << "\nappend_by_names_rows_stored=" << byNames.last().stored
+            << "\nappend_by_names_load_data_rows_stored=" << byNames.last().loaded
+            << "\nappend_by_names_error_reports=" << errors
+            << "\nappend_by_names_import_seconds=" << median(importSeconds)
+            << "\nappend_by_names_load_data_seconds=" << median(loadSeconds);
+        if (errors > 0)
+            out << "\nappend_by_names_first_error=" << firstError;
+        printRatio(out, QStringLiteral("append_by_names_vs_load_data_ratio"), byNamesRatios);
     }
     if (fallbackRun) {
         out << "\nfallback_rows_stored=" << last.fallback.stored << "\nfallback_error_reports=" << last.fallback.errors

@@ -36,6 +36,12 @@ constexpr SwitchOption kSwitches[] = {
     {Switch::DetectLayout, "detect-layout", SettingKey::DetectLayout, true, true, false,
      [](const ImportOptions& options) { return options.detectLayout; },
      [](ImportOptions& options, bool on) { options.detectLayout = on; }},
+    {Switch::MatchNames, "match-names", SettingKey::MatchColumnsByName, false, true, false,
+     [](const ImportOptions& options) { return options.matchColumnsByName; },
+     [](ImportOptions& options, bool on) { options.matchColumnsByName = on; }},
+    {Switch::IgnoreExtraColumns, "ignore-extra-columns", SettingKey::IgnoreExtraColumns, false, true, false,
+     [](const ImportOptions& options) { return options.ignoreExtraColumns; },
+     [](ImportOptions& options, bool on) { options.ignoreExtraColumns = on; }},
 };
 
 QString offName(const SwitchOption& option)
@@ -193,6 +199,13 @@ Tables:
                        from each file's first line. A file with more fields than names is skipped.
   --skip-first-line, --no-skip-first-line
                        when appending, leave out each file's first line (a header), or send it
+  --match-names, --no-match-names
+                       when appending, fill the table's columns named in each file's header (--header-lines,
+                       default 1), whatever their order; the header is not sent. A file with a column the
+                       table lacks, two names for one column, or without a column the table needs, is skipped
+  --ignore-extra-columns, --no-ignore-extra-columns
+                       with --match-names, leave out the file's columns the table lacks (listed in the run
+                       report) instead of skipping the file
   --on-duplicate report|skip|replace
                        when appending, a line whose key (primary or unique) the table already holds is
                        refused and reported (report, the default), left out and counted (skip), or stored

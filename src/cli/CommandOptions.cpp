@@ -15,13 +15,31 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
     CommandOptions outcome;
     ImportOptions& options = outcome.options;
     if (!command.noStoredOptions) {
-        for (const SettingKey key :
-             {SettingKey::Option1,     SettingKey::Option2,      SettingKey::Option3,      SettingKey::Option4,
-              SettingKey::Option5,     SettingKey::Option6,      SettingKey::Option7,      SettingKey::Check2,
-              SettingKey::Text2,       SettingKey::Text3,        SettingKey::QuotedFields, SettingKey::DetectTypes,
-              SettingKey::SkipLines,   SettingKey::HeaderLines,  SettingKey::FooterLines,  SettingKey::QuoteChar,
-              SettingKey::EscapeChar,  SettingKey::LineEnd,      SettingKey::Encoding,     SettingKey::NullText,
-              SettingKey::RepairNames, SettingKey::DetectLayout, SettingKey::OnDuplicate}) {
+        for (const SettingKey key : {SettingKey::Option1,
+                                     SettingKey::Option2,
+                                     SettingKey::Option3,
+                                     SettingKey::Option4,
+                                     SettingKey::Option5,
+                                     SettingKey::Option6,
+                                     SettingKey::Option7,
+                                     SettingKey::Check2,
+                                     SettingKey::Text2,
+                                     SettingKey::Text3,
+                                     SettingKey::QuotedFields,
+                                     SettingKey::DetectTypes,
+                                     SettingKey::SkipLines,
+                                     SettingKey::HeaderLines,
+                                     SettingKey::FooterLines,
+                                     SettingKey::QuoteChar,
+                                     SettingKey::EscapeChar,
+                                     SettingKey::LineEnd,
+                                     SettingKey::Encoding,
+                                     SettingKey::NullText,
+                                     SettingKey::RepairNames,
+                                     SettingKey::DetectLayout,
+                                     SettingKey::MatchColumnsByName,
+                                     SettingKey::IgnoreExtraColumns,
+                                     SettingKey::OnDuplicate}) {
             if (store.contains(key))
                 outcome.stored.insert(key);
         }
@@ -93,9 +111,16 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
                                  .arg(command.createPattern || command.noStoredOptions
                                           ? QStringLiteral("this run")
                                           : QStringLiteral("the stored settings say this run"));
+    else if (!options.createNewTable && options.matchColumnsByName && options.layout.headerLines < 1)
+        outcome.usageError = QStringLiteral("--match-names matches the names of the header: give --header-lines 1 "
+                                            "or more.");
+    else if (!options.createNewTable && options.matchColumnsByName && command.switches.value(Switch::SkipFirstLine))
+        outcome.usageError = QStringLiteral("--skip-first-line does not apply with --match-names: the header lines "
+                                            "are never sent.");
     // An append run names its table with --append (checked above). It sends every line after the skipped ones
-    // (and the first one, with --skip-first-line): header lines would be sent as rows.
-    else if (headerLinesGiven && !options.createNewTable)
+    // (and the first one, with --skip-first-line): header lines would be sent as rows; matching names, the header
+    // lines are the names and are never sent.
+    else if (headerLinesGiven && !options.createNewTable && !options.matchColumnsByName)
         outcome.usageError = QStringLiteral("--header-lines is for new tables, but this run appends (--skip-lines "
                                             "and --skip-first-line leave lines out).");
     return outcome;
@@ -152,7 +177,10 @@ QString optionsLine(const CommandLine& command, const CommandOptions& outcome)
             command.onDuplicate.has_value(), outcome.stored.contains(SettingKey::OnDuplicate));
     const TextLayout plain;
     for (const LayoutSetting& setting : layoutSettings()) {
-        if (!(options.createNewTable ? setting.forCreate : setting.forAppend))
+        // Appending by column names reads the header lines too.
+        const bool namesFromHeader =
+            !options.createNewTable && options.matchColumnsByName && setting.key == SettingKey::HeaderLines;
+        if (!(options.createNewTable ? setting.forCreate : setting.forAppend) && !namesFromHeader)
             continue;
         const QString text = setting.text(options.layout);
         if (text == setting.text(plain))

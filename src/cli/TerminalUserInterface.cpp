@@ -202,6 +202,8 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
         return QStringLiteral("%1: nothing stored: the table %2 could not be created").arg(path, file.table);
     case FileOutcome::ColumnCountDiffers:
         return QStringLiteral("%1: nothing stored: %2 has another number of columns").arg(path, file.table);
+    case FileOutcome::ColumnNamesDiffer:
+        return QStringLiteral("%1: nothing stored: its column names do not fit %2").arg(path, file.table);
     case FileOutcome::ConnectionLost: {
         QString text =
             QStringLiteral("%1: the connection was lost: %2 stored").arg(path, counted(file.rowsStored, "row", "rows"));

@@ -195,8 +195,13 @@ void MainWindow::bindOptions()
         if (m_form->Text3->text() != text)
             m_form->Text3->setText(text);
     });
-    connect(model, &ImportOptionsModel::enabledChanged, this,
-            [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
+    connect(model, &ImportOptionsModel::enabledChanged, this, [this](OptionControl control, bool enabled) {
+        optionControl(control)->setEnabled(enabled);
+        if (control == OptionControl::Check2)
+            showCheck2Enabled();
+        if (control == OptionControl::Frame4)
+            showIgnoreExtraColumnsEnabled();
+    });
     bindAddedOptions();
     // An open preview follows every change of an option.
     connect(model, &ImportOptionsModel::settingWritten, this, &MainWindow::refreshPreview);
@@ -219,6 +224,16 @@ void MainWindow::bindAddedOptions()
             [model](int index) { model->chooseOnDuplicate(static_cast<DuplicatePolicy>(index)); });
     connect(model, &ImportOptionsModel::onDuplicateChanged, this,
             [this](DuplicatePolicy policy) { m_form->OnDuplicate->setCurrentIndex(static_cast<int>(policy)); });
+    connect(m_form->MatchColumnsByName, &QCheckBox::clicked, model, &ImportOptionsModel::clickMatchColumnsByName);
+    connect(m_form->IgnoreExtraColumns, &QCheckBox::clicked, model, &ImportOptionsModel::clickIgnoreExtraColumns);
+    connect(model, &ImportOptionsModel::matchColumnsByNameChanged, this, [this](bool ticked) {
+        m_form->MatchColumnsByName->setChecked(ticked);
+        showIgnoreExtraColumnsEnabled();
+        showCheck2Enabled();
+    });
+    connect(model, &ImportOptionsModel::ignoreExtraColumnsChanged, m_form->IgnoreExtraColumns, &QCheckBox::setChecked);
+    // The preview shows where the fields go in the table selected now.
+    connect(m_tables, &TableListModel::selectedIndexChanged, this, &MainWindow::refreshPreview);
     // The tab order is the form's own and stays so: the added controls are reached by their keys instead.
     const auto addKey = [this](const QKeySequence& keys, QAbstractButton* button) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
@@ -227,6 +242,8 @@ void MainWindow::bindAddedOptions()
     addKey(QKeySequence(Qt::ALT | Qt::Key_D), m_form->DetectTypes);
     addKey(QKeySequence(Qt::ALT | Qt::Key_F), m_form->DetectLayout);
     addKey(QKeySequence(Qt::ALT | Qt::Key_L), m_form->TextLayout);
+    addKey(QKeySequence(Qt::ALT | Qt::Key_M), m_form->MatchColumnsByName);
+    addKey(QKeySequence(Qt::ALT | Qt::Key_X), m_form->IgnoreExtraColumns);
 }
 
 void MainWindow::showTextLayoutDialog()
@@ -282,7 +299,7 @@ void MainWindow::previewSelectedEntry()
             refreshPreview();
         });
     }
-    m_preview->showPreview(previewEntry(m_files->text(position), currentOptions()));
+    m_preview->showPreview(previewEntry(m_files->text(position), currentOptions(), previewTable()));
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();
@@ -301,7 +318,31 @@ ImportOptions MainWindow::currentOptions() const
 void MainWindow::refreshPreview()
 {
     if (m_preview && m_preview->isVisible() && !m_holdPreview)
-        m_preview->showPreview(previewEntry(m_preview->path(), currentOptions()));
+        m_preview->showPreview(previewEntry(m_preview->path(), currentOptions(), previewTable()));
+}
+
+std::optional<PreviewTable> MainWindow::previewTable() const
+{
+    if (!m_login)
+        return std::nullopt;
+    return PreviewTable{m_tables->selectedText(), m_login->connectionSettings()};
+}
+
+void MainWindow::showCheck2Enabled()
+{
+    const bool matching = m_options && m_options->matchColumnsByName();
+    m_form->Check2->setEnabled(m_options && m_options->isEnabled(OptionControl::Check2) && !matching);
+    m_form->Check2->setToolTip(matching ? QStringLiteral("Does not apply while columns are matched by the names in "
+                                                         "the first line: the header is never imported.")
+                                        : QString());
+}
+
+void MainWindow::showIgnoreExtraColumnsEnabled()
+{
+    // The box sits beside the append mode's button, outside the append options' frame (which has no free row
+    // for it): it follows that frame's enabled state itself.
+    m_form->IgnoreExtraColumns->setEnabled(m_options && m_options->matchColumnsByName() &&
+                                           m_options->isEnabled(OptionControl::Frame4));
 }
 
 void MainWindow::load(SettingsStore& store, const QString& programFolder, UserInterface* ui)

@@ -113,6 +113,12 @@ private:
     QWidget* optionControl(OptionControl control) const;
     // The options as the controls show them now (the defaults before load), with the parts a person gave.
     ImportOptions currentOptions() const;
+    // The selected table and the login, where the preview reads the columns it matches names to.
+    std::optional<PreviewTable> previewTable() const;
+    // Check2 as the mode's rules leave it, but disabled while columns are matched by name (the header is then
+    // never sent), with a tip that says so.
+    void showCheck2Enabled();
+    void showIgnoreExtraColumnsEnabled();
     QRadioButton* optionButton(int option) const;
 
     std::unique_ptr<Ui::Form2> m_form;

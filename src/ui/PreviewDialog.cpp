@@ -118,7 +118,9 @@ void PreviewDialog::showRecords(const FilePreview& preview)
     table->clear();
     const int valueCount = preview.firstLineFieldCount;
     const bool types = !preview.columnTypes.isEmpty();
-    const int firstRecordRow = types ? 1 : 0;
+    const bool targets = !preview.columnTargets.isEmpty();
+    const int targetsRow = types ? 1 : 0;
+    const int firstRecordRow = targetsRow + (targets ? 1 : 0);
     table->setColumnCount(preview.records.isEmpty() ? 0 : valueCount + 1);
     table->setRowCount(preview.records.isEmpty() ? 0 : firstRecordRow + int(preview.records.size()));
 
@@ -141,6 +143,18 @@ void PreviewDialog::showRecords(const FilePreview& preview)
             item->setBackground(kTypesBackground);
             item->setToolTip(QStringLiteral("Judged from the records shown only; the import reads every line."));
             table->setItem(0, position + 1, item);
+        }
+    }
+    if (targets) {
+        // Appending by column names: the table column each field fills.
+        rowLabels.append(QStringLiteral("Goes to"));
+        QTableWidgetItem* label = cell(QString());
+        label->setBackground(kTypesBackground);
+        table->setItem(targetsRow, 0, label);
+        for (int position = 0; position < valueCount; ++position) {
+            QTableWidgetItem* item = cell(preview.columnTargets.value(position));
+            item->setBackground(kTypesBackground);
+            table->setItem(targetsRow, position + 1, item);
         }
     }
 
@@ -193,6 +207,11 @@ void PreviewDialog::showRecords(const FilePreview& preview)
         notes.append(QStringLiteral("Grey: records the import does not send as rows with these options."));
     if (types)
         notes.append(QStringLiteral("Types judged from the records shown only; the import reads the whole file."));
+    if (!preview.missingColumns.isEmpty())
+        notes.append(QStringLiteral("Table columns not in the file: ") +
+                     preview.missingColumns.join(QStringLiteral("; ")));
+    if (!preview.matchRefusal.isEmpty())
+        notes.append(QStringLiteral("The file would be skipped: ") + preview.matchRefusal);
     m_form->NotesLabel->setText(notes.join(u'\n'));
     m_form->NotesLabel->setVisible(!notes.isEmpty());
 }

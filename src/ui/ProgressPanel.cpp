@@ -221,6 +221,8 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Table refused, no line sent");
     case FileOutcome::ColumnCountDiffers:
         return QStringLiteral("Column count differs, no line sent");
+    case FileOutcome::ColumnNamesDiffer:
+        return QStringLiteral("Column names differ, no line sent");
     case FileOutcome::ConnectionLost:
         return QStringLiteral("Connection lost");
     case FileOutcome::ServerRefusedWrites:

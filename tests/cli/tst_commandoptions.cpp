@@ -43,6 +43,10 @@ QStringList described(const CommandOptions& outcome, const CommandLine& command)
         layout << QStringLiteral("repair-names");
     if (options.detectLayout)
         layout << QStringLiteral("detect-layout");
+    if (options.matchColumnsByName)
+        layout << QStringLiteral("match-names");
+    if (options.ignoreExtraColumns)
+        layout << QStringLiteral("ignore-extra-columns");
     QStringList given;
     for (const auto& [part, name] : kPartNames) {
         if (options.givenParts & part)
@@ -135,6 +139,23 @@ private slots:
                            "separator skip_lines footer_lines",
                            "options: --comma --append T --no-quoted --no-skip-first-line --skip-lines 1 "
                            "--footer-lines 2; none from the settings file"};
+        QTest::newRow("appending by names takes the header lines")
+            << QByteArray() << QStringList{"--comma", "--append", "T", "--match-names", "--header-lines", "2"}
+            << QStringList{"header-lines=2 match-names", "separator header_lines",
+                           "options: --comma --append T --no-quoted --no-skip-first-line --match-names "
+                           "--header-lines 2; none from the settings file"};
+        QTest::newRow("stored name matching, extra columns ignored by flag")
+            << QByteArray("MatchColumnsByName=True\n")
+            << QStringList{"--comma", "--append", "T", "--ignore-extra-columns"}
+            << QStringList{"match-names ignore-extra-columns", "separator",
+                           "options: --comma --append T --no-quoted --no-skip-first-line --match-names "
+                           "--ignore-extra-columns; from the settings file: --match-names"};
+        QTest::newRow("the last of --match-names and --no-match-names wins")
+            << QByteArray("MatchColumnsByName=True\nIgnoreExtraColumns=True\n")
+            << QStringList{"--comma", "--append", "T", "--no-match-names", "--no-ignore-extra-columns"}
+            << QStringList{"", "separator",
+                           "options: --comma --append T --no-quoted --no-skip-first-line; none from "
+                           "the settings file"};
     }
 
     void layoutFlags()
@@ -186,6 +207,18 @@ private slots:
                "lines out).";
         QTest::newRow("one header line when appending is its default")
             << QStringList{"--comma", "--append", "T", "--header-lines", "1"} << QString();
+        QTest::newRow("header lines when appending by names")
+            << QStringList{"--comma", "--append", "T", "--match-names", "--header-lines", "3"} << QString();
+        QTest::newRow("names matched to no header")
+            << QStringList{"--comma", "--append", "T", "--match-names", "--header-lines", "0"}
+            << "--match-names matches the names of the header: give --header-lines 1 or more.";
+        QTest::newRow("first line skipped while names are matched")
+            << QStringList{"--comma", "--append", "T", "--match-names", "--skip-first-line"}
+            << "--skip-first-line does not apply with --match-names: the header lines are never sent.";
+        QTest::newRow("header lines when names are matched no more")
+            << QStringList{"--comma", "--append", "T", "--match-names", "--header-lines", "2", "--no-match-names"}
+            << "--header-lines is for new tables, but this run appends (--skip-lines and --skip-first-line leave "
+               "lines out).";
     }
 
     void badLayoutValues()

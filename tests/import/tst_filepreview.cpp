@@ -1,7 +1,9 @@
 #include "CompressedFixtures.h"
+#include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "TextFixtures.h"
 
+#include "actions/MainWindowActions.h"
 #include "folders/SampleFiles.h"
 #include "import/FilePreview.h"
 #include "import/SqlText.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -296,6 +299,72 @@ private slots:
         for (const ColumnType& type : preview.columnTypes)
             found << columnTypeText(type);
         QCOMPARE(found, types);
+    }
+
+    // Appending by column names with a table selected: where each field goes, the table's columns the file lacks,
+    // and why the file would be skipped; the header is not sent. Without a table, only the names.
+    void columnsMatchedByName_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("headerLines");
+        QTest::addColumn<bool>("ignoreExtra");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("records");
+
+        const QByteArray file = "name,ID,color\na,1,red\n";
+        const QStringList records{"1: name|ID|color [3]", "2: a|1|red [3] sent"};
+        QTest::newRow("extra column left out") << file << 1 << true << "t" << QStringList{"name", "ID", "color"}
+                                               << QStringList{"\u2192 name", "\u2192 id", "left out"}
+                                               << QStringList{"note: missing: default"} << QString() << records;
+        QTest::newRow("extra column refused")
+            << file << 1 << false << "t" << QStringList{"name", "ID", "color"}
+            << QStringList{"\u2192 name", "\u2192 id", "left out"} << QStringList{"note: missing: default"}
+            << "<file> has columns that the table t does not have: color." << records;
+        QTest::newRow("two header lines")
+            << QByteArray("my,\nname,id\na,1\n") << 2 << false << "t" << QStringList{"my name", "id"}
+            << QStringList{"left out", "\u2192 id"} << QStringList{"note: missing: default"}
+            << "<file> has columns that the table t does not have: my name.\nThe table t needs column name, which "
+               "<file> does not have."
+            << QStringList{"1: my|NULL [2]", "2: name|id [2]", "3: a|1 [2] sent"};
+        QTest::newRow("no table selected") << file << 1 << false << "" << QStringList{"name", "ID", "color"}
+                                           << QStringList() << QStringList() << QString() << records;
+        QTest::newRow("a table that is not there")
+            << file << 1 << false << "gone" << QStringList{"name", "ID", "color"} << QStringList() << QStringList()
+            << "The columns of the table gone could not be read: does it exist?" << records;
+    }
+
+    void columnsMatchedByName()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, headerLines);
+        QFETCH(bool, ignoreExtra);
+        QFETCH(QString, table);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, targets);
+        QFETCH(QStringList, missing);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, records);
+        test::TestDatabase database;
+        database.connection().execute(QStringLiteral(
+            "CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(9) NOT NULL, note VARCHAR(9) DEFAULT 'x')"));
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.createNewTable = false;
+        options.matchColumnsByName = true;
+        options.ignoreExtraColumns = ignoreExtra;
+        options.layout.headerLines = headerLines;
+        const QString path = write(bytes);
+        const EntryPreview entry = previewEntry(path, options, PreviewTable{table, database.connectionSettings()});
+        QCOMPARE(entry.failure, QString());
+        QCOMPARE(entry.preview.columnNames, names);
+        QCOMPARE(entry.preview.columnTargets, targets);
+        QCOMPARE(entry.preview.missingColumns, missing);
+        QCOMPARE(entry.preview.matchRefusal,
+                 QString(refusal).replace(QStringLiteral("<file>"), QFileInfo(path).fileName()));
+        QCOMPARE(describe(entry.preview.records), records);
     }
 
     void missingFileFails() { QVERIFY_THROWS_EXCEPTION(Failure, previewFile(m_dir.filePath("missing"), {})); }

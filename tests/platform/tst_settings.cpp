@@ -75,6 +75,8 @@ private slots:
         QTest::newRow("NullText") << int(SettingKey::NullText) << "none";
         QTest::newRow("RepairNames") << int(SettingKey::RepairNames) << "False";
         QTest::newRow("DetectLayout") << int(SettingKey::DetectLayout) << "False";
+        QTest::newRow("MatchColumnsByName") << int(SettingKey::MatchColumnsByName) << "False";
+        QTest::newRow("IgnoreExtraColumns") << int(SettingKey::IgnoreExtraColumns) << "False";
     }
 
     void defaultsOfKeysNeverWritten()

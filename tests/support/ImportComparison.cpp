@@ -168,6 +168,7 @@ ImportOutcome ImportCase::run(const SendTuning& tuning) const
         outcome.byBulkLoad = file.rowsByBulkLoad;
         outcome.byInsert = file.rowsByInsert;
         outcome.byBoundInsert = file.rowsByBoundInsert;
+        outcome.columnsByName = file.columnsByName;
     }
     return outcome;
 }

@@ -40,6 +40,8 @@ struct ImportOutcome
     qint64 byBoundInsert = 0;
     // INSERT statements as the server counted them.
     int insertStatements = 0;
+    // How the file's columns met the table's, when they were matched by name.
+    std::optional<ColumnsByName> columnsByName;
 };
 
 // What a person would tell apart between two imports of one file: the messages and reports shown, the rows and

@@ -42,6 +42,12 @@ private slots:
         QTest::newRow("DetectTypes") << "DetectTypes"
                                      << "Frame2"
                                      << "Detect column types from the whole file" << QRect(256, 20, 249, 17);
+        QTest::newRow("MatchColumnsByName") << "MatchColumnsByName"
+                                            << "Frame4"
+                                            << "Match columns by the names in the first line" << QRect(176, 0, 289, 17);
+        QTest::newRow("IgnoreExtraColumns") << "IgnoreExtraColumns"
+                                            << "Frame2"
+                                            << "Ignore extra columns" << QRect(296, 144, 209, 17);
     }
 
     void placedInFreeSpace()
@@ -56,7 +62,15 @@ private slots:
         QCOMPARE(box->text(), caption);
         QCOMPARE(box->geometry(), geometry);
         QCOMPARE(box->isChecked(), false);
-        QVERIFY(box->parentWidget()->contentsRect().contains(box->geometry()));
+        // The append options' frame has no free row inside its border wide enough for this caption: the box sits in
+        // the frame's title row, right of the title, inside the frame.
+        if (name == u"MatchColumnsByName") {
+            QVERIFY(box->parentWidget()->rect().contains(box->geometry()));
+            QVERIFY(box->geometry().left() >
+                    box->parentWidget()->fontMetrics().horizontalAdvance(QStringLiteral("Append Options")) + 16);
+        } else {
+            QVERIFY(box->parentWidget()->contentsRect().contains(box->geometry()));
+        }
         QStringList overlapped;
         for (QWidget* sibling : box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (sibling != box && sibling->geometry().intersects(box->geometry()))
@@ -93,6 +107,46 @@ private slots:
         // What the run reads, from the window's one options model.
         const ImportOptions options = child<ImportOptionsModel>(main)->options();
         QCOMPARE(QList<bool>({options.quotedFields, options.detectTypes}), QList<bool>({false, true}));
+        QCOMPARE(f.ui.shown, QList<ScriptedUserInterface::Shown>());
+    }
+
+    // Matching names, the header is never sent: "Ignore first line" is disabled and says why, and the extra
+    // columns' box comes to life. Both keys are written at once and come back at the next start.
+    void matchingNamesDisablesTheFirstLineSkip()
+    {
+        WindowFixture f;
+        f.store->writeBool(SettingKey::Option1, false);
+        f.store->writeBool(SettingKey::Option2, true);
+        {
+            const auto main = loadMain(f);
+            main->show();
+            auto* check2 = child<QCheckBox>(main, "Check2");
+            auto* ignore = child<QCheckBox>(main, "IgnoreExtraColumns");
+            QCOMPARE(QList<bool>({check2->isEnabled(), ignore->isEnabled()}), QList<bool>({true, false}));
+            QCOMPARE(check2->toolTip(), QString());
+            QTest::mouseClick(child<QCheckBox>(main, "MatchColumnsByName"), Qt::LeftButton);
+            QCOMPARE(QList<bool>({check2->isEnabled(), ignore->isEnabled()}), QList<bool>({false, true}));
+            QCOMPARE(check2->toolTip(), QStringLiteral("Does not apply while columns are matched by the names in the "
+                                                       "first line: the header is never imported."));
+            QTest::mouseClick(ignore, Qt::LeftButton);
+            QVERIFY(f.settingsFileText().contains(u"MatchColumnsByName=True"));
+            QVERIFY(f.settingsFileText().contains(u"IgnoreExtraColumns=True"));
+            // The mode's rules still hold: create mode disables the append options, whatever is ticked.
+            QTest::mouseClick(child<QRadioButton>(main, "Option1"), Qt::LeftButton);
+            QCOMPARE(QList<bool>({check2->isEnabled(), ignore->isEnabled()}), QList<bool>({false, false}));
+            QTest::mouseClick(child<QRadioButton>(main, "Option2"), Qt::LeftButton);
+            QCOMPARE(QList<bool>({check2->isEnabled(), ignore->isEnabled()}), QList<bool>({false, true}));
+        }
+        f.reopenStore();
+        const auto main = loadMain(f);
+        QCOMPARE(QList<bool>({child<QCheckBox>(main, "MatchColumnsByName")->isChecked(),
+                              child<QCheckBox>(main, "IgnoreExtraColumns")->isChecked(),
+                              child<QCheckBox>(main, "Check2")->isEnabled()}),
+                 QList<bool>({true, true, false}));
+        const ImportOptions options = child<ImportOptionsModel>(main)->options();
+        QCOMPARE(QList<bool>({options.matchColumnsByName, options.ignoreExtraColumns}), QList<bool>({true, true}));
+        QTest::mouseClick(child<QCheckBox>(main, "MatchColumnsByName"), Qt::LeftButton);
+        QVERIFY(child<QCheckBox>(main, "Check2")->isEnabled());
         QCOMPARE(f.ui.shown, QList<ScriptedUserInterface::Shown>());
     }
 

@@ -8,12 +8,16 @@
 #include "folders/SampleFiles.h"
 #include "import/ImportOptionsModel.h"
 #include "import/ImportRun.h"
+#include "import/TableColumns.h"
 #include "platform/ApplicationTitle.h"
+#include "platform/Connection.h"
+#include "platform/ConnectionString.h"
 #include "platform/Failure.h"
 #include "platform/SettingsStore.h"
 #include "platform/StepGuard.h"
 #include "platform/UserInterface.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -275,7 +279,34 @@ void filesDropped(const QStringList& paths, FileListAccess& list, UserInterface&
     }
 }
 
-EntryPreview previewEntry(const QString& path, const ImportOptions& options)
+namespace {
+
+// Where the preview's fields go in the table; a table whose columns cannot be read says why.
+void showColumnsOf(const PreviewTable& table, const ImportOptions& options, EntryPreview& entry)
+{
+    QList<TableColumn> columns;
+    try {
+        Connection connection;
+        connection.open(BuildConnectionString(table.settings));
+        columns = readTableColumns(connection, table.name);
+    } catch (const Failure& failure) {
+        // Not a guard: the preview says why it cannot show where the fields go, and shows the records.
+        entry.preview.matchRefusal =
+            QStringLiteral("The columns of the table %1 could not be read: %2").arg(table.name, failure.description());
+        return;
+    }
+    if (columns.isEmpty()) {
+        entry.preview.matchRefusal =
+            QStringLiteral("The columns of the table %1 could not be read: does it exist?").arg(table.name);
+        return;
+    }
+    showColumnMatch(entry.preview, matchColumns(entry.preview.headerNames, columns, options.ignoreExtraColumns,
+                                                table.name, QFileInfo(entry.path).fileName()));
+}
+
+} // namespace
+
+EntryPreview previewEntry(const QString& path, const ImportOptions& options, const std::optional<PreviewTable>& table)
 {
     EntryPreview result;
     result.path = path;
@@ -288,7 +319,10 @@ EntryPreview previewEntry(const QString& path, const ImportOptions& options)
     } catch (const Failure& failure) {
         // Not a guard: the preview window shows why the file could not be read, in place of its table.
         result.failure = failure.description();
+        return result;
     }
+    if (table && !table->name.isEmpty() && !options.createNewTable && options.matchColumnsByName)
+        showColumnsOf(*table, options, result);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "filelist/FilePicker.h"
 #include "import/FilePreview.h"
 #include "import/LayoutDetection.h"
+#include "platform/ConnectionSettings.h"
 
 #include <QList>
 #include <QString>
@@ -140,7 +141,15 @@ struct EntryPreview
 // layout found (the parts given stay as given), as the import will read them. A file that cannot be read gives
 // the reason, which the preview shows in place of the records: no report box, which would come back at every
 // keystroke in an option's box.
-EntryPreview previewEntry(const QString& path, const ImportOptions& options);
+// Appending by column names with a table selected: the table's columns are read on a connection of its own, and
+// the preview shows where each field goes (or why the table's columns could not be read).
+struct PreviewTable
+{
+    QString name;
+    ConnectionSettings settings;
+};
+EntryPreview previewEntry(const QString& path, const ImportOptions& options,
+                          const std::optional<PreviewTable>& table = std::nullopt);
 
 // The local files and folders named by dropped addresses, in their order: file addresses without a host,
 // or with "localhost" or this machine's name as their host (letter case aside). Others give nothing.

@@ -26,15 +26,14 @@ BulkLoader::BulkLoader(Connection& connection, SendOutcomes& outcomes, InsertSen
       m_transaction(connection, true),
       // A name nobody else would choose: the callbacks serve the rows under this name only.
       m_fileName("quarrymark-rows-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)),
-      m_separator(target.separator.toUtf8()), m_valueCount(target.valueCount),
-      m_columnLimits(std::move(target.columnLimits)), m_maxStatementBytes(target.maxStatementBytes),
-      m_chunkLines(target.chunkLines), m_chunkBytes(target.chunkBytes),
+      m_valueCount(target.valueCount), m_columnLimits(std::move(target.columnLimits)),
+      m_maxStatementBytes(target.maxStatementBytes), m_chunkLines(target.chunkLines), m_chunkBytes(target.chunkBytes),
       m_boundRoom(target.maxStatementBytes - kBoundRequestOverhead - 2 * qsizetype(target.valueCount)),
       m_carrier(target.carrier == BulkCarrier::BoundRows ? carrierAfterLocalData() : target.carrier),
       m_chunkCarrier(m_carrier)
 {
-    m_statement = buildLoadData(target.tableName, m_fileName);
-    m_boundStatement = buildBoundInsert(target.tableName, target.valueCount);
+    m_statement = buildLoadData(target.tableName, m_fileName, target.columnNames);
+    m_boundStatement = buildBoundInsert(target.tableName, target.valueCount, target.columnNames);
     m_boundRows.columns = target.valueCount;
 }
 
@@ -118,7 +117,7 @@ bool BulkLoader::add(const FileLine& record)
     // The request of a prepared INSERT is one packet, held to the server's limit like a statement.
     if (m_carrier == BulkCarrier::BoundRows && boundRowBytes(record) > m_boundRoom)
         return false;
-    gatherSentValues(record, m_separator, m_valueCount, m_builder.nullMarker(), m_values);
+    m_builder.gatherSentValues(record, m_values);
     if (!fits(record))
         return false;
     if (m_records.empty()) {
@@ -142,7 +141,7 @@ bool BulkLoader::add(const FileLine& record)
             send();
             m_chunkCarrier = m_carrier;
             // Settling may have sent other lines again, gathering their values in place of this one's.
-            gatherSentValues(record, m_separator, m_valueCount, m_builder.nullMarker(), m_values);
+            m_builder.gatherSentValues(record, m_values);
         }
         m_boundBytes += bytes;
     }
@@ -260,7 +259,7 @@ void BulkLoader::sendAgain(const ChunkLines& records)
         if (!piece.empty() && (size + bytes > limit || piece.size() >= m_chunkLines))
             go();
         const qsizetype before = chunk.size();
-        gatherSentValues(record, m_separator, m_valueCount, m_builder.nullMarker(), m_values);
+        m_builder.gatherSentValues(record, m_values);
         encode(carrier, chunk, rows);
         size += carrier == BulkCarrier::BoundRows ? bytes : chunk.size() - before;
         piece.append(record);

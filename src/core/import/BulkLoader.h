@@ -30,8 +30,11 @@ struct BulkLoadTarget
     // The separator a line is cut at, and the values a row has.
     QString separator;
     int valueCount = 0;
-    // The most bytes a value of each column holds, in the table's order; -1 for a column whose values are not
-    // text.
+    // The columns the rows fill, where the statements name them (then valueCount is their number); empty: the
+    // table's own, in its order.
+    QStringList columnNames;
+    // The most bytes a value of each column holds, in the order of the values; -1 for a column whose values are
+    // not text.
     QList<qint64> columnLimits;
     // The longest statement the server accepts: a record whose INSERT would be longer is left to the INSERT way,
     // which refuses it.
@@ -117,7 +120,6 @@ private:
     QByteArray m_statement;
     QByteArray m_boundStatement;
     QByteArray m_fileName;
-    QByteArray m_separator;
     int m_valueCount;
     QList<qint64> m_columnLimits;
     qsizetype m_maxStatementBytes;

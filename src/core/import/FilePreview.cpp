@@ -102,6 +102,21 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
     TableRequest header;
     header.separator = separator;
     describeFirstLine(record, header);
+    const bool appendByNames = !options.createNewTable && options.matchColumnsByName;
+    if (appendByNames && options.layout.headerLines > 1) {
+        QList<FileLine> records;
+        FileLine headerRecord;
+        while (records.size() < options.layout.headerLines && reader.nextLine(headerRecord))
+            records.append(headerRecord);
+        reader.rewind();
+        describeHeaderLines(records, header);
+    }
+    if (appendByNames && options.layout.headerLines > 0 && header.firstLineColumnCount <= kMaxTableColumns) {
+        preview.headerNames = QStringList(header.firstLineFieldCount);
+        for (qsizetype k = 0; k < header.firstLineColumns.size(); ++k)
+            preview.headerNames[header.firstLineColumnPositions.at(k)] = header.firstLineColumns.at(k);
+        preview.columnNames = preview.headerNames;
+    }
     if (options.createNewTable && options.namesFromFirstLine) {
         if (options.layout.headerLines == 0) {
             nameColumnsByNumber(header);
@@ -177,6 +192,18 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         preview.suggestedSeparator = suggestion->separator;
     }
     return preview;
+}
+
+void showColumnMatch(FilePreview& preview, const ColumnMatch& match)
+{
+    preview.columnTargets.clear();
+    for (const QString& target : match.targets)
+        preview.columnTargets.append(target.isEmpty() ? QStringLiteral("left out")
+                                                      : QStringLiteral("\u2192 ") + target);
+    preview.missingColumns.clear();
+    for (const MissingColumn& column : match.missing)
+        preview.missingColumns.append(column.name + QStringLiteral(": missing: ") + missingFillText(column.fill));
+    preview.matchRefusal = match.refusal;
 }
 
 } // namespace quarrymark

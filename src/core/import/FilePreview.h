@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnMatching.h"
 #include "ColumnTypes.h"
 #include "ImportOptions.h"
 
@@ -56,7 +57,18 @@ struct FilePreview
     // detection would judge it from the records shown that are sent (the import reads the whole file, so
     // its types may be wider). Empty otherwise.
     QList<ColumnType> columnTypes;
+    // Appending by column names: the header's names, one per field as the file has them (columnNames then holds
+    // them too); and, once a table's columns are known (showColumnMatch), where each field goes ("→ column" or
+    // "left out"), the table's columns the file lacks ("column: missing: default", "NULL" or "auto-increment")
+    // and why the file would be skipped. Empty otherwise.
+    QStringList headerNames;
+    QStringList columnTargets;
+    QStringList missingColumns;
+    QString matchRefusal;
 };
+
+// Puts how the preview's header names meet a table's columns into the preview (see FilePreview).
+void showColumnMatch(FilePreview& preview, const ColumnMatch& match);
 
 // A separator that looks right for a file where the one in use splits nothing.
 struct SeparatorSuggestion

@@ -30,6 +30,11 @@ struct ImportOptions
     // Each file's layout is found from its start before it is read; the parts in givenParts stay as given.
     bool detectLayout = false;
     unsigned givenParts = 0; // LayoutPart bits the person gave
+    // Append mode: the header's names say which table column each field fills (the header is not imported,
+    // and the first-line skip does not apply); off, the fields fill the table's columns in its order.
+    bool matchColumnsByName = false;
+    // With columns matched by name: the file's columns the table lacks are left out rather than the file.
+    bool ignoreExtraColumns = false;
     // Append mode: what becomes of a line whose key the table already holds (a new table has no key).
     DuplicatePolicy onDuplicate = DuplicatePolicy::Report;
 

@@ -96,6 +96,8 @@ ImportOptions ImportOptionsModel::options(int appendTable) const
     result.layout = m_layout;
     result.layout.repairNames = m_layout.repairNames || m_detectLayout;
     result.detectLayout = m_detectLayout;
+    result.matchColumnsByName = m_matchColumnsByName;
+    result.ignoreExtraColumns = m_ignoreExtraColumns;
     result.onDuplicate = m_onDuplicate;
     return result;
 }
@@ -171,6 +173,24 @@ void ImportOptionsModel::clickDetectLayout(bool ticked)
         emit detectLayoutChanged(ticked);
     }
     write(SettingKey::DetectLayout, boolToText(ticked));
+}
+
+void ImportOptionsModel::clickMatchColumnsByName(bool ticked)
+{
+    if (ticked != m_matchColumnsByName) {
+        m_matchColumnsByName = ticked;
+        emit matchColumnsByNameChanged(ticked);
+    }
+    write(SettingKey::MatchColumnsByName, boolToText(ticked));
+}
+
+void ImportOptionsModel::clickIgnoreExtraColumns(bool ticked)
+{
+    if (ticked != m_ignoreExtraColumns) {
+        m_ignoreExtraColumns = ticked;
+        emit ignoreExtraColumnsChanged(ticked);
+    }
+    write(SettingKey::IgnoreExtraColumns, boolToText(ticked));
 }
 
 void ImportOptionsModel::changeLayout(const TextLayout& layout)
@@ -281,6 +301,14 @@ QList<RestoreStep> ImportOptionsModel::layoutRestoreSteps()
                   }});
     steps.append({SettingKey::DetectLayout, [this] {
                       restoreCheckBox(SettingKey::DetectLayout, m_detectLayout, &ImportOptionsModel::clickDetectLayout);
+                  }});
+    steps.append({SettingKey::MatchColumnsByName, [this] {
+                      restoreCheckBox(SettingKey::MatchColumnsByName, m_matchColumnsByName,
+                                      &ImportOptionsModel::clickMatchColumnsByName);
+                  }});
+    steps.append({SettingKey::IgnoreExtraColumns, [this] {
+                      restoreCheckBox(SettingKey::IgnoreExtraColumns, m_ignoreExtraColumns,
+                                      &ImportOptionsModel::clickIgnoreExtraColumns);
                   }});
     return steps;
 }

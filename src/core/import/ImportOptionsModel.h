@@ -98,6 +98,8 @@ public:
     // The layout as the dialog shows it (repairNames as ticked, whether or not detection forces it on).
     const TextLayout& layout() const { return m_layout; }
     bool detectLayout() const { return m_detectLayout; }
+    bool matchColumnsByName() const { return m_matchColumnsByName; }
+    bool ignoreExtraColumns() const { return m_ignoreExtraColumns; }
     DuplicatePolicy onDuplicate() const { return m_onDuplicate; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
@@ -112,6 +114,10 @@ public:
     void clickQuotedFields(bool ticked);
     void clickDetectTypes(bool ticked);
     void clickDetectLayout(bool ticked);
+    // The append options' "Match columns by the names in the first line" and its companion that leaves a file's
+    // extra columns out: write True or False.
+    void clickMatchColumnsByName(bool ticked);
+    void clickIgnoreExtraColumns(bool ticked);
     // A choice in the OnDuplicate box: writes the policy's word. The policy already chosen is no change.
     void chooseOnDuplicate(quarrymark::DuplicatePolicy policy);
     // A change of any of the layout's controls: writes the key of every part that differs (SkipLines,
@@ -134,8 +140,9 @@ public:
     // reported and the rest are still restored.
     void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
     // The layout's restore, after the load's own steps: SkipLines, HeaderLines, FooterLines, QuoteChar,
-    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout. A stored value the option does not
-    // take is reported and the option keeps its default.
+    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout; then the append options added after
+    // them, MatchColumnsByName and IgnoreExtraColumns. A stored value the option does not take is reported and
+    // the option keeps its default.
     QList<RestoreStep> layoutRestoreSteps();
     void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
     // The append options' restore, after the layout's: OnDuplicate. A stored word that names no policy is
@@ -151,6 +158,8 @@ signals:
     void quotedFieldsChanged(bool ticked);
     void detectTypesChanged(bool ticked);
     void detectLayoutChanged(bool ticked);
+    void matchColumnsByNameChanged(bool ticked);
+    void ignoreExtraColumnsChanged(bool ticked);
     void onDuplicateChanged(quarrymark::DuplicatePolicy policy);
     // Once per change of the layout, after its keys are written.
     void layoutChanged(const quarrymark::TextLayout& layout);
@@ -179,6 +188,8 @@ private:
     bool m_detectTypes = false;
     TextLayout m_layout;
     bool m_detectLayout = false;
+    bool m_matchColumnsByName = false;
+    bool m_ignoreExtraColumns = false;
     DuplicatePolicy m_onDuplicate = DuplicatePolicy::Report;
     QList<ControlEnabling> m_enabled;
 };

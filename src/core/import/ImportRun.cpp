@@ -217,6 +217,7 @@ private:
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          bool tableMadeHere, DuplicatePolicy onDuplicate, const NullMarker& nullMarker,
                          Connection& connection, FileReport& file);
+    static ColumnsByName columnsByName(const ColumnMatch& match, const TableRequest& request);
     // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
     bool stopping() const { return m_tally.stopping(); }
     void showProgress(RunProgress::Phase phase = RunProgress::Phase::Importing, bool now = false);
@@ -361,8 +362,9 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     if (firstRecord.unclosedQuote == UnclosedQuote::InHeader)
         m_guard.report(kReadFirstLine, headerQuoteRecord(request.path, firstRecord));
     describeFirstLine(firstRecord, request);
-    if (request.options.createNewTable && request.options.namesFromFirstLine &&
-        !m_guard.step(kReadFirstLine, [&] { describeHeader(reader, request); }))
+    const bool namesFromHeader =
+        request.options.createNewTable ? request.options.namesFromFirstLine : request.options.matchColumnsByName;
+    if (namesFromHeader && !m_guard.step(kReadFirstLine, [&] { describeHeader(reader, request); }))
         return FileOutcome::FileUnreadable;
     return FileOutcome::Imported;
 }
@@ -370,7 +372,8 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
 void ImportRun::describeHeader(ImportFileReader& reader, TableRequest& request)
 {
     const TextLayout& layout = request.options.layout;
-    if (layout.headerLines == 0) {
+    // Appending by names needs a header: the table's preparation says so when there is none.
+    if (layout.headerLines == 0 && request.options.createNewTable) {
         nameColumnsByNumber(request);
     } else if (layout.headerLines > 1) {
         QList<FileLine> records;
@@ -380,7 +383,7 @@ void ImportRun::describeHeader(ImportFileReader& reader, TableRequest& request)
         reader.rewind();
         describeHeaderLines(records, request);
     }
-    if (layout.repairNames)
+    if (layout.repairNames && request.options.createNewTable)
         repairRequestNames(request);
 }
 
@@ -454,6 +457,8 @@ void ImportRun::importFile(FileReport& file)
     file.table = table.tableName;
     file.outcome = table.outcome;
     file.nameRepairs = request.nameRepairs;
+    if (table.columns)
+        file.columnsByName = columnsByName(*table.columns, request);
     if (table.nameTaken)
         m_anyNameTaken = true;
     // A file of one line is all header, unless a new table's file has none.
@@ -521,18 +526,34 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     // A table made in this run has no key a line could repeat.
     if (tableMadeHere)
         onDuplicate = DuplicatePolicy::Report;
-    InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator, nullMarker);
+    RowDestination destination{
+        table.tableName, valueCount, m_separator, tableMadeHere, onDuplicate != DuplicatePolicy::Report, {}, {}};
+    NamedColumns named;
+    if (table.columns) {
+        // The statements name the matched columns; the fields left out are dropped as each row's values are
+        // taken, whichever way the row travels.
+        named = {table.columns->columns, table.columns->positions};
+        destination.valueCount = int(named.names.size());
+        destination.columnNames = named.names;
+        for (const QString& name : std::as_const(named.names)) {
+            const auto column = std::find_if(table.tableColumns.cbegin(), table.tableColumns.cend(),
+                                             [&](const TableColumn& c) { return c.name == name; });
+            destination.columnLimits.append(column == table.tableColumns.cend() ? -1 : column->octetLimit);
+        }
+    }
+    InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator, nullMarker,
+                                   named);
     if (onDuplicate != DuplicatePolicy::Report) {
-        // Every statement says what a duplicate does; without the table's columns no line could say it.
+        // Every statement says what a duplicate does, for the columns it fills (the table's writable columns when
+        // the statement names none); without them no line could say it.
         QByteArray end;
-        if (!m_guard.step(label, [&] { end = askDuplicateStatementEnd(connection, table.tableName, onDuplicate, {}); }))
+        if (!m_guard.step(
+                label, [&] { end = askDuplicateStatementEnd(connection, table.tableName, onDuplicate, named.names); }))
             return;
         builder.setStatementEnd(std::move(end));
         file.onDuplicate = duplicatePolicyName(onDuplicate);
     }
-    const RowTravel travel = chooseRowTravel(
-        connection, {table.tableName, valueCount, m_separator, tableMadeHere, onDuplicate != DuplicatePolicy::Report},
-        m_tuning, m_bulkCarrier);
+    const RowTravel travel = chooseRowTravel(connection, destination, m_tuning, m_bulkCarrier);
     FileOutcomes outcomes(m_tally, label, file, reader.refusedLinesFormat());
     InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning,
                         onDuplicate);
@@ -628,6 +649,20 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         file.outcome = FileOutcome::FileDamaged;
     }
     showProgress(RunProgress::Phase::Importing, true);
+}
+
+ColumnsByName ImportRun::columnsByName(const ColumnMatch& match, const TableRequest& request)
+{
+    ColumnsByName result;
+    for (qsizetype k = 0; k < match.positions.size(); ++k) {
+        const int position = match.positions.at(k);
+        const qsizetype named = request.firstLineColumnPositions.indexOf(position);
+        result.matched.append({named < 0 ? QString() : request.firstLineColumns.at(named), match.columns.at(k)});
+    }
+    result.leftOut = match.leftOut;
+    for (const MissingColumn& column : match.missing)
+        result.missing.append({column.name, missingFillText(column.fill)});
+    return result;
 }
 
 } // namespace

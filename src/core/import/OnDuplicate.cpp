@@ -3,6 +3,7 @@
 #include "RowTravel.h"
 #include "ServerSession.h"
 #include "SqlText.h"
+#include "TableColumns.h"
 #include "platform/Connection.h"
 
 namespace quarrymark {
@@ -38,20 +39,20 @@ DuplicateEffect duplicateEffect(DuplicatePolicy policy, quint64 affectedRows)
     return policy == DuplicatePolicy::Skip ? DuplicateEffect::LeftOut : DuplicateEffect::Replaced;
 }
 
-QStringList readWritableColumns(Connection& connection, const QString& tableName)
-{
-    QStringList columns;
-    for (const QVariantList& row : connection.rows(buildWritableColumnsQuery(tableName, backslashMode(connection))))
-        columns.append(row.value(0).toString());
-    return columns;
-}
-
 QByteArray askDuplicateStatementEnd(Connection& connection, const QString& tableName, DuplicatePolicy policy,
                                     const QStringList& columns)
 {
     if (policy == DuplicatePolicy::Report)
         return {};
-    const QStringList named = columns.isEmpty() ? readWritableColumns(connection, tableName) : columns;
+    QStringList named = columns;
+    if (named.isEmpty()) {
+        // The statement names no column: its values fill the table's, and the update sets those a value can be
+        // given (never a generated one).
+        for (const TableColumn& column : readTableColumns(connection, tableName)) {
+            if (!column.generated)
+                named.append(column.name);
+        }
+    }
     return buildOnDuplicateEnd(policy, named, duplicateSyntaxOf(askServerVersion(connection)), tableName);
 }
 

@@ -27,10 +27,6 @@ std::optional<DuplicatePolicy> readDuplicatePolicy(const QString& text);
 enum class DuplicateEffect { Stored, LeftOut, Replaced };
 DuplicateEffect duplicateEffect(DuplicatePolicy policy, quint64 affectedRows);
 
-// The columns of the table that an INSERT's values fill, in the table's order, without its generated columns
-// (which take no value). Throws a Failure when the server cannot be asked.
-QStringList readWritableColumns(Connection& connection, const QString& tableName);
-
 // The end that every single-row INSERT into the table carries under the policy (empty for Report): the update
 // that ON DUPLICATE KEY UPDATE makes, written for the server this connection reaches. columns are the columns
 // the statement fills; empty, the table's (read from the server). Throws a Failure when the server cannot be

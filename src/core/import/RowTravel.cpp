@@ -99,13 +99,18 @@ std::optional<BulkLoadTarget> bulkLoadTargetFor(Connection& connection, const Ro
     if (!travel.tuning.bulkLoad)
         return std::nullopt;
     BulkLoadTarget target;
-    try {
-        for (const QVariantList& row :
-             connection.rows(buildColumnLimitsQuery(destination.tableName, backslashMode(connection))))
-            target.columnLimits.append(row.value(0).isNull() ? -1 : row.value(0).toLongLong());
-    } catch (const Failure&) {
-        // Without the columns known, every line goes the INSERT way, which is always right.
-        return std::nullopt;
+    if (!destination.columnNames.isEmpty()) {
+        target.columnNames = destination.columnNames;
+        target.columnLimits = destination.columnLimits;
+    } else {
+        try {
+            for (const QVariantList& row :
+                 connection.rows(buildColumnLimitsQuery(destination.tableName, backslashMode(connection))))
+                target.columnLimits.append(row.value(0).isNull() ? -1 : row.value(0).toLongLong());
+        } catch (const Failure&) {
+            // Without the columns known, every line goes the INSERT way, which is always right.
+            return std::nullopt;
+        }
     }
     // A table with another number of columns refuses every INSERT of the file: those reports come the usual way.
     if (target.columnLimits.size() != destination.valueCount)

@@ -23,6 +23,10 @@ struct RowDestination
     // Each line's statement says what a duplicate key does, and the rows it changed tell what it did: only a
     // single-row statement tells that of one line.
     bool singleRowStatements = false;
+    // The columns the rows fill where the statements name them (valueCount is then their number), and the most
+    // bytes a value of each holds (-1: not text), as read with the table's columns; empty: the table's own.
+    QStringList columnNames;
+    QList<qint64> columnLimits;
 };
 
 // How one file's rows travel: the tuning its table allows, the server's packet limit and, where rows may go by

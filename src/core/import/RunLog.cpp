@@ -227,6 +227,20 @@ QJsonObject fileJson(const FileReport& file)
                                        {QStringLiteral("to"), repair.to}});
         object.insert(QStringLiteral("name_repairs"), repairs);
     }
+    // Only a file appended by column names says how they met.
+    if (file.columnsByName) {
+        QJsonArray matched;
+        for (const ColumnsByName::Pair& pair : file.columnsByName->matched)
+            matched.append(QJsonObject{{QStringLiteral("file"), pair.file}, {QStringLiteral("table"), pair.table}});
+        object.insert(QStringLiteral("columns_matched_by_name"), matched);
+        object.insert(QStringLiteral("extra_columns_left_out"),
+                      QJsonArray::fromStringList(file.columnsByName->leftOut));
+        QJsonArray missing;
+        for (const ColumnsByName::Missing& column : file.columnsByName->missing)
+            missing.append(
+                QJsonObject{{QStringLiteral("column"), column.column}, {QStringLiteral("takes"), column.takes}});
+        object.insert(QStringLiteral("missing_columns"), missing);
+    }
     return object;
 }
 

@@ -202,10 +202,25 @@ QString BuildTypedCreateTable(const QString& tableName, const QStringList& colum
 }
 
 InsertStatementBuilder::InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode,
-                                               const QString& separator, NullMarker nullMarker)
-    : m_prefix(insertPrefix(tableName)), m_separator(separator.toUtf8()), m_valueCount(valueCount), m_mode(mode),
-      m_nullMarker(std::move(nullMarker))
+                                               const QString& separator, NullMarker nullMarker,
+                                               const NamedColumns& columns)
+    : m_prefix(columns.names.isEmpty() ? insertPrefix(tableName) : insertPrefix(tableName, columns.names)),
+      m_separator(separator.toUtf8()), m_valueCount(columns.names.isEmpty() ? valueCount : int(columns.names.size())),
+      m_mode(mode), m_nullMarker(std::move(nullMarker))
 {
+    // Fields taken from the first on, none left out, are the first m_valueCount: the way every other row goes.
+    for (qsizetype k = 0; k < columns.positions.size(); ++k) {
+        if (columns.positions.at(k) != k) {
+            m_positions = columns.positions;
+            break;
+        }
+    }
+}
+
+void InsertStatementBuilder::gatherSentValues(const FileLine& record, SentValues& values) const
+{
+    values.clear();
+    forEachValue(record, [&](int, const SentValue& value) { values.push_back(value); });
 }
 
 bool InsertStatementBuilder::hasTwoFields(QByteArrayView line) const
@@ -242,8 +257,7 @@ void InsertStatementBuilder::appendRow(QByteArrayView line, QByteArray& out) con
 void InsertStatementBuilder::appendRow(const FileLine& record, QByteArray& out) const
 {
     out += '(';
-    forEachSentValue(record, m_separator, m_valueCount, m_nullMarker,
-                     [&](int m, const SentValue& value) { appendValue(out, m, value); });
+    forEachValue(record, [&](int m, const SentValue& value) { appendValue(out, m, value); });
     if (m_valueCount <= 0)
         out.chop(1);
     out += ')';
@@ -270,7 +284,7 @@ qsizetype InsertStatementBuilder::statementSize(const FileLine& record) const
 {
     // The prefix, "(" or nothing without values, ")", the end and ";", a comma between values.
     qsizetype size = m_prefix.size() + (m_valueCount > 0 ? m_valueCount - 1 : -1) + 3 + m_end.size();
-    forEachSentValue(record, m_separator, m_valueCount, m_nullMarker, [&](int, const SentValue& value) {
+    forEachValue(record, [&](int, const SentValue& value) {
         size += value.null ? 4 : quotedValueSize(value.text, m_mode, value.dropDoubleQuotes);
     });
     return size;
@@ -278,8 +292,9 @@ qsizetype InsertStatementBuilder::statementSize(const FileLine& record) const
 
 QByteArray InsertStatementBuilder::takeStatement(FileLine& record) const
 {
-    // A NULL marker longer than NULL would make its field's part of the statement shorter than the field.
-    if (!record.fieldsRead || m_nullMarker.size() > 4)
+    // A NULL marker longer than NULL would make its field's part of the statement shorter than the field, and so
+    // would a field left out.
+    if (!record.fieldsRead || m_nullMarker.size() > 4 || !m_positions.isEmpty())
         return statement(record);
     // The values lie one after another in the order of the fields, and each becomes at least as many bytes
     // of the statement: once the values in use are moved to the end of the statement's room, the statement
@@ -326,12 +341,16 @@ QByteArray InsertStatementBuilder::takeStatement(FileLine& record) const
     return text;
 }
 
-QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName)
+QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName, const QStringList& columns)
 {
-    return "LOAD DATA LOCAL INFILE " + quoteValue(QString::fromUtf8(fileName), BackslashMode::Literal).toUtf8() +
-           " INTO TABLE " + quoteIdentifier(tableName).toUtf8() +
-           " CHARACTER SET utf8mb4 FIELDS TERMINATED BY X'09' ENCLOSED BY '' ESCAPED BY X'5C' "
-           "LINES STARTING BY '' TERMINATED BY X'0A'";
+    QByteArray text = "LOAD DATA LOCAL INFILE " +
+                      quoteValue(QString::fromUtf8(fileName), BackslashMode::Literal).toUtf8() + " INTO TABLE " +
+                      quoteIdentifier(tableName).toUtf8() +
+                      " CHARACTER SET utf8mb4 FIELDS TERMINATED BY X'09' ENCLOSED BY '' ESCAPED BY X'5C' "
+                      "LINES STARTING BY '' TERMINATED BY X'0A'";
+    if (!columns.isEmpty())
+        text += ' ' + columnListText(columns).toUtf8();
+    return text;
 }
 
 void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
@@ -385,9 +404,11 @@ void appendLoadRow(QByteArray& out, const SentValues& values)
     out.truncate(to - out.constData());
 }
 
-QByteArray buildBoundInsert(const QString& tableName, int valueCount)
+QByteArray buildBoundInsert(const QString& tableName, int valueCount, const QStringList& columns)
 {
-    QByteArray statement = insertPrefix(tableName) + '(';
+    if (!columns.isEmpty())
+        valueCount = int(columns.size());
+    QByteArray statement = (columns.isEmpty() ? insertPrefix(tableName) : insertPrefix(tableName, columns)) + '(';
     for (int m = 0; m < valueCount; ++m)
         statement += m == 0 ? "?" : ",?";
     return statement + ')';
@@ -417,13 +438,23 @@ QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode)
            quoteValue(tableName, mode) + QStringLiteral(" ORDER BY ORDINAL_POSITION");
 }
 
-QString buildWritableColumnsQuery(const QString& tableName, BackslashMode mode)
+QString buildTableColumnsQuery(const QString& tableName, BackslashMode mode)
 {
-    return QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                          "TABLE_NAME = ") +
-           quoteValue(withoutDoubleQuotes(tableName), mode) +
-           QStringLiteral(" AND EXTRA NOT LIKE '%GENERATED%' AND EXTRA NOT LIKE '%PERSISTENT%' "
-                          "ORDER BY ORDINAL_POSITION");
+    return QStringLiteral("SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, GENERATION_EXPRESSION, "
+                          "CHARACTER_OCTET_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                          "AND TABLE_NAME = ") +
+           quoteValue(withoutDoubleQuotes(tableName), mode) + QStringLiteral(" ORDER BY ORDINAL_POSITION");
+}
+
+QString columnListText(const QStringList& columns)
+{
+    QString text = QStringLiteral("(");
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        if (k > 0)
+            text += QStringLiteral(", ");
+        text += quoteIdentifier(columns.at(k));
+    }
+    return text + u')';
 }
 
 DuplicateSyntax duplicateSyntaxOf(const QString& serverVersion)
@@ -490,6 +521,13 @@ QByteArray insertPrefix(const QString& tableName)
 {
     return (QStringLiteral("INSERT INTO ") + quoteIdentifier(withoutDoubleQuotes(tableName)) +
             QStringLiteral(" VALUES"))
+        .toUtf8();
+}
+
+QByteArray insertPrefix(const QString& tableName, const QStringList& columns)
+{
+    return (QStringLiteral("INSERT INTO ") + quoteIdentifier(withoutDoubleQuotes(tableName)) + u' ' +
+            columnListText(columns) + QStringLiteral(" VALUES"))
         .toUtf8();
 }
 

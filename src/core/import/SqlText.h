@@ -52,6 +52,9 @@ bool lineHasTwoFields(QByteArrayView line, QByteArrayView separator);
 // The same for a record as the reader gives it: its line, or the fields the reader cut.
 bool recordHasTwoFields(const FileLine& record, QByteArrayView separator);
 
+struct SentValue;
+using SentValues = std::vector<SentValue>;
+
 // One value of a row as the INSERT carries it. A null value is written as NULL; any other is its text, with
 // every double quote dropped when dropDoubleQuotes is set.
 struct SentValue
@@ -79,14 +82,32 @@ void forEachSentValue(const FileLine& record, QByteArrayView separator, int valu
                       Fn&& fn);
 template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, Fn&& fn);
 
+// The same values taken from the fields at the given places only (counted from 0, ascending), the others left
+// out: fn(k, value) is called for k from 0 to positions.size() - 1, with the field at positions[k]. A value is
+// NULL by the same rules, "after the first" counting the values given, not the fields.
+template <typename Fn>
+void forEachSentValue(const FileLine& record, QByteArrayView separator, const QList<int>& positions,
+                      const NullMarker& nullMarker, Fn&& fn);
+
+// The columns a row fills where the statements name them (appending by column names): the names, and for each
+// the line's field that fills it, in ascending order. No names: the table's own columns, in its order, from the
+// first fields. No places: the first names.size() fields.
+struct NamedColumns
+{
+    QStringList names;
+    QList<int> positions;
+};
+
 // Builds the row of one line straight from its UTF-8 text, "(value,value,...)", cutting the line at the
 // separator as it goes; together with the prefix and ";" it is the line's INSERT statement:
 // INSERT INTO `name` VALUES(...); with exactly valueCount values, NULL where the NULL marker matches.
+// With named columns the prefix names them, "INSERT INTO `name` (`a`, `b`) VALUES", and a row carries the values
+// of their fields only.
 class InsertStatementBuilder
 {
 public:
     InsertStatementBuilder(const QString& tableName, int valueCount, BackslashMode mode, const QString& separator,
-                           NullMarker nullMarker = {});
+                           NullMarker nullMarker = {}, const NamedColumns& columns = {});
 
     // The text every statement into the table starts with: "INSERT INTO `name` VALUES".
     const QByteArray& prefix() const { return m_prefix; }
@@ -106,9 +127,13 @@ public:
     const NullMarker& nullMarker() const { return m_nullMarker; }
     // What each statement carries between its row and ";" (buildOnDuplicateEnd); empty by default.
     void setStatementEnd(QByteArray end) { m_end = std::move(end); }
+    // The values the record's row carries (see gatherSentValues), with the fields the row leaves out dropped.
+    void gatherSentValues(const FileLine& record, SentValues& values) const;
 
 private:
     void appendValue(QByteArray& out, int position, const SentValue& value) const;
+    // forEachSentValue over the fields the row takes.
+    template <typename Fn> void forEachValue(const FileLine& record, Fn&& fn) const;
 
     QByteArray m_prefix;
     QByteArray m_end;
@@ -116,16 +141,18 @@ private:
     int m_valueCount;
     BackslashMode m_mode;
     NullMarker m_nullMarker;
+    // The fields the row takes when they are not the first m_valueCount; empty when they are.
+    QList<int> m_positions;
 };
 
 // LOAD DATA LOCAL INFILE of a file of rows into the table: fields end at a tab, lines at a line feed, a
 // backslash escapes (written in hex, so that the text means the same whether or not the SQL mode reads
 // backslashes in literals), and the text is utf8mb4. See appendLoadRow.
-QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName);
+// With column names, the statement ends with their list: the rows' values fill those columns, in that order.
+QByteArray buildLoadData(const QString& tableName, const QByteArray& fileName, const QStringList& columns = {});
 
 // The values a record gives a row (see forEachSentValue), gathered once where they have several uses. They
 // point into the record, which must outlive them.
-using SentValues = std::vector<SentValue>;
 void gatherSentValues(const FileLine& record, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
                       SentValues& values);
 
@@ -136,7 +163,8 @@ void appendLoadRow(QByteArray& out, const SentValues& values);
 
 // The INSERT of one row with a placeholder per value, run over many rows at once (see appendBoundRow):
 // INSERT INTO `name` VALUES(?,?,...).
-QByteArray buildBoundInsert(const QString& tableName, int valueCount);
+// With column names, INSERT INTO `name` (`a`, `b`) VALUES(?,?), one placeholder per name.
+QByteArray buildBoundInsert(const QString& tableName, int valueCount, const QStringList& columns = {});
 
 // Appends a record's values to rows, exactly the values its INSERT carries: double quotes dropped where the
 // INSERT drops them, NULL where it writes NULL.
@@ -146,9 +174,13 @@ void appendBoundRow(BoundRows& rows, const SentValues& values);
 // holds (NULL for a column whose values are not text).
 QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode);
 
-// The query whose one row per column, in the table's order, names a column that an INSERT's values fill (every
-// column but the generated ones).
-QString buildWritableColumnsQuery(const QString& tableName, BackslashMode mode);
+// The query whose one row per column, in the table's order, tells what appending by column names needs of it:
+// its name, IS_NULLABLE, its default (NULL for none), EXTRA, its generation expression (NULL or empty for a
+// column that is not generated) and the most bytes a value holds (NULL for a column whose values are not text).
+QString buildTableColumnsQuery(const QString& tableName, BackslashMode mode);
+
+// The list of columns a statement names: "(`a`, `b`)".
+QString columnListText(const QStringList& columns);
 
 // One row of one value: the server's version ("10.11.6-MariaDB", "8.0.36", ...).
 inline constexpr auto kServerVersionQuery = "SELECT VERSION()";
@@ -233,6 +265,8 @@ QString buildInsertTraitsQuery(const QString& tableName, BackslashMode mode);
 // The text every INSERT into the table starts with: "INSERT INTO `name` VALUES" (double quotes are dropped
 // from the name, as from the values).
 QByteArray insertPrefix(const QString& tableName);
+// With the columns named: "INSERT INTO `name` (`a`, `b`) VALUES".
+QByteArray insertPrefix(const QString& tableName, const QStringList& columns);
 
 template <typename Fn>
 void forEachSentValue(QByteArrayView line, QByteArrayView separator, int valueCount, const NullMarker& nullMarker,
@@ -273,6 +307,45 @@ void forEachSentValue(const FileLine& record, QByteArrayView separator, int valu
 template <typename Fn> void forEachSentValue(const FileLine& record, QByteArrayView separator, int valueCount, Fn&& fn)
 {
     forEachSentValue(record, separator, valueCount, NullMarker(), std::forward<Fn>(fn));
+}
+
+template <typename Fn>
+void forEachSentValue(const FileLine& record, QByteArrayView separator, const QList<int>& positions,
+                      const NullMarker& nullMarker, Fn&& fn)
+{
+    const int count = int(positions.size());
+    if (!record.fieldsRead) {
+        FieldCutter fields(QByteArrayView(record.text), separator);
+        int at = -1;
+        QByteArrayView field;
+        for (int k = 0; k < count; ++k) {
+            while (at < positions.at(k)) {
+                field = fields.next();
+                ++at;
+            }
+            fn(k, SentValue{field, insertsNull(k, field) || nullMarker.matches(field), true});
+        }
+        return;
+    }
+    const qsizetype fields = record.fields.size();
+    for (int k = 0; k < count; ++k) {
+        const int m = positions.at(k);
+        if (m < fields) {
+            const bool quoted = record.fields.at(m).quoted;
+            const QByteArrayView value = record.value(m);
+            fn(k, SentValue{value, !quoted && ((k > 0 && value.isEmpty()) || nullMarker.matches(value)), false});
+        } else {
+            fn(k, SentValue{QByteArrayView(), k > 0, false});
+        }
+    }
+}
+
+template <typename Fn> void InsertStatementBuilder::forEachValue(const FileLine& record, Fn&& fn) const
+{
+    if (m_positions.isEmpty())
+        forEachSentValue(record, m_separator, m_valueCount, m_nullMarker, std::forward<Fn>(fn));
+    else
+        forEachSentValue(record, m_separator, m_positions, m_nullMarker, std::forward<Fn>(fn));
 }
 
 } // namespace quarrymark

@@ -11,6 +11,7 @@
 #include "platform/StepGuard.h"
 #include "platform/TextDecoding.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -195,8 +196,55 @@ PreparedTable TablePreparation::createFromPrompts(const TableRequest& request, C
     return created(name.name, made, request.options);
 }
 
+PreparedTable TablePreparation::matchAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard)
+{
+    const QString& table = request.appendTable;
+    PreparedTable result;
+    result.tableName = table;
+    result.outcome = FileOutcome::ColumnNamesDiffer;
+    const QString fileName = QFileInfo(request.path).fileName();
+    // Without the table's columns no statement can name them: the failure is reported and nothing is sent.
+    QList<TableColumn> columns;
+    if (!guard.step(kOpenAppendTable, [&] { columns = readTableColumns(connection, table); }))
+        return result;
+    QString refusal;
+    if (columns.isEmpty())
+        refusal = QStringLiteral("The columns of the table %1 could not be read: does it exist?").arg(table);
+    else if (request.options.layout.headerLines <= 0)
+        refusal = QStringLiteral("Columns are matched by the names in the header, but %1 is read without a header "
+                                 "line.")
+                      .arg(fileName);
+    else if (request.firstLineColumnCount > kMaxTableColumns)
+        refusal = QStringLiteral("The header of %1 has %2 names; a table holds at most %3 columns.")
+                      .arg(fileName)
+                      .arg(request.firstLineColumnCount)
+                      .arg(kMaxTableColumns);
+    if (!refusal.isEmpty()) {
+        guard.ui().message(refusal);
+        return result;
+    }
+    QStringList header(request.firstLineFieldCount);
+    for (qsizetype k = 0; k < request.firstLineColumns.size(); ++k)
+        header[request.firstLineColumnPositions.at(k)] = request.firstLineColumns.at(k);
+    ColumnMatch match = matchColumns(header, columns, request.options.ignoreExtraColumns, table, fileName);
+    if (!match.refusal.isEmpty()) {
+        // Said once, before any line is sent: every line would be refused, or land where it does not belong.
+        guard.ui().message(match.refusal);
+        result.columns = std::move(match);
+        return result;
+    }
+    result.outcome = FileOutcome::Imported;
+    result.sendDataLines = true;
+    result.firstDataLine = firstDataRecord(request.options);
+    result.columns = std::move(match);
+    result.tableColumns = std::move(columns);
+    return result;
+}
+
 PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard)
 {
+    if (request.options.matchColumnsByName)
+        return matchAppendTable(request, connection, guard);
     const QString& table = request.appendTable;
     std::optional<int> tableColumns;
     guard.step(kOpenAppendTable, [&] { tableColumns = connection.columnCount(buildSelectAll(table)); });
@@ -219,7 +267,7 @@ PreparedTable TablePreparation::checkAppendTable(const TableRequest& request, Co
 
 int firstDataRecord(const ImportOptions& options)
 {
-    if (options.createNewTable)
+    if (options.createNewTable || options.matchColumnsByName)
         return std::max(options.layout.headerLines, 0);
     return options.skipFirstLine == 0 ? 0 : 1;
 }

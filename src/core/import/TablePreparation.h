@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnMatching.h"
 #include "ColumnTypes.h"
 #include "ImportOptions.h"
 #include "platform/RunReport.h"
@@ -27,6 +28,9 @@ struct PreparedTable
     int firstDataLine = 0;      // index of the first line sent as data
     bool nameTaken = false;     // create mode: skipped because the name is already listed
     bool listTableName = false; // create mode: put the name at the top of the table list afterwards
+    // Append mode with columns matched by name: how the header met the table, and the table's columns.
+    std::optional<ColumnMatch> columns;
+    QList<TableColumn> tableColumns;
 };
 
 // The types of a new table's columns, read from the file's data lines before the table is made.
@@ -66,8 +70,8 @@ struct TableRequest
 void describeFirstLine(const FileLine& record, TableRequest& request);
 
 // The index of the first record sent as data, records counted from the first line (after any lines skipped
-// before it): in create mode the one after the header lines (0 when the file has none), in append mode the
-// first line itself unless it is ignored.
+// before it): in create mode, and in append mode with columns matched by name, the one after the header lines
+// (0 when the file has none), in append mode otherwise the first line itself unless it is ignored.
 int firstDataRecord(const ImportOptions& options);
 
 // Create mode with names from the file, a file without header line: names c1, c2, ... one for each of the
@@ -114,6 +118,8 @@ private:
     PreparedTable createFromFirstLine(const TableRequest& request, Connection& connection, StepGuard& guard);
     PreparedTable createFromPrompts(const TableRequest& request, Connection& connection, StepGuard& guard);
     PreparedTable checkAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard);
+    // Append mode with columns matched by name: reads the table's columns and matches the header's names.
+    PreparedTable matchAppendTable(const TableRequest& request, Connection& connection, StepGuard& guard);
     // Sends the CREATE TABLE unless the server would refuse it unread (too many columns, too long a text);
     // true when the table was made.
     bool sendCreateTable(const QString& statement, int columnCount, int lineLabel, Connection& connection,

@@ -35,6 +35,8 @@ QString outcomeName(FileOutcome outcome)
         return QStringLiteral("table_refused");
     case FileOutcome::ColumnCountDiffers:
         return QStringLiteral("column_count_differs");
+    case FileOutcome::ColumnNamesDiffer:
+        return QStringLiteral("column_names_differ");
     case FileOutcome::ConnectionLost:
         return QStringLiteral("connection_lost");
     case FileOutcome::ServerRefusedWrites:

@@ -28,6 +28,7 @@ enum class FileOutcome {
     NamesCancelled,     // skipped: a column name was left empty or cancelled
     TableRefused,       // its CREATE TABLE was refused or could not be sent; no line was sent
     ColumnCountDiffers, // append: the table has another number of columns; no line was sent
+    ColumnNamesDiffer,  // append by column names: the header's names do not fit the table; no line was sent
     ConnectionLost,     // the connection went in the middle; see lostConnection
     // the server refused every write from some line on (a table or disk full, out of memory, read-only, a
     // cluster node not ready); see writesRefused
@@ -73,6 +74,32 @@ struct NameRepair
     QString to;
 
     bool operator==(const NameRepair&) const = default;
+};
+
+// Appending by column names: how the file's columns met the table's.
+struct ColumnsByName
+{
+    // Each file column sent, by its name in the header, and the table column it filled, in the file's order.
+    struct Pair
+    {
+        QString file;
+        QString table;
+
+        bool operator==(const Pair&) const = default;
+    };
+    QList<Pair> matched;
+    QStringList leftOut; // the file's columns the table lacks, left out
+    // The table's columns the file lacks and what each took: "default", "NULL" or "auto-increment".
+    struct Missing
+    {
+        QString column;
+        QString takes;
+
+        bool operator==(const Missing&) const = default;
+    };
+    QList<Missing> missing;
+
+    bool operator==(const ColumnsByName&) const = default;
 };
 
 // One file's part of a run.
@@ -129,6 +156,8 @@ struct FileReport
     QList<LeftOutLine> footerLinesLeftOut;
     // The column names repaired so that the file's table could be made (when names are repaired).
     QList<NameRepair> nameRepairs;
+    // Set when the file's columns were matched by name.
+    std::optional<ColumnsByName> columnsByName;
 };
 
 // One press of "Start Importing", file by file.

@@ -64,6 +64,8 @@ constexpr std::array kDefinitions{
     SettingDefinition{SettingKey::NullText, "NullText", fixed<kNone>},
     SettingDefinition{SettingKey::RepairNames, "RepairNames", fixed<kFalseWord>},
     SettingDefinition{SettingKey::DetectLayout, "DetectLayout", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::MatchColumnsByName, "MatchColumnsByName", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::IgnoreExtraColumns, "IgnoreExtraColumns", fixed<kFalseWord>},
     SettingDefinition{SettingKey::OnDuplicate, "OnDuplicate", fixed<kReport>},
 };
 

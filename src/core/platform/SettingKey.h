@@ -40,6 +40,9 @@ enum class SettingKey {
     NullText,
     RepairNames,
     DetectLayout,
+    // Append mode: columns matched by the header's names, and the file's extra columns left out.
+    MatchColumnsByName,
+    IgnoreExtraColumns,
     // What an append does with a line whose key the table holds: report, skip or replace.
     OnDuplicate, // the last key: a new one goes after it, and its row at the end of the table
 };
