@@ -222,6 +222,12 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Server refused writes");
     case FileOutcome::Cancelled:
         return QStringLiteral("Cancelled");
+    case FileOutcome::RolledBack:
+        return QStringLiteral("Rolled back, nothing stored");
+    case FileOutcome::InDoubt:
+        return QStringLiteral("In doubt: COMMIT unanswered");
+    case FileOutcome::NotWhole:
+        return QStringLiteral("Cannot go in one transaction, nothing sent");
     case FileOutcome::NotStarted:
         break;
     }

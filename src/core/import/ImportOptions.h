@@ -29,6 +29,9 @@ struct ImportOptions
     // Each file's layout is found from its start before it is read; the parts in givenParts stay as given.
     bool detectLayout = false;
     unsigned givenParts = 0; // LayoutPart bits the person gave
+    // Each file goes in one transaction: it is stored whole or, when a line is refused, the connection goes or
+    // the run is cancelled, not at all (a table made for it is dropped again).
+    bool allOrNothing = false;
 
     // The character that may enclose fields: the layout's quote, else a double quote when quoted fields are
     // on, else none (a null QChar).

@@ -96,6 +96,7 @@ ImportOptions ImportOptionsModel::options(int appendTable) const
     result.layout = m_layout;
     result.layout.repairNames = m_layout.repairNames || m_detectLayout;
     result.detectLayout = m_detectLayout;
+    result.allOrNothing = m_allOrNothing;
     return result;
 }
 
@@ -170,6 +171,15 @@ void ImportOptionsModel::clickDetectLayout(bool ticked)
         emit detectLayoutChanged(ticked);
     }
     write(SettingKey::DetectLayout, boolToText(ticked));
+}
+
+void ImportOptionsModel::clickAllOrNothing(bool ticked)
+{
+    if (ticked != m_allOrNothing) {
+        m_allOrNothing = ticked;
+        emit allOrNothingChanged(ticked);
+    }
+    write(SettingKey::AllOrNothing, boolToText(ticked));
 }
 
 void ImportOptionsModel::changeLayout(const TextLayout& layout)
@@ -280,6 +290,10 @@ QList<RestoreStep> ImportOptionsModel::layoutRestoreSteps()
                   }});
     steps.append({SettingKey::DetectLayout, [this] {
                       restoreCheckBox(SettingKey::DetectLayout, m_detectLayout, &ImportOptionsModel::clickDetectLayout);
+                  }});
+    // Added after the layout's keys, so that each of them keeps its label.
+    steps.append({SettingKey::AllOrNothing, [this] {
+                      restoreCheckBox(SettingKey::AllOrNothing, m_allOrNothing, &ImportOptionsModel::clickAllOrNothing);
                   }});
     return steps;
 }

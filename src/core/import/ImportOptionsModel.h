@@ -96,6 +96,7 @@ public:
     // The layout as the dialog shows it (repairNames as ticked, whether or not detection forces it on).
     const TextLayout& layout() const { return m_layout; }
     bool detectLayout() const { return m_detectLayout; }
+    bool allOrNothing() const { return m_allOrNothing; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
 
@@ -109,6 +110,8 @@ public:
     void clickQuotedFields(bool ticked);
     void clickDetectTypes(bool ticked);
     void clickDetectLayout(bool ticked);
+    // A click on "All or nothing per file" (AllOrNothing): writes True or False.
+    void clickAllOrNothing(bool ticked);
     // A change of any of the layout's controls: writes the key of every part that differs (SkipLines,
     // HeaderLines, FooterLines, QuoteChar, EscapeChar, LineEnd, Encoding, NullText, RepairNames, in that order).
     // The layout the model holds already is no change and writes nothing.
@@ -129,8 +132,8 @@ public:
     // reported and the rest are still restored.
     void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
     // The layout's restore, after the load's own steps: SkipLines, HeaderLines, FooterLines, QuoteChar,
-    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout. A stored value the option does not
-    // take is reported and the option keeps its default.
+    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout; then the option added after them,
+    // AllOrNothing. A stored value the option does not take is reported and the option keeps its default.
     QList<RestoreStep> layoutRestoreSteps();
     void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
 
@@ -142,6 +145,7 @@ signals:
     void quotedFieldsChanged(bool ticked);
     void detectTypesChanged(bool ticked);
     void detectLayoutChanged(bool ticked);
+    void allOrNothingChanged(bool ticked);
     // Once per change of the layout, after its keys are written.
     void layoutChanged(const quarrymark::TextLayout& layout);
     // The mode's own rules (createModeEnabling, appendModeEnabling) ...
@@ -169,6 +173,7 @@ private:
     bool m_detectTypes = false;
     TextLayout m_layout;
     bool m_detectLayout = false;
+    bool m_allOrNothing = false;
     QList<ControlEnabling> m_enabled;
 };
 

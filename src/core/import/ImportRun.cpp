@@ -1,5 +1,6 @@
 #include "ImportRun.h"
 
+#include "AllOrNothing.h"
 #include "BulkLoader.h"
 #include "FileOutcomes.h"
 #include "FilePreview.h"
@@ -241,6 +242,10 @@ private:
     // How bulk loads go: once the server has refused LOAD DATA LOCAL, the rest of the run binds rows to a
     // prepared INSERT, or goes by INSERT alone where the server takes neither.
     BulkCarrier m_bulkCarrier = BulkCarrier::LocalData;
+    // The file at hand goes in one transaction (its options' allOrNothing), and whether the table made for it
+    // was dropped again when it was not kept.
+    bool m_allOrNothing = false;
+    bool m_tableDropped = false;
 };
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
@@ -386,6 +391,7 @@ void ImportRun::importFile(FileReport& file)
     clock.start();
     m_fileNumber = file.number;
     m_reader = nullptr;
+    m_tableDropped = false;
     const auto finishFile = qScopeGuard([&] {
         m_log.finishFile(file);
         file.seconds = double(clock.elapsed()) / 1000;
@@ -402,6 +408,7 @@ void ImportRun::importFile(FileReport& file)
     // own layout.
     request.options = fileOptions(m_context.options(), request.path, file);
     m_separator = request.options.separator();
+    m_allOrNothing = request.options.allOrNothing;
     request.separator = m_separator;
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
@@ -464,7 +471,8 @@ void ImportRun::importFile(FileReport& file)
     if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && reader.facts().carriageReturnsAlone &&
         reader.facts().lineEnd == LineEndChoice::Lf)
         file.hint = kCarriageReturnsAloneHint;
-    if (table.listTableName)
+    // A table made for a file that was rolled back is gone again.
+    if (table.listTableName && !m_tableDropped)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
 }
@@ -514,15 +522,51 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                                 bool tableMadeHere, const NullMarker& nullMarker, Connection& connection,
                                 FileReport& file)
 {
+    // All or nothing: the file's rows travel as always, inside one transaction that its end commits whole or
+    // rolls back (AllOrNothing.h).
+    std::unique_ptr<AllOrNothingFile> whole;
+    if (m_allOrNothing) {
+        whole = std::make_unique<AllOrNothingFile>(
+            m_tally, file, reader.refusedLinesFormat(),
+            AllOrNothingFile::Setup{label, tableMadeHere, table.tableName, tableMadeHere && m_tuning.wholeFileChecksOff,
+                                    [this] {
+                                        auto own = std::make_unique<Connection>();
+                                        own->open(BuildConnectionString(m_context.connectionSettings()));
+                                        return own;
+                                    }});
+        if (!whole->begin(connection)) {
+            m_tableDropped = whole->dropUnsent(connection);
+            return;
+        }
+    }
     const RowTravel travel =
         chooseRowTravel(connection, {table.tableName, valueCount, m_separator, tableMadeHere}, m_tuning, m_bulkCarrier);
+    if (whole && !whole->fits(travel, {reader.facts().linesAtMost, reader.facts().textBytes}, connection)) {
+        m_tableDropped = whole->dropUnsent(connection);
+        return;
+    }
     const InsertStatementBuilder builder(table.tableName, valueCount, backslashMode(connection), m_separator,
                                          nullMarker);
-    FileOutcomes outcomes(m_tally, label, file, reader.refusedLinesFormat());
-    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning);
+    std::optional<FileOutcomes> eachBatch;
+    if (!whole)
+        eachBatch.emplace(m_tally, label, file, reader.refusedLinesFormat());
+    SendOutcomes& outcomes = whole ? static_cast<SendOutcomes&>(*whole) : *eachBatch;
+    InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning,
+                        whole ? whole->transaction() : nullptr);
     std::optional<BulkLoader> loader;
     if (travel.bulkLoad)
         loader.emplace(connection, outcomes, sender, builder, *travel.bulkLoad);
+    // A file read only in part (its damage, a read that failed) is not whole either.
+    QString readStopped;
+    const auto endWholeFile = qScopeGuard([&] {
+        if (!whole)
+            return;
+        if (file.outcome == FileOutcome::Cancelled)
+            readStopped = QStringLiteral("rolled back: cancelled");
+        else if (file.outcome == FileOutcome::FileDamaged)
+            readStopped = QStringLiteral("rolled back: the compressed file is damaged");
+        m_tableDropped = whole->finish(connection, readStopped);
+    });
     // The first line looks after the window at once.
     int linesSinceLook = kLinesPerLook - 1;
 
@@ -550,6 +594,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                     file.outcome = FileOutcome::FileDamaged;
             } else {
                 m_guard.report(kReadWholeFile, failure);
+                readStopped = QStringLiteral("rolled back: the file could not be read to its end");
             }
             return;
         }
@@ -579,6 +624,13 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             linesSinceLook = 0;
             m_ui.pumpEvents();
             showProgress();
+        }
+        if (whole && whole->broken()) {
+            // The file will be rolled back: nothing more of it is worth sending.
+            if (loader)
+                loader->abandon();
+            sender.abandon();
+            return;
         }
         if (stopping()) {
             // The batch in flight is settled; nothing more is sent.

@@ -62,6 +62,7 @@ constexpr std::array kDefinitions{
     SettingDefinition{SettingKey::NullText, "NullText", fixed<kNone>},
     SettingDefinition{SettingKey::RepairNames, "RepairNames", fixed<kFalseWord>},
     SettingDefinition{SettingKey::DetectLayout, "DetectLayout", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::AllOrNothing, "AllOrNothing", fixed<kFalseWord>},
 };
 
 // settingDefinition(key) indexes the table by the key's value: every key has its row, in the enum's order.
@@ -73,8 +74,8 @@ constexpr bool inKeyOrder()
     }
     return true;
 }
-static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::DetectLayout) + 1,
-              "every SettingKey has a row in the settings table (DetectLayout is the last key)");
+static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::AllOrNothing) + 1,
+              "every SettingKey has a row in the settings table (AllOrNothing is the last key)");
 static_assert(inKeyOrder(), "the settings table lists the keys in the order of SettingKey");
 
 } // namespace

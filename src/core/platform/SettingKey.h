@@ -39,7 +39,8 @@ enum class SettingKey {
     Encoding,
     NullText,
     RepairNames,
-    DetectLayout, // the last key: a new one goes after it, and its row at the end of the table
+    DetectLayout,
+    AllOrNothing, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition
