@@ -16,12 +16,12 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
     ImportOptions& options = outcome.options;
     if (!command.noStoredOptions) {
         for (const SettingKey key :
-             {SettingKey::Option1,     SettingKey::Option2,     SettingKey::Option3,      SettingKey::Option4,
-              SettingKey::Option5,     SettingKey::Option6,     SettingKey::Option7,      SettingKey::Check2,
-              SettingKey::Text2,       SettingKey::Text3,       SettingKey::QuotedFields, SettingKey::DetectTypes,
-              SettingKey::SkipLines,   SettingKey::HeaderLines, SettingKey::FooterLines,  SettingKey::QuoteChar,
-              SettingKey::EscapeChar,  SettingKey::LineEnd,     SettingKey::Encoding,     SettingKey::NullText,
-              SettingKey::RepairNames, SettingKey::DetectLayout}) {
+             {SettingKey::Option1,     SettingKey::Option2,      SettingKey::Option3,      SettingKey::Option4,
+              SettingKey::Option5,     SettingKey::Option6,      SettingKey::Option7,      SettingKey::Check2,
+              SettingKey::Text2,       SettingKey::Text3,        SettingKey::QuotedFields, SettingKey::DetectTypes,
+              SettingKey::SkipLines,   SettingKey::HeaderLines,  SettingKey::FooterLines,  SettingKey::QuoteChar,
+              SettingKey::EscapeChar,  SettingKey::LineEnd,      SettingKey::Encoding,     SettingKey::NullText,
+              SettingKey::RepairNames, SettingKey::DetectLayout, SettingKey::AllOrNothing}) {
             if (store.contains(key))
                 outcome.stored.insert(key);
         }

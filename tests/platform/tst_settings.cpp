@@ -75,6 +75,7 @@ private slots:
         QTest::newRow("NullText") << int(SettingKey::NullText) << "none";
         QTest::newRow("RepairNames") << int(SettingKey::RepairNames) << "False";
         QTest::newRow("DetectLayout") << int(SettingKey::DetectLayout) << "False";
+        QTest::newRow("AllOrNothing") << int(SettingKey::AllOrNothing) << "False";
     }
 
     void defaultsOfKeysNeverWritten()
