@@ -212,6 +212,8 @@ void MainWindow::bindAddedOptions()
             [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
     connect(m_form->DetectLayout, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectLayout);
     connect(model, &ImportOptionsModel::detectLayoutChanged, m_form->DetectLayout, &QCheckBox::setChecked);
+    connect(m_form->AllOrNothing, &QCheckBox::clicked, model, &ImportOptionsModel::clickAllOrNothing);
+    connect(model, &ImportOptionsModel::allOrNothingChanged, m_form->AllOrNothing, &QCheckBox::setChecked);
     connect(m_form->TextLayout, &QPushButton::clicked, this, &MainWindow::showTextLayoutDialog);
     // The tab order is the form's own and stays so: the added controls are reached by their keys instead.
     const auto addKey = [this](const QKeySequence& keys, QAbstractButton* button) {
@@ -220,6 +222,7 @@ void MainWindow::bindAddedOptions()
     addKey(QKeySequence(Qt::ALT | Qt::Key_Q), m_form->QuotedFields);
     addKey(QKeySequence(Qt::ALT | Qt::Key_D), m_form->DetectTypes);
     addKey(QKeySequence(Qt::ALT | Qt::Key_F), m_form->DetectLayout);
+    addKey(QKeySequence(Qt::ALT | Qt::Key_W), m_form->AllOrNothing);
     addKey(QKeySequence(Qt::ALT | Qt::Key_L), m_form->TextLayout);
 }
 

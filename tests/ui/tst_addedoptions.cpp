@@ -42,6 +42,9 @@ private slots:
         QTest::newRow("DetectTypes") << "DetectTypes"
                                      << "Frame2"
                                      << "Detect column types from the whole file" << QRect(256, 20, 249, 17);
+        QTest::newRow("AllOrNothing") << "AllOrNothing"
+                                      << "Frame2"
+                                      << "All or nothing per file" << QRect(296, 144, 209, 17);
     }
 
     void placedInFreeSpace()
