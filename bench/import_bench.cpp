@@ -26,8 +26,11 @@
 //   import_bench [--lines N] [--batch-lines N] [--batch-bytes N] [--chunk-lines N] [--chunk-bytes N]
 //                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
 //                [--layout-pairs N] [--compressed-lines N] [--compressed-rounds N] [--append 0] [--fallback 0]
-//                [--huge-first-line-mb N] [--long-line-mb N] [--rounds N] [--galera 1]
+//                [--huge-first-line-mb N] [--long-line-mb N] [--whole-lines N] [--rounds N] [--galera 1]
 //
+// --whole-lines N (default 1000000; 0 leaves it out) imports a file of N lines into a new table all or nothing,
+// in one transaction with the session's key checks off and on, beside LOAD DATA of it
+// (all_or_nothing_vs_load_data_ratio=, all_or_nothing_key_checks_on_vs_load_data_ratio=), in --rounds rounds.
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
 // round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
 // and _all= beside it; their seconds are the medians, their row counts the last round's, and round_failures=
@@ -715,6 +718,76 @@ void printRatio(QTextStream& out, const QString& key, const QList<double>& ratio
         << key << "_all=" << all.join(u',');
 }
 
+// A new table's file imported all or nothing, in one transaction, with the session's key checks off (as the
+// import does) and on, beside LOAD DATA of the same file into a twin table; each round's ratio is the LOAD DATA's
+// time over the import's.
+struct WholeFileFigures
+{
+    QList<double> seconds;
+    QList<double> secondsChecksOn;
+    QList<double> loadSeconds;
+    QList<double> ratios;
+    QList<double> ratiosChecksOn;
+    QString stored;
+    QString storedChecksOn;
+    QString loaded;
+    int errors = 0;
+};
+
+// In rounds whose order turns (every even round backwards), so that neither way always follows the other.
+WholeFileFigures compareWholeFile(const ConnectionSettings& server, const SendTuning& tuning, Connection& check,
+                                  const QString& path, int lines, int rounds)
+{
+    writeInputFile(path, lines);
+    WholeFileFigures figures;
+    const auto importWhole = [&](const QString& table, bool checksOff) {
+        BenchContext context(path, server, table);
+        context.importOptions.allOrNothing = true;
+        SendTuning whole = tuning;
+        whole.wholeFileChecksOff = checksOff;
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(context, quiet, whole);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        figures.errors += quiet.errors;
+        return seconds;
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        double off = 0;
+        double on = 0;
+        double load = 0;
+        std::vector<std::function<void()>> steps{
+            [&] { off = importWhole(QStringLiteral("whole_off"), true); },
+            [&] { on = importWhole(QStringLiteral("whole_on"), false); },
+            [&] {
+                load = loadDataSeconds(server, path,
+                                       "CREATE TABLE whole_twin(OrderId TEXT, FirstName TEXT, LastName TEXT, City "
+                                       "TEXT, OrderDate TEXT, Amount TEXT, Quantity TEXT, Note TEXT)",
+                                       "whole_twin",
+                                       "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES");
+            }};
+        if (round % 2 == 0)
+            std::reverse(steps.begin(), steps.end());
+        for (const auto& step : steps)
+            step();
+        figures.seconds.append(off);
+        figures.secondsChecksOn.append(on);
+        figures.loadSeconds.append(load);
+        figures.ratios.append(load / off);
+        figures.ratiosChecksOn.append(load / on);
+        const auto count = [&](const char* table) {
+            return check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0);
+        };
+        figures.stored = count("whole_off");
+        figures.storedChecksOn = count("whole_on");
+        figures.loaded = count("whole_twin");
+        check.execute(QStringLiteral("DROP TABLE IF EXISTS whole_off, whole_on, whole_twin"));
+    }
+    QFile::remove(path);
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -743,6 +816,7 @@ int main(int argc, char* argv[])
     const bool fallbackRun = !galera && option("--fallback", 1) != 0;
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
     const qint64 longLineMb = galera ? 0 : option("--long-line-mb", 50);
+    const int wholeLines = galera ? 0 : int(option("--whole-lines", 1000000));
     // Rounds of the comparisons with LOAD DATA; the cluster's runs once.
     const int roundCount = galera ? 1 : std::max(1, int(option("--rounds", 1)));
 
@@ -776,6 +850,10 @@ int main(int argc, char* argv[])
         rounds.append(comparisons.run(round));
     if (appendRun)
         QFile::remove(appendPath);
+    const WholeFileFigures whole =
+        wholeLines > 0 ? compareWholeFile(server, tuning, check, folder.filePath(QStringLiteral("whole.csv")),
+                                          wholeLines, roundCount)
+                       : WholeFileFigures{};
 
     // A first line of many megabytes of column names (more columns than a table holds): its peak memory.
     double hugeFirstLinePeakMb = 0;
@@ -1103,6 +1181,18 @@ int main(int argc, char* argv[])
             << "\nlong_line_plain_peak_rss_over_idle_mb=" << longPlain.peakOverIdleMb
             << "\nlong_line_quoted_peak_rss_over_idle_mb=" << longQuoted.peakOverIdleMb
             << "\nlong_line_peak_rss_over_idle_mb=" << std::max(longPlain.peakOverIdleMb, longQuoted.peakOverIdleMb);
+    }
+    if (wholeLines > 0) {
+        out << "\nall_or_nothing_lines=" << wholeLines << "\nall_or_nothing_rows_stored=" << whole.stored
+            << "\nall_or_nothing_key_checks_on_rows_stored=" << whole.storedChecksOn
+            << "\nall_or_nothing_load_data_rows_stored=" << whole.loaded
+            << "\nall_or_nothing_error_reports=" << whole.errors
+            << "\nall_or_nothing_import_seconds=" << median(whole.seconds)
+            << "\nall_or_nothing_key_checks_on_import_seconds=" << median(whole.secondsChecksOn)
+            << "\nall_or_nothing_load_data_seconds=" << median(whole.loadSeconds);
+        printRatio(out, QStringLiteral("all_or_nothing_key_checks_on_vs_load_data_ratio"), whole.ratiosChecksOn);
+        // The way the import takes: the session's key checks off for a new table's one transaction.
+        printRatio(out, QStringLiteral("all_or_nothing_vs_load_data_ratio"), whole.ratios);
     }
     printRatio(
         out, galera ? QStringLiteral("galera_import_vs_load_data_ratio") : QStringLiteral("import_vs_load_data_ratio"),
