@@ -29,8 +29,8 @@
 //                [--huge-first-line-mb N] [--long-line-mb N] [--whole-lines N] [--rounds N] [--galera 1]
 //
 // --whole-lines N (default 1000000; 0 leaves it out) imports a file of N lines into a new table all or nothing,
-// in one transaction with the session's key checks off and on, beside LOAD DATA of it
-// (all_or_nothing_vs_load_data_ratio=, all_or_nothing_key_checks_on_vs_load_data_ratio=), in --rounds rounds.
+// in one transaction with the session's key checks on (the import's way) and off, beside LOAD DATA of it
+// (all_or_nothing_vs_load_data_ratio=, all_or_nothing_key_checks_off_vs_load_data_ratio=), in --rounds rounds.
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
 // round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
 // and _all= beside it; their seconds are the medians, their row counts the last round's, and round_failures=
@@ -718,18 +718,18 @@ void printRatio(QTextStream& out, const QString& key, const QList<double>& ratio
         << key << "_all=" << all.join(u',');
 }
 
-// A new table's file imported all or nothing, in one transaction, with the session's key checks off (as the
-// import does) and on, beside LOAD DATA of the same file into a twin table; each round's ratio is the LOAD DATA's
+// A new table's file imported all or nothing, in one transaction, with the session's key checks on (as the
+// import does) and off, beside LOAD DATA of the same file into a twin table; each round's ratio is the LOAD DATA's
 // time over the import's.
 struct WholeFileFigures
 {
     QList<double> seconds;
-    QList<double> secondsChecksOn;
+    QList<double> secondsChecksOff;
     QList<double> loadSeconds;
     QList<double> ratios;
-    QList<double> ratiosChecksOn;
+    QList<double> ratiosChecksOff;
     QString stored;
-    QString storedChecksOn;
+    QString storedChecksOff;
     QString loaded;
     int errors = 0;
 };
@@ -771,16 +771,16 @@ WholeFileFigures compareWholeFile(const ConnectionSettings& server, const SendTu
             std::reverse(steps.begin(), steps.end());
         for (const auto& step : steps)
             step();
-        figures.seconds.append(off);
-        figures.secondsChecksOn.append(on);
+        figures.seconds.append(on);
+        figures.secondsChecksOff.append(off);
         figures.loadSeconds.append(load);
-        figures.ratios.append(load / off);
-        figures.ratiosChecksOn.append(load / on);
+        figures.ratios.append(load / on);
+        figures.ratiosChecksOff.append(load / off);
         const auto count = [&](const char* table) {
             return check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0);
         };
-        figures.stored = count("whole_off");
-        figures.storedChecksOn = count("whole_on");
+        figures.stored = count("whole_on");
+        figures.storedChecksOff = count("whole_off");
         figures.loaded = count("whole_twin");
         check.execute(QStringLiteral("DROP TABLE IF EXISTS whole_off, whole_on, whole_twin"));
     }
@@ -1184,14 +1184,14 @@ int main(int argc, char* argv[])
     }
     if (wholeLines > 0) {
         out << "\nall_or_nothing_lines=" << wholeLines << "\nall_or_nothing_rows_stored=" << whole.stored
-            << "\nall_or_nothing_key_checks_on_rows_stored=" << whole.storedChecksOn
+            << "\nall_or_nothing_key_checks_off_rows_stored=" << whole.storedChecksOff
             << "\nall_or_nothing_load_data_rows_stored=" << whole.loaded
             << "\nall_or_nothing_error_reports=" << whole.errors
             << "\nall_or_nothing_import_seconds=" << median(whole.seconds)
-            << "\nall_or_nothing_key_checks_on_import_seconds=" << median(whole.secondsChecksOn)
+            << "\nall_or_nothing_key_checks_off_import_seconds=" << median(whole.secondsChecksOff)
             << "\nall_or_nothing_load_data_seconds=" << median(whole.loadSeconds);
-        printRatio(out, QStringLiteral("all_or_nothing_key_checks_on_vs_load_data_ratio"), whole.ratiosChecksOn);
-        // The way the import takes: the session's key checks off for a new table's one transaction.
+        printRatio(out, QStringLiteral("all_or_nothing_key_checks_off_vs_load_data_ratio"), whole.ratiosChecksOff);
+        // The way the import takes: the session's key checks as they are (measured faster than off).
         printRatio(out, QStringLiteral("all_or_nothing_vs_load_data_ratio"), whole.ratios);
     }
     printRatio(

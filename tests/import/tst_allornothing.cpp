@@ -197,8 +197,8 @@ private slots:
     {
         QTest::addColumn<bool>("append");
         QTest::addColumn<SendTuning>("tuning");
-        SendTuning checksOn;
-        checksOn.wholeFileChecksOff = false;
+        SendTuning checksOff;
+        checksOff.wholeFileChecksOff = true;
         SendTuning inserts;
         inserts.bulkLoad = false;
         SendTuning small;
@@ -207,7 +207,7 @@ private slots:
         for (const bool append : {false, true}) {
             const char* mode = append ? "append" : "new table";
             QTest::addRow("usual, %s", mode) << append << SendTuning{};
-            QTest::addRow("key checks on, %s", mode) << append << checksOn;
+            QTest::addRow("key checks off, %s", mode) << append << checksOff;
             QTest::addRow("inserts, %s", mode) << append << inserts;
             QTest::addRow("small chunks, %s", mode) << append << small;
             QTest::addRow("line by line, %s", mode) << append << quarrymark::test::lineByLine();

@@ -29,8 +29,9 @@ struct SendTuning
     int bulkLoadChunkLines = 20000;
     qsizetype bulkLoadChunkBytes = 2 << 20;
     // A file that goes all or nothing into a table this run made: the session's unique and foreign key checks
-    // are off for its one transaction (the table has no key for them to check).
-    bool wholeFileChecksOff = true;
+    // off for its one transaction (the table has no key for them to check). Measured slower than with them on
+    // (scripts/bench, all_or_nothing_key_checks_off_vs_load_data_ratio=), so off by default.
+    bool wholeFileChecksOff = false;
 };
 
 // One data line on its way: its number in the file, its INSERT and its text as read.

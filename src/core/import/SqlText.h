@@ -159,8 +159,8 @@ inline constexpr auto kManualCommits = "SET autocommit=0";
 // that fails is undone back to it, where the file's transaction is committed or rolled back at its end.
 inline constexpr auto kKeepSavepoint = "SAVEPOINT quarrymark_kept";
 inline constexpr auto kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT quarrymark_kept";
-// A new table's file in one transaction: the session's key checks are switched off (the table has no key),
-// their values kept in the session to be set back afterwards.
+// A new table's file in one transaction, where SendTuning::wholeFileChecksOff asks for it: the session's key
+// checks switched off (the table has no key), their values kept in the session to be set back afterwards.
 inline constexpr auto kChecksOff = "SET @quarrymark_unique_checks=@@unique_checks, "
                                    "@quarrymark_foreign_key_checks=@@foreign_key_checks, unique_checks=0, "
                                    "foreign_key_checks=0";
