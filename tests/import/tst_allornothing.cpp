@@ -149,7 +149,11 @@ private slots:
                 else
                     killImportConnection(f);
             };
-        f.run();
+        // Small chunks keep the import going for a good while after its first rows are kept, so that the fault
+        // comes in the middle of the file, never after its last line.
+        SendTuning tuning;
+        tuning.bulkLoadChunkLines = 200;
+        f.run(tuning);
 
         QCOMPARE(struck, fault != Fault::RefusedLine);
         QCOMPARE(labelsOf(f.ui.shown), labels);
