@@ -35,8 +35,11 @@
 //                [--line-by-line 1] [--quoted-lines N] [--types-lines N] [--layout-lines N]
 //                [--layout-pairs N] [--compressed-lines N] [--compressed-rounds N] [--append 0] [--fallback 0]
 //                [--huge-first-line-mb N] [--long-line-mb N] [--names-lines N] [--duplicate-lines N]
-//                [--rounds N] [--galera 1]
+//                [--whole-lines N] [--rounds N] [--galera 1]
 //
+// --whole-lines N (default 1000000; 0 leaves it out) imports a file of N lines into a new table all or nothing,
+// in one transaction with the session's key checks on (the import's way) and off, beside LOAD DATA of it
+// (all_or_nothing_vs_load_data_ratio=, all_or_nothing_key_checks_off_vs_load_data_ratio=), in --rounds rounds.
 // --rounds N (default 1) runs the three comparisons with LOAD DATA N times against the same files, every even
 // round in the reverse order, and prints for each of their ratios the median of the rounds with _min=, _max=
 // and _all= beside it; their seconds are the medians, their row counts the last round's, and round_failures=
@@ -822,6 +825,76 @@ void printRatio(QTextStream& out, const QString& key, const QList<double>& ratio
         << key << "_all=" << all.join(u',');
 }
 
+// A new table's file imported all or nothing, in one transaction, with the session's key checks on (as the
+// import does) and off, beside LOAD DATA of the same file into a twin table; each round's ratio is the LOAD DATA's
+// time over the import's.
+struct WholeFileFigures
+{
+    QList<double> seconds;
+    QList<double> secondsChecksOff;
+    QList<double> loadSeconds;
+    QList<double> ratios;
+    QList<double> ratiosChecksOff;
+    QString stored;
+    QString storedChecksOff;
+    QString loaded;
+    int errors = 0;
+};
+
+// In rounds whose order turns (every even round backwards), so that neither way always follows the other.
+WholeFileFigures compareWholeFile(const ConnectionSettings& server, const SendTuning& tuning, Connection& check,
+                                  const QString& path, int lines, int rounds)
+{
+    writeInputFile(path, lines);
+    WholeFileFigures figures;
+    const auto importWhole = [&](const QString& table, bool checksOff) {
+        BenchContext context(path, server, table);
+        context.importOptions.allOrNothing = true;
+        SendTuning whole = tuning;
+        whole.wholeFileChecksOff = checksOff;
+        SilentUserInterface quiet;
+        QElapsedTimer clock;
+        clock.start();
+        RunImport(context, quiet, whole);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        figures.errors += quiet.errors;
+        return seconds;
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        double off = 0;
+        double on = 0;
+        double load = 0;
+        std::vector<std::function<void()>> steps{
+            [&] { off = importWhole(QStringLiteral("whole_off"), true); },
+            [&] { on = importWhole(QStringLiteral("whole_on"), false); },
+            [&] {
+                load = loadDataSeconds(server, path,
+                                       "CREATE TABLE whole_twin(OrderId TEXT, FirstName TEXT, LastName TEXT, City "
+                                       "TEXT, OrderDate TEXT, Amount TEXT, Quantity TEXT, Note TEXT)",
+                                       "whole_twin",
+                                       "FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES");
+            }};
+        if (round % 2 == 0)
+            std::reverse(steps.begin(), steps.end());
+        for (const auto& step : steps)
+            step();
+        figures.seconds.append(on);
+        figures.secondsChecksOff.append(off);
+        figures.loadSeconds.append(load);
+        figures.ratios.append(load / on);
+        figures.ratiosChecksOff.append(load / off);
+        const auto count = [&](const char* table) {
+            return check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0);
+        };
+        figures.stored = count("whole_on");
+        figures.storedChecksOff = count("whole_off");
+        figures.loaded = count("whole_twin");
+        check.execute(QStringLiteral("DROP TABLE IF EXISTS whole_off, whole_on, whole_twin"));
+    }
+    QFile::remove(path);
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -852,6 +925,7 @@ int main(int argc, char* argv[])
     const qint64 hugeFirstLineMb = galera ? 0 : option("--huge-first-line-mb", 50);
     const qint64 longLineMb = galera ? 0 : option("--long-line-mb", 50);
     const int duplicateLines = galera ? 0 : int(option("--duplicate-lines", 1000000));
+    const int wholeLines = galera ? 0 : int(option("--whole-lines", 1000000));
     // Rounds of the comparisons with LOAD DATA; the cluster's runs once.
     const int roundCount = galera ? 1 : std::max(1, int(option("--rounds", 1)));
 
@@ -939,6 +1013,11 @@ int main(int argc, char* argv[])
         }
         QFile::remove(namesPath);
     }
+
+    const WholeFileFigures whole =
+        wholeLines > 0 ? compareWholeFile(server, tuning, check, folder.filePath(QStringLiteral("whole.csv")),
+                                          wholeLines, roundCount)
+                       : WholeFileFigures{};
 
     // A first line of many megabytes of column names (more columns than a table holds): its peak memory.
     double hugeFirstLinePeakMb = 0;
@@ -1302,6 +1381,18 @@ int main(int argc, char* argv[])
             << "\nlong_line_plain_peak_rss_over_idle_mb=" << longPlain.peakOverIdleMb
             << "\nlong_line_quoted_peak_rss_over_idle_mb=" << longQuoted.peakOverIdleMb
             << "\nlong_line_peak_rss_over_idle_mb=" << std::max(longPlain.peakOverIdleMb, longQuoted.peakOverIdleMb);
+    }
+    if (wholeLines > 0) {
+        out << "\nall_or_nothing_lines=" << wholeLines << "\nall_or_nothing_rows_stored=" << whole.stored
+            << "\nall_or_nothing_key_checks_off_rows_stored=" << whole.storedChecksOff
+            << "\nall_or_nothing_load_data_rows_stored=" << whole.loaded
+            << "\nall_or_nothing_error_reports=" << whole.errors
+            << "\nall_or_nothing_import_seconds=" << median(whole.seconds)
+            << "\nall_or_nothing_key_checks_off_import_seconds=" << median(whole.secondsChecksOff)
+            << "\nall_or_nothing_load_data_seconds=" << median(whole.loadSeconds);
+        printRatio(out, QStringLiteral("all_or_nothing_key_checks_off_vs_load_data_ratio"), whole.ratiosChecksOff);
+        // The way the import takes: the session's key checks as they are (measured faster than off).
+        printRatio(out, QStringLiteral("all_or_nothing_vs_load_data_ratio"), whole.ratios);
     }
     printRatio(
         out, galera ? QStringLiteral("galera_import_vs_load_data_ratio") : QStringLiteral("import_vs_load_data_ratio"),

@@ -42,6 +42,9 @@ constexpr SwitchOption kSwitches[] = {
     {Switch::IgnoreExtraColumns, "ignore-extra-columns", SettingKey::IgnoreExtraColumns, false, true, false,
      [](const ImportOptions& options) { return options.ignoreExtraColumns; },
      [](ImportOptions& options, bool on) { options.ignoreExtraColumns = on; }},
+    {Switch::AllOrNothing, "all-or-nothing", SettingKey::AllOrNothing, true, true, false,
+     [](const ImportOptions& options) { return options.allOrNothing; },
+     [](ImportOptions& options, bool on) { options.allOrNothing = on; }},
 };
 
 QString offName(const SwitchOption& option)
@@ -212,6 +215,10 @@ Tables:
                        in place of the table's row and counted (replace)
   --detect-types, --no-detect-types
                        give new columns the narrowest type that holds every value, or make all TEXT
+  --all-or-nothing, --no-all-or-nothing
+                       import each file in one transaction: a refused line, a lost connection or a cancel
+                       rolls the whole file back (a table made for it is dropped again), and the run goes on
+                       with the next file; or commit as the rows go (the default)
 
 Text layout (each value option also takes its default, to override a stored setting):
   --skip-lines N       leave out the first N lines (a preamble); the next line is the first line (default 0)

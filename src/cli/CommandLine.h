@@ -15,7 +15,16 @@ namespace quarrymark::cli {
 // The import options that are on or off. Each is --NAME and --no-NAME on the command line; given both, the last
 // one wins, as for any option given twice. Neither given, the stored setting applies (with --no-stored-options,
 // the default). A new one is a value here and a row of switchOptions.
-enum class Switch { Quoted, DetectTypes, SkipFirstLine, RepairNames, DetectLayout, MatchNames, IgnoreExtraColumns };
+enum class Switch {
+    Quoted,
+    DetectTypes,
+    SkipFirstLine,
+    RepairNames,
+    DetectLayout,
+    MatchNames,
+    IgnoreExtraColumns,
+    AllOrNothing
+};
 
 struct SwitchOption
 {

@@ -39,7 +39,8 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
                                      SettingKey::DetectLayout,
                                      SettingKey::MatchColumnsByName,
                                      SettingKey::IgnoreExtraColumns,
-                                     SettingKey::OnDuplicate}) {
+                                     SettingKey::OnDuplicate,
+                                     SettingKey::AllOrNothing}) {
             if (store.contains(key))
                 outcome.stored.insert(key);
         }

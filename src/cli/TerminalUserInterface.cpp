@@ -226,6 +226,10 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
             text += QStringLiteral(" (lines %1 to %2)").arg(file.firstStoredLine).arg(file.lastStoredLine);
         return text;
     }
+    case FileOutcome::RolledBack:
+    case FileOutcome::InDoubt:
+    case FileOutcome::NotWhole:
+        return QStringLiteral("%1: %2").arg(path, file.reason);
     case FileOutcome::NotStarted:
         break;
     }

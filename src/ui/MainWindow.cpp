@@ -218,6 +218,8 @@ void MainWindow::bindAddedOptions()
             [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
     connect(m_form->DetectLayout, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectLayout);
     connect(model, &ImportOptionsModel::detectLayoutChanged, m_form->DetectLayout, &QCheckBox::setChecked);
+    connect(m_form->AllOrNothing, &QCheckBox::clicked, model, &ImportOptionsModel::clickAllOrNothing);
+    connect(model, &ImportOptionsModel::allOrNothingChanged, m_form->AllOrNothing, &QCheckBox::setChecked);
     connect(m_form->TextLayout, &QPushButton::clicked, this, &MainWindow::showTextLayoutDialog);
     // The box lists the policies in their order: Report, Skip, Replace. Reached by its label's key (Alt+K).
     connect(m_form->OnDuplicate, &QComboBox::activated, model,
@@ -241,6 +243,7 @@ void MainWindow::bindAddedOptions()
     addKey(QKeySequence(Qt::ALT | Qt::Key_Q), m_form->QuotedFields);
     addKey(QKeySequence(Qt::ALT | Qt::Key_D), m_form->DetectTypes);
     addKey(QKeySequence(Qt::ALT | Qt::Key_F), m_form->DetectLayout);
+    addKey(QKeySequence(Qt::ALT | Qt::Key_W), m_form->AllOrNothing);
     addKey(QKeySequence(Qt::ALT | Qt::Key_L), m_form->TextLayout);
     addKey(QKeySequence(Qt::ALT | Qt::Key_M), m_form->MatchColumnsByName);
     addKey(QKeySequence(Qt::ALT | Qt::Key_X), m_form->IgnoreExtraColumns);

@@ -229,6 +229,12 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("Server refused writes");
     case FileOutcome::Cancelled:
         return QStringLiteral("Cancelled");
+    case FileOutcome::RolledBack:
+        return QStringLiteral("Rolled back, nothing stored");
+    case FileOutcome::InDoubt:
+        return QStringLiteral("In doubt: COMMIT unanswered");
+    case FileOutcome::NotWhole:
+        return QStringLiteral("Cannot go in one transaction, nothing sent");
     case FileOutcome::NotStarted:
         break;
     }
@@ -421,8 +427,10 @@ void ProgressPanel::fillTable(const RunReport& report)
         m_table->setItem(row, SkippedColumn, cell(number(file.linesSkipped), true));
         m_table->setItem(row, FirstLineColumn, cell(lineText(file.firstStoredLine), true));
         m_table->setItem(row, LastLineColumn, cell(lineText(file.lastStoredLine), true));
-        QTableWidgetItem* hint = cell(file.hint);
-        hint->setToolTip(file.hint);
+        // A file that went all or nothing and was not kept says why there.
+        const QString hintText = file.hint.isEmpty() ? file.reason : file.hint;
+        QTableWidgetItem* hint = cell(hintText);
+        hint->setToolTip(hintText);
         m_table->setItem(row, HintColumn, hint);
         // The refused count opens the refused lines themselves, ready to be mended and appended.
         if (file.linesRefused > 0 && !file.refusedLinesFile.isEmpty() && file.refusedLinesError.isEmpty() &&

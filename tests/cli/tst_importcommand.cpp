@@ -530,6 +530,17 @@ private slots:
             << QByteArray("a,b\n'x',2\n")
             << "options: --comma --create 'T[counter]' --no-quoted --no-detect-types; none from the settings file"
             << QStringLiteral("SELECT a, b FROM T1") << QList<QVariantList>{{"'x'", "2"}};
+        QTest::newRow("stored all or nothing, followed and named")
+            << QByteArray("AllOrNothing=True\n") << create << QByteArray("n,d\n1,2\n")
+            << "options: --comma --create 'T[counter]' --no-quoted --no-detect-types --all-or-nothing; from the "
+               "settings file: --all-or-nothing"
+            << QStringLiteral("SELECT n, d FROM T1") << QList<QVariantList>{{"1", "2"}};
+        QTest::newRow("all or nothing given, then switched off")
+            << QByteArray() << append + QStringList{"--all-or-nothing", "--no-all-or-nothing", "--all-or-nothing"}
+            << threeLines
+            << "options: --comma --append T --no-quoted --no-skip-first-line --all-or-nothing; none from the "
+               "settings file"
+            << firstColumn << QList<QVariantList>{{"1"}, {"2"}, {"3"}};
         QTest::newRow("stored separator and pattern")
             << QByteArray("Option5=False\nOption7=True\nText3=|\nText2=S[counter]\n") << QStringList()
             << QByteArray("a|b\n1|2\n")

@@ -541,6 +541,60 @@ private slots:
                  (QVariantList{QString::number(storedThrough - 1), QString::number(storedThrough - 1)}));
     }
 
+    // All or nothing: a file over what the cluster takes in one transaction is refused before anything is sent
+    // for it (its new table dropped again); one within the limits goes in whole.
+    void allOrNothingWithinTheWriteSetLimits_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("rows") << "wsrep_max_ws_rows"
+                              << "10"
+                              << "The file %1 has 22 lines, more than the cluster takes in one transaction "
+                                 "(wsrep_max_ws_rows is 10): it cannot be imported all or nothing. Nothing was sent "
+                                 "for it.";
+        QTest::newRow("bytes") << "wsrep_max_ws_size"
+                               << "1024"
+                               << "The file %1 has 1046 bytes, more than the cluster takes in one transaction "
+                                  "(wsrep_max_ws_size is 1024): it cannot be imported all or nothing. Nothing was "
+                                  "sent for it.";
+        QTest::newRow("within") << "wsrep_max_ws_rows"
+                                << "100" << QString();
+    }
+
+    void allOrNothingWithinTheWriteSetLimits()
+    {
+        QFETCH(QString, limit);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        ClusterDatabase database(m_cluster);
+        Connection& admin = database.on(1);
+        const QString before = admin.firstColumn(QStringLiteral("SELECT @@GLOBAL.%1").arg(limit)).value(0);
+        admin.execute(QStringLiteral("SET GLOBAL %1 = %2").arg(limit, value));
+        const auto restore =
+            qScopeGuard([&] { admin.execute(QStringLiteral("SET GLOBAL %1 = %2").arg(limit, before)); });
+        QByteArray text = "n,v\n";
+        for (int n = 1; n <= 20; ++n)
+            text +=
+                QByteArray::number(n) + ",a value of line " + QByteArray::number(n) + " " + QByteArray(30, 'x') + '\n';
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("whole.txt"), text);
+        TestRunContext context = newTableImport(database.settings(1), path, QStringLiteral("whole"));
+        context.importOptions.allOrNothing = true;
+        ScriptedUserInterface ui;
+        RunImport(context, ui);
+
+        const QString tables = QStringLiteral("SHOW TABLES");
+        if (refusal.isEmpty()) {
+            QCOMPARE(seen(ui.shown), QStringLiteral("Done."));
+            QCOMPARE(database.on(3).firstColumn(QStringLiteral("SELECT COUNT(*) FROM whole")).value(0), "20");
+        } else {
+            QCOMPARE(seen(ui.shown), QStringLiteral("%1 (line 262)\nDone.").arg(refusal.arg(path)));
+            QCOMPARE(outcomeName(ui.reports.at(0).files.at(0).outcome), QStringLiteral("not_whole"));
+            QCOMPARE(database.on(3).firstColumn(tables), QStringList());
+        }
+    }
+
     void commandLineThroughANode_data()
     {
         QTest::addColumn<QString>("appendTable");

@@ -503,6 +503,8 @@ private slots:
                                       << "Type mismatch: the setting RepairNames holds \"maybe\"." << 150;
         QTest::newRow("find layouts") << "DetectLayout=yes"
                                       << "Type mismatch: the setting DetectLayout holds \"yes\"." << 152;
+        QTest::newRow("all or nothing") << "AllOrNothing=whole"
+                                        << "Type mismatch: the setting AllOrNothing holds \"whole\"." << 154;
     }
 
     void badStoredLayoutValue()

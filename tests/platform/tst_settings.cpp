@@ -77,6 +77,7 @@ private slots:
         QTest::newRow("DetectLayout") << int(SettingKey::DetectLayout) << "False";
         QTest::newRow("MatchColumnsByName") << int(SettingKey::MatchColumnsByName) << "False";
         QTest::newRow("IgnoreExtraColumns") << int(SettingKey::IgnoreExtraColumns) << "False";
+        QTest::newRow("AllOrNothing") << int(SettingKey::AllOrNothing) << "False";
     }
 
     void defaultsOfKeysNeverWritten()

@@ -136,6 +136,8 @@ private slots:
                                          << "Test Connection";
         QTest::newRow("start importing") << false << "PushButton1"
                                          << "Start Importing";
+        QTest::newRow("all or nothing") << false << "AllOrNothing"
+                                        << "All or nothing per file";
     }
 
     void namesOfTheControls()

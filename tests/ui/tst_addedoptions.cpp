@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("IgnoreExtraColumns") << "IgnoreExtraColumns"
                                             << "Frame2"
                                             << "Ignore extra columns" << QRect(296, 144, 209, 17);
+        QTest::newRow("AllOrNothing") << "AllOrNothing"
+                                      << "Frame1"
+                                      << "All or nothing per file" << QRect(256, 66, 249, 17);
     }
 
     void placedInFreeSpace()

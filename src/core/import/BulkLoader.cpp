@@ -23,7 +23,7 @@ BulkLoader::BulkLoader(Connection& connection, SendOutcomes& outcomes, InsertSen
                        const InsertStatementBuilder& builder, BulkLoadTarget target)
     : m_connection(connection), m_outcomes(outcomes), m_sender(sender), m_builder(builder),
       // A bulk load goes only into a table with transactions: a chunk whose proof fails is undone.
-      m_transaction(connection, true),
+      m_transaction(connection, true, sender.wholeFile()),
       // A name nobody else would choose: the callbacks serve the rows under this name only.
       m_fileName("quarrymark-rows-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)),
       m_valueCount(target.valueCount), m_columnLimits(std::move(target.columnLimits)),

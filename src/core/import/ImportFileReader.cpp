@@ -192,6 +192,7 @@ void ImportFileReader::setOptions(const ImportOptions& options)
     m_skipLines = std::max(layout.skipLines, 0);
     m_footerLines = std::max(layout.footerLines, 0);
     m_headerOnItsLine = options.createNewTable && options.namesFromFirstLine && layout.headerLines > 0;
+    m_countLines = options.allOrNothing;
 }
 
 void ImportFileReader::open()
@@ -304,6 +305,11 @@ void ImportFileReader::examine()
 
     Utf8Validator validator;
     qint64 firstCarriageReturn = -1;
+    // Line feeds and carriage returns, while they are counted (a byte each, so not in UTF-16).
+    const bool countLines = m_countLines && !utf16;
+    qint64 lineFeeds = 0;
+    qint64 carriageReturns = 0;
+    bool readToTheEnd = false;
     QByteArray cutUnit; // the start of a unit that the last chunk's end cut, searched again with the next chunk
     QByteArray chunk;
     bool damaged = false;
@@ -326,7 +332,12 @@ void ImportFileReader::examine()
                 m_facts.wholeFile = m_facts.wholeFile || !damaged;
                 m_end = damaged && toTheEnd ? std::numeric_limits<qint64>::max() : m_source.pos();
             }
+            readToTheEnd = !damaged;
             break;
+        }
+        if (countLines) {
+            lineFeeds += chunk.count('\n');
+            carriageReturns += chunk.count('\r');
         }
         // The mark itself is valid UTF-8, so it needs no care here.
         if (checkUtf8 && validator.valid())
@@ -354,6 +365,10 @@ void ImportFileReader::examine()
     if (carriageReturnEnds || autoCarriageReturn) {
         m_facts.lineEnd = LineEndChoice::Cr;
         m_facts.hasLineFeed = firstCarriageReturn >= 0;
+    }
+    if (countLines && readToTheEnd) {
+        m_facts.linesAtMost = (m_facts.lineEnd == LineEndChoice::Cr ? carriageReturns : lineFeeds) + 1;
+        m_facts.textBytes = m_source.pos();
     }
     if (m_encodingChoice != EncodingChoice::Auto) {
         const QByteArray mark = byteOrderMark(FileFacts{m_facts.encoding, true});

@@ -28,6 +28,10 @@ struct FileFacts
     bool carriageReturnsAlone = false;
     // UTF-8 was chosen for a file that is not valid UTF-8: each invalid sequence reads as U+FFFD.
     bool invalidUtf8 = false;
+    // Where the reader was asked to count them (a file that goes all or nothing) and the pass read the whole text:
+    // the most lines it holds (its line ends and one), and the bytes of its text; 0 where not known.
+    qint64 linesAtMost = 0;
+    qint64 textBytes = 0;
 };
 
 // A line left out of the data, as the run report lists it: its number in the file and its start.
@@ -177,6 +181,8 @@ private:
     char m_escape = 0;
     LineEndChoice m_lineEndChoice = LineEndChoice::Lf;
     EncodingChoice m_encodingChoice = EncodingChoice::Auto;
+    // The pass that judges the encoding counts the line ends (FileFacts::linesAtMost).
+    bool m_countLines = false;
     int m_skipLines = 0;
     int m_footerLines = 0;
     bool m_headerOnItsLine = false;  // the first line names columns: its quotes close on it or are data

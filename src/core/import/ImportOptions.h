@@ -37,6 +37,9 @@ struct ImportOptions
     bool ignoreExtraColumns = false;
     // Append mode: what becomes of a line whose key the table already holds (a new table has no key).
     DuplicatePolicy onDuplicate = DuplicatePolicy::Report;
+    // Each file goes in one transaction: it is stored whole or, when a line is refused, the connection goes or
+    // the run is cancelled, not at all (a table made for it is dropped again).
+    bool allOrNothing = false;
 
     // The character that may enclose fields: the layout's quote, else a double quote when quoted fields are
     // on, else none (a null QChar).

@@ -99,6 +99,7 @@ ImportOptions ImportOptionsModel::options(int appendTable) const
     result.matchColumnsByName = m_matchColumnsByName;
     result.ignoreExtraColumns = m_ignoreExtraColumns;
     result.onDuplicate = m_onDuplicate;
+    result.allOrNothing = m_allOrNothing;
     return result;
 }
 
@@ -191,6 +192,15 @@ void ImportOptionsModel::clickIgnoreExtraColumns(bool ticked)
         emit ignoreExtraColumnsChanged(ticked);
     }
     write(SettingKey::IgnoreExtraColumns, boolToText(ticked));
+}
+
+void ImportOptionsModel::clickAllOrNothing(bool ticked)
+{
+    if (ticked != m_allOrNothing) {
+        m_allOrNothing = ticked;
+        emit allOrNothingChanged(ticked);
+    }
+    write(SettingKey::AllOrNothing, boolToText(ticked));
 }
 
 void ImportOptionsModel::changeLayout(const TextLayout& layout)
@@ -302,14 +312,6 @@ QList<RestoreStep> ImportOptionsModel::layoutRestoreSteps()
     steps.append({SettingKey::DetectLayout, [this] {
                       restoreCheckBox(SettingKey::DetectLayout, m_detectLayout, &ImportOptionsModel::clickDetectLayout);
                   }});
-    steps.append({SettingKey::MatchColumnsByName, [this] {
-                      restoreCheckBox(SettingKey::MatchColumnsByName, m_matchColumnsByName,
-                                      &ImportOptionsModel::clickMatchColumnsByName);
-                  }});
-    steps.append({SettingKey::IgnoreExtraColumns, [this] {
-                      restoreCheckBox(SettingKey::IgnoreExtraColumns, m_ignoreExtraColumns,
-                                      &ImportOptionsModel::clickIgnoreExtraColumns);
-                  }});
     return steps;
 }
 
@@ -324,15 +326,30 @@ void ImportOptionsModel::restoreLayout(StepGuard& guard, int firstLabel)
 
 QList<RestoreStep> ImportOptionsModel::appendRestoreSteps()
 {
-    return {{SettingKey::OnDuplicate, [this] {
-                 const QString text = m_store.readText(SettingKey::OnDuplicate);
-                 const std::optional<DuplicatePolicy> policy = readDuplicatePolicy(text);
-                 if (!policy)
-                     throw Failure(
-                         QStringLiteral("Invalid property value: the setting OnDuplicate holds \"%1\".").arg(text));
-                 if (*policy != m_onDuplicate)
-                     chooseOnDuplicate(*policy);
-             }}};
+    QList<RestoreStep> steps;
+    steps.append(
+        {SettingKey::OnDuplicate, [this] {
+             const QString text = m_store.readText(SettingKey::OnDuplicate);
+             const std::optional<DuplicatePolicy> policy = readDuplicatePolicy(text);
+             if (!policy)
+                 throw Failure(
+                     QStringLiteral("Invalid property value: the setting OnDuplicate holds \"%1\".").arg(text));
+             if (*policy != m_onDuplicate)
+                 chooseOnDuplicate(*policy);
+         }});
+    // Each option added later comes after the ones before it, so that every earlier step keeps its label.
+    steps.append({SettingKey::MatchColumnsByName, [this] {
+                      restoreCheckBox(SettingKey::MatchColumnsByName, m_matchColumnsByName,
+                                      &ImportOptionsModel::clickMatchColumnsByName);
+                  }});
+    steps.append({SettingKey::IgnoreExtraColumns, [this] {
+                      restoreCheckBox(SettingKey::IgnoreExtraColumns, m_ignoreExtraColumns,
+                                      &ImportOptionsModel::clickIgnoreExtraColumns);
+                  }});
+    steps.append({SettingKey::AllOrNothing, [this] {
+                      restoreCheckBox(SettingKey::AllOrNothing, m_allOrNothing, &ImportOptionsModel::clickAllOrNothing);
+                  }});
+    return steps;
 }
 
 void ImportOptionsModel::restoreAppendOptions(StepGuard& guard, int firstLabel)

@@ -77,7 +77,8 @@ public:
     // The layout options are restored after the rest of the load (the file list's column, 132), so that every
     // earlier step keeps its label.
     static constexpr int kFirstLayoutRestoreLabel = 134;
-    // The append options added after them (OnDuplicate) follow the layout's.
+    // The options added after them (OnDuplicate, MatchColumnsByName, IgnoreExtraColumns, AllOrNothing) follow
+    // the layout's.
     static constexpr int kFirstAppendRestoreLabel = 154;
 
     // Starts in the state of a freshly created window: Option5, Option1 and Option3 selected; Frame4, Check2,
@@ -101,6 +102,7 @@ public:
     bool matchColumnsByName() const { return m_matchColumnsByName; }
     bool ignoreExtraColumns() const { return m_ignoreExtraColumns; }
     DuplicatePolicy onDuplicate() const { return m_onDuplicate; }
+    bool allOrNothing() const { return m_allOrNothing; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
 
@@ -120,6 +122,8 @@ public:
     void clickIgnoreExtraColumns(bool ticked);
     // A choice in the OnDuplicate box: writes the policy's word. The policy already chosen is no change.
     void chooseOnDuplicate(quarrymark::DuplicatePolicy policy);
+    // A click on "All or nothing per file" (AllOrNothing): writes True or False.
+    void clickAllOrNothing(bool ticked);
     // A change of any of the layout's controls: writes the key of every part that differs (SkipLines,
     // HeaderLines, FooterLines, QuoteChar, EscapeChar, LineEnd, Encoding, NullText, RepairNames, in that order).
     // The layout the model holds already is no change and writes nothing.
@@ -140,13 +144,13 @@ public:
     // reported and the rest are still restored.
     void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
     // The layout's restore, after the load's own steps: SkipLines, HeaderLines, FooterLines, QuoteChar,
-    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout; then the append options added after
-    // them, MatchColumnsByName and IgnoreExtraColumns. A stored value the option does not take is reported and
-    // the option keeps its default.
+    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout. A stored value the option does not
+    // take is reported and the option keeps its default.
     QList<RestoreStep> layoutRestoreSteps();
     void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
-    // The append options' restore, after the layout's: OnDuplicate. A stored word that names no policy is
-    // reported and the policy stays as it was.
+    // The restore of the options added after the layout's, in the order they were added: OnDuplicate,
+    // MatchColumnsByName, IgnoreExtraColumns, AllOrNothing. A stored value the option does not take is reported
+    // and the option keeps what it had.
     QList<RestoreStep> appendRestoreSteps();
     void restoreAppendOptions(StepGuard& guard, int firstLabel = kFirstAppendRestoreLabel);
 
@@ -161,6 +165,7 @@ signals:
     void matchColumnsByNameChanged(bool ticked);
     void ignoreExtraColumnsChanged(bool ticked);
     void onDuplicateChanged(quarrymark::DuplicatePolicy policy);
+    void allOrNothingChanged(bool ticked);
     // Once per change of the layout, after its keys are written.
     void layoutChanged(const quarrymark::TextLayout& layout);
     // The mode's own rules (createModeEnabling, appendModeEnabling) ...
@@ -191,6 +196,7 @@ private:
     bool m_matchColumnsByName = false;
     bool m_ignoreExtraColumns = false;
     DuplicatePolicy m_onDuplicate = DuplicatePolicy::Report;
+    bool m_allOrNothing = false;
     QList<ControlEnabling> m_enabled;
 };
 

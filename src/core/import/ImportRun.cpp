@@ -1,5 +1,6 @@
 #include "ImportRun.h"
 
+#include "AllOrNothing.h"
 #include "BulkLoader.h"
 #include "FileOutcomes.h"
 #include "FilePreview.h"
@@ -244,6 +245,10 @@ private:
     // How bulk loads go: once the server has refused LOAD DATA LOCAL, the rest of the run binds rows to a
     // prepared INSERT, or goes by INSERT alone where the server takes neither.
     BulkCarrier m_bulkCarrier = BulkCarrier::LocalData;
+    // The file at hand goes in one transaction (its options' allOrNothing), and whether the table made for it
+    // was dropped again when it was not kept.
+    bool m_allOrNothing = false;
+    bool m_tableDropped = false;
 };
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
@@ -393,6 +398,7 @@ void ImportRun::importFile(FileReport& file)
     clock.start();
     m_fileNumber = file.number;
     m_reader = nullptr;
+    m_tableDropped = false;
     const auto finishFile = qScopeGuard([&] {
         m_log.finishFile(file);
         file.seconds = double(clock.elapsed()) / 1000;
@@ -409,6 +415,7 @@ void ImportRun::importFile(FileReport& file)
     // own layout.
     request.options = fileOptions(m_context.options(), request.path, file);
     m_separator = request.options.separator();
+    m_allOrNothing = request.options.allOrNothing;
     request.separator = m_separator;
     request.appendTable = m_context.selectedTable();
     request.tableList = m_context.tableList();
@@ -473,7 +480,8 @@ void ImportRun::importFile(FileReport& file)
     if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && file.leftOutAsDuplicates == 0 &&
         reader.facts().carriageReturnsAlone && reader.facts().lineEnd == LineEndChoice::Lf)
         file.hint = kCarriageReturnsAloneHint;
-    if (table.listTableName)
+    // A table made for a file that was rolled back is gone again.
+    if (table.listTableName && !m_tableDropped)
         m_context.addTableAtTop(table.tableName);
     m_guard.step(kCloseConnection, [&] { connection.close(); });
 }
@@ -526,6 +534,23 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     // A table made in this run has no key a line could repeat.
     if (tableMadeHere)
         onDuplicate = DuplicatePolicy::Report;
+    // All or nothing: the file's rows travel as always, inside one transaction that its end commits whole or
+    // rolls back (AllOrNothing.h).
+    std::unique_ptr<AllOrNothingFile> whole;
+    if (m_allOrNothing) {
+        whole = std::make_unique<AllOrNothingFile>(
+            m_tally, file, reader.refusedLinesFormat(),
+            AllOrNothingFile::Setup{label, tableMadeHere, table.tableName, tableMadeHere && m_tuning.wholeFileChecksOff,
+                                    [this] {
+                                        auto own = std::make_unique<Connection>();
+                                        own->open(BuildConnectionString(m_context.connectionSettings()));
+                                        return own;
+                                    }});
+        if (!whole->begin(connection)) {
+            m_tableDropped = whole->dropUnsent(connection);
+            return;
+        }
+    }
     RowDestination destination{
         table.tableName, valueCount, m_separator, tableMadeHere, onDuplicate != DuplicatePolicy::Report, {}, {}};
     NamedColumns named;
@@ -547,19 +572,41 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         // Every statement says what a duplicate does, for the columns it fills (the table's writable columns when
         // the statement names none); without them no line could say it.
         QByteArray end;
-        if (!m_guard.step(
-                label, [&] { end = askDuplicateStatementEnd(connection, table.tableName, onDuplicate, named.names); }))
+        if (!m_guard.step(label, [&] {
+                end = askDuplicateStatementEnd(connection, table.tableName, onDuplicate, named.names);
+            })) {
+            if (whole)
+                m_tableDropped = whole->finish(connection, QStringLiteral("rolled back: nothing was sent"));
             return;
+        }
         builder.setStatementEnd(std::move(end));
         file.onDuplicate = duplicatePolicyName(onDuplicate);
     }
     const RowTravel travel = chooseRowTravel(connection, destination, m_tuning, m_bulkCarrier);
-    FileOutcomes outcomes(m_tally, label, file, reader.refusedLinesFormat());
+    if (whole && !whole->fits(travel, {reader.facts().linesAtMost, reader.facts().textBytes}, connection)) {
+        m_tableDropped = whole->dropUnsent(connection);
+        return;
+    }
+    std::optional<FileOutcomes> eachBatch;
+    if (!whole)
+        eachBatch.emplace(m_tally, label, file, reader.refusedLinesFormat());
+    SendOutcomes& outcomes = whole ? static_cast<SendOutcomes&>(*whole) : *eachBatch;
     InsertSender sender(connection, outcomes, reader.path(), builder.prefix(), travel.maxAllowedPacket, travel.tuning,
-                        onDuplicate);
+                        onDuplicate, whole ? whole->transaction() : nullptr);
     std::optional<BulkLoader> loader;
     if (travel.bulkLoad)
         loader.emplace(connection, outcomes, sender, builder, *travel.bulkLoad);
+    // A file read only in part (its damage, a read that failed) is not whole either.
+    QString readStopped;
+    const auto endWholeFile = qScopeGuard([&] {
+        if (!whole)
+            return;
+        if (file.outcome == FileOutcome::Cancelled)
+            readStopped = QStringLiteral("rolled back: cancelled");
+        else if (file.outcome == FileOutcome::FileDamaged)
+            readStopped = QStringLiteral("rolled back: the compressed file is damaged");
+        m_tableDropped = whole->finish(connection, readStopped);
+    });
     // The first line looks after the window at once.
     int linesSinceLook = kLinesPerLook - 1;
 
@@ -587,6 +634,7 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                     file.outcome = FileOutcome::FileDamaged;
             } else {
                 m_guard.report(kReadWholeFile, failure);
+                readStopped = QStringLiteral("rolled back: the file could not be read to its end");
             }
             return;
         }
@@ -616,6 +664,13 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
             linesSinceLook = 0;
             m_ui.pumpEvents();
             showProgress();
+        }
+        if (whole && whole->broken()) {
+            // The file will be rolled back: nothing more of it is worth sending.
+            if (loader)
+                loader->abandon();
+            sender.abandon();
+            return;
         }
         if (stopping()) {
             // The batch in flight is settled; nothing more is sent.

@@ -89,9 +89,11 @@ struct InsertSender::SinglyProgress
 };
 
 InsertSender::InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
-                           qsizetype maxAllowedPacket, const SendTuning& tuning, DuplicatePolicy onDuplicate)
-    : m_connection(connection), m_outcomes(outcomes), m_transaction(connection, tuning.transactional),
-      m_filePath(std::move(filePath)), m_prefix(std::move(insertPrefix)), m_maxAllowedPacket(maxAllowedPacket),
+                           qsizetype maxAllowedPacket, const SendTuning& tuning, DuplicatePolicy onDuplicate,
+                           FileTransaction* wholeFile)
+    : m_connection(connection), m_outcomes(outcomes), m_wholeFile(wholeFile),
+      m_transaction(connection, tuning.transactional, wholeFile), m_filePath(std::move(filePath)),
+      m_prefix(std::move(insertPrefix)), m_maxAllowedPacket(maxAllowedPacket),
       m_maxStatementBytes(longestStatement(maxAllowedPacket)), m_tuning(tuning), m_onDuplicate(onDuplicate)
 {
     m_tuning.maxBatchBytes = std::min(m_tuning.maxBatchBytes, m_maxStatementBytes);

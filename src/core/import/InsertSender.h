@@ -29,6 +29,10 @@ struct SendTuning
     bool bulkLoad = true;
     int bulkLoadChunkLines = 20000;
     qsizetype bulkLoadChunkBytes = 2 << 20;
+    // A file that goes all or nothing into a table this run made: the session's unique and foreign key checks
+    // off for its one transaction (the table has no key for them to check). Measured slower than with them on
+    // (scripts/bench, all_or_nothing_key_checks_off_vs_load_data_ratio=), so off by default.
+    bool wholeFileChecksOff = false;
 };
 
 // One data line on its way: its number in the file, its INSERT and its text as read.
@@ -82,9 +86,10 @@ public:
     // same outcome (multiRow: a transactional engine, no trigger, a strict SQL mode). With a policy for
     // duplicates, each statement ends in ON DUPLICATE KEY UPDATE and the tuning sends single-row statements:
     // the rows each one changed tell the line's fate.
+    // wholeFile: the file goes in one transaction, which the batches end at savepoints of (see Transaction).
     InsertSender(Connection& connection, SendOutcomes& outcomes, QString filePath, QByteArray insertPrefix,
                  qsizetype maxAllowedPacket, const SendTuning& tuning,
-                 DuplicatePolicy onDuplicate = DuplicatePolicy::Report);
+                 DuplicatePolicy onDuplicate = DuplicatePolicy::Report, FileTransaction* wholeFile = nullptr);
 
     void add(PendingLine line);
     // Sends what is left and waits for it.
@@ -98,6 +103,8 @@ public:
     // was asked for while a line waited to be sent again (then cancelled() too).
     bool ended() const { return m_ended; }
     bool cancelled() const { return m_cancelled; }
+    // The file's one transaction, when it goes all or nothing; the bulk loader's chunks end inside it too.
+    FileTransaction* wholeFile() const { return m_wholeFile; }
 
     // Lines stored another way (a bulk load) count for what a lost connection's report says is stored.
     void noteStoredThrough(qint64 lineNumber) { m_storedThrough = std::max(m_storedThrough, lineNumber); }
@@ -162,6 +169,7 @@ private:
 
     Connection& m_connection;
     SendOutcomes& m_outcomes;
+    FileTransaction* m_wholeFile;
     Transaction m_transaction;
     QString m_filePath;
     QByteArray m_prefix;

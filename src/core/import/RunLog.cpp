@@ -218,6 +218,12 @@ QJsonObject fileJson(const FileReport& file)
         object.insert(QStringLiteral("duplicates_file"), textOrNull(file.duplicatesFile));
         object.insert(QStringLiteral("duplicates_error"), textOrNull(file.duplicatesError));
     }
+    // Only a file that went all or nothing says so, and why it was not kept where it was not.
+    if (file.allOrNothing) {
+        object.insert(QStringLiteral("all_or_nothing"), true);
+        object.insert(QStringLiteral("reason"), textOrNull(file.reason));
+        object.insert(QStringLiteral("table_dropped"), file.tableDropped);
+    }
     // Only a file whose names were repaired says so: a run that repairs nothing writes the report it always did.
     if (!file.nameRepairs.isEmpty()) {
         QJsonArray repairs;

@@ -32,4 +32,22 @@ void startManualCommits(Connection& connection)
     connection.execute(QLatin1String(kManualCommits));
 }
 
+void switchKeyChecksOff(Connection& connection)
+{
+    connection.execute(QLatin1String(kChecksOff));
+}
+
+void restoreKeyChecks(Connection& connection)
+{
+    connection.execute(QLatin1String(kChecksBack));
+}
+
+std::optional<WriteSetLimits> askWriteSetLimits(Connection& connection)
+{
+    const QList<QVariantList> rows = connection.rows(QLatin1String(kWriteSetLimitsQuery));
+    if (rows.size() != 1 || rows.at(0).size() != 2 || rows.at(0).at(0).isNull())
+        return std::nullopt;
+    return WriteSetLimits{rows.at(0).at(0).toLongLong(), rows.at(0).at(1).toLongLong()};
+}
+
 } // namespace quarrymark

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace quarrymark {
 
 class Connection;
@@ -20,5 +22,18 @@ bool askInTransaction(Connection& connection);
 QString askServerVersion(Connection& connection);
 // Leaves the end of every transaction to the import's COMMIT (autocommit off).
 void startManualCommits(Connection& connection);
+// Switches the session's unique and foreign key checks off, keeping their values; restoreKeyChecks sets them
+// back.
+void switchKeyChecksOff(Connection& connection);
+void restoreKeyChecks(Connection& connection);
+
+// The most a Galera cluster takes in one transaction (0: no limit).
+struct WriteSetLimits
+{
+    qint64 maxRows = 0;
+    qint64 maxBytes = 0;
+};
+// The cluster's limits, or nothing where the server is no cluster node.
+std::optional<WriteSetLimits> askWriteSetLimits(Connection& connection);
 
 } // namespace quarrymark

@@ -536,4 +536,9 @@ QString buildSelectAll(const QString& tableName)
     return QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName);
 }
 
+QString buildDropTable(const QString& tableName)
+{
+    return QStringLiteral("DROP TABLE ") + quoteIdentifier(tableName);
+}
+
 } // namespace quarrymark

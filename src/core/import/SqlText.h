@@ -203,6 +203,9 @@ QByteArray buildOnDuplicateEnd(DuplicatePolicy policy, const QStringList& column
 // The query whose result tells an append table's column count.
 QString buildSelectAll(const QString& tableName);
 
+// Drops a table the run made, when the file it was made for is rolled back.
+QString buildDropTable(const QString& tableName);
+
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
 // The statements that end an import transaction, and what the import sets and asks of its session.
@@ -210,6 +213,21 @@ inline constexpr auto kCommit = "COMMIT";
 inline constexpr auto kRollback = "ROLLBACK";
 // Every transaction then waits for the import's COMMIT.
 inline constexpr auto kManualCommits = "SET autocommit=0";
+// A file that goes all or nothing is one transaction: each batch or chunk is kept at this savepoint, and one
+// that fails is undone back to it, where the file's transaction is committed or rolled back at its end.
+inline constexpr auto kKeepSavepoint = "SAVEPOINT quarrymark_kept";
+inline constexpr auto kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT quarrymark_kept";
+// A new table's file in one transaction, where SendTuning::wholeFileChecksOff asks for it: the session's key
+// checks switched off (the table has no key), their values kept in the session to be set back afterwards.
+inline constexpr auto kChecksOff = "SET @quarrymark_unique_checks=@@unique_checks, "
+                                   "@quarrymark_foreign_key_checks=@@foreign_key_checks, unique_checks=0, "
+                                   "foreign_key_checks=0";
+inline constexpr auto kChecksBack =
+    "SET unique_checks=@quarrymark_unique_checks, foreign_key_checks=@quarrymark_foreign_key_checks";
+// One row of two values: the most rows and bytes a Galera cluster takes in one transaction (0: no limit), or
+// NULL and NULL where the server is no cluster node.
+inline constexpr auto kWriteSetLimitsQuery =
+    "SELECT IF(@@wsrep_on, @@wsrep_max_ws_rows, NULL), IF(@@wsrep_on, @@wsrep_max_ws_size, NULL)";
 // One row of one value: 1 while a transaction is open on the session, else 0.
 inline constexpr auto kInTransactionQuery = "SELECT @@in_transaction";
 // One row of one value: the server's packet limit in bytes.

@@ -15,11 +15,27 @@ StatementsOutcome Transaction::run(const char* statement)
 
 StatementsOutcome Transaction::commit()
 {
-    return run(kCommit);
+    if (!m_wholeFile)
+        return run(kCommit);
+    const StatementsOutcome outcome = run(kKeepSavepoint);
+    if (!outcome.refused)
+        m_wholeFile->noteSavepoint();
+    return outcome;
 }
 
 TransactionAnswer Transaction::rollBack()
 {
+    if (m_wholeFile && m_wholeFile->hasSavepoint()) {
+        const StatementsOutcome outcome = run(kRollbackToSavepoint);
+        if (!outcome.refused)
+            return {true};
+        if (outcome.connectionLost)
+            return {false, outcome};
+        // The savepoint is gone with the transaction the server undid: the batch is undone, and so is what the
+        // file had kept.
+        m_wholeFile->noteUndone(outcome.error);
+        return {true};
+    }
     const StatementsOutcome outcome = run(kRollback);
     if (!outcome.refused)
         return {true};
@@ -39,7 +55,10 @@ TransactionAnswer Transaction::lookForUndone()
     if (!m_transactional)
         return {};
     try {
-        return {!askInTransaction(m_connection)};
+        const bool undone = !askInTransaction(m_connection);
+        if (undone && m_wholeFile && m_wholeFile->hasSavepoint())
+            m_wholeFile->noteUndone({});
+        return {undone};
     } catch (const Failure& failure) {
         // Not a guard: the question failed. When the connection went, that is the news; otherwise the rows are
         // taken to be where they were.

@@ -20,13 +20,39 @@ struct TransactionAnswer
     bool writesRefused = false;
 };
 
+// The one transaction of a file that goes all or nothing, as the batches and chunks inside it see it: each of
+// them ends at a savepoint rather than a COMMIT, and the file's end commits or rolls back the whole. Shared by
+// the sender and the bulk loader of the file, which send on the same connection.
+class FileTransaction
+{
+public:
+    // Whether a savepoint holds what was kept so far (before the first, a rollback undoes everything).
+    bool hasSavepoint() const { return m_hasSavepoint; }
+    void noteSavepoint() { m_hasSavepoint = true; }
+    // The server undid the whole transaction by itself (a deadlock, say): what was kept is gone, so the file
+    // cannot be committed any more. Keeps the first reason.
+    void noteUndone(const QString& why)
+    {
+        if (m_undone.isEmpty())
+            m_undone = why.isEmpty() ? QStringLiteral("the server undid the transaction") : why;
+    }
+    const QString& undone() const { return m_undone; }
+
+private:
+    bool m_hasSavepoint = false;
+    QString m_undone;
+};
+
 // The transaction of an import connection whose session leaves every COMMIT to the import
 // (startManualCommits): a batch or a chunk goes in it and is then committed or rolled back here. The rows of a
 // table without transactions are stored the moment their statement runs, and nothing of them is ever undone.
+// Inside a file's one transaction (wholeFile), a commit keeps the batch at a savepoint and a rollback undoes the
+// batch alone.
 class Transaction
 {
 public:
-    Transaction(Connection& connection, bool transactional) : m_connection(connection), m_transactional(transactional)
+    Transaction(Connection& connection, bool transactional, FileTransaction* wholeFile = nullptr)
+        : m_connection(connection), m_transactional(transactional), m_wholeFile(wholeFile)
     {
     }
 
@@ -45,6 +71,7 @@ private:
 
     Connection& m_connection;
     bool m_transactional;
+    FileTransaction* m_wholeFile;
 };
 
 } // namespace quarrymark

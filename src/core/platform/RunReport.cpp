@@ -43,6 +43,12 @@ QString outcomeName(FileOutcome outcome)
         return QStringLiteral("server_refused_writes");
     case FileOutcome::Cancelled:
         return QStringLiteral("cancelled");
+    case FileOutcome::RolledBack:
+        return QStringLiteral("rolled_back");
+    case FileOutcome::InDoubt:
+        return QStringLiteral("in_doubt");
+    case FileOutcome::NotWhole:
+        return QStringLiteral("not_whole");
     case FileOutcome::NotStarted:
         break;
     }

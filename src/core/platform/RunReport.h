@@ -35,6 +35,15 @@ enum class FileOutcome {
     ServerRefusedWrites,
     Cancelled,  // the person stopped the run in the middle of this file
     NotStarted, // the run ended before this file
+    // All or nothing: the file's one transaction was undone (a refused line, a lost connection, a cancel, ...);
+    // nothing of it is stored, and a table the run made for it is dropped again. See reason.
+    RolledBack,
+    // All or nothing: the COMMIT of the file's one transaction was sent and never answered; the server may or
+    // may not have kept the file, and its table is kept. See reason.
+    InDoubt,
+    // All or nothing: the file cannot go in one transaction (a table without transactions, more than a
+    // cluster takes in one); nothing was sent for it. See reason.
+    NotWhole,
 };
 
 // The word a run report uses for an outcome ("imported", "name_taken", ...).
@@ -158,6 +167,11 @@ struct FileReport
     QList<NameRepair> nameRepairs;
     // Set when the file's columns were matched by name.
     std::optional<ColumnsByName> columnsByName;
+    // Whether the file went in one transaction (all or nothing), and, where it was not kept or may not have
+    // been, why ("rolled back: line 17 refused"); whether the table the run made for it was dropped again.
+    bool allOrNothing = false;
+    QString reason;
+    bool tableDropped = false;
 };
 
 // One press of "Start Importing", file by file.

@@ -67,6 +67,7 @@ constexpr std::array kDefinitions{
     SettingDefinition{SettingKey::MatchColumnsByName, "MatchColumnsByName", fixed<kFalseWord>},
     SettingDefinition{SettingKey::IgnoreExtraColumns, "IgnoreExtraColumns", fixed<kFalseWord>},
     SettingDefinition{SettingKey::OnDuplicate, "OnDuplicate", fixed<kReport>},
+    SettingDefinition{SettingKey::AllOrNothing, "AllOrNothing", fixed<kFalseWord>},
 };
 
 // settingDefinition(key) indexes the table by the key's value: every key has its row, in the enum's order.
@@ -78,8 +79,8 @@ constexpr bool inKeyOrder()
     }
     return true;
 }
-static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::OnDuplicate) + 1,
-              "every SettingKey has a row in the settings table (OnDuplicate is the last key)");
+static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::AllOrNothing) + 1,
+              "every SettingKey has a row in the settings table (AllOrNothing is the last key)");
 static_assert(inKeyOrder(), "the settings table lists the keys in the order of SettingKey");
 
 } // namespace

@@ -44,7 +44,9 @@ enum class SettingKey {
     MatchColumnsByName,
     IgnoreExtraColumns,
     // What an append does with a line whose key the table holds: report, skip or replace.
-    OnDuplicate, // the last key: a new one goes after it, and its row at the end of the table
+    OnDuplicate,
+    // Each file in one transaction: stored whole or not at all.
+    AllOrNothing, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition
