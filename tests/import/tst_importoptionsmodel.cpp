@@ -503,8 +503,11 @@ private slots:
                                       << "Type mismatch: the setting RepairNames holds \"maybe\"." << 150;
         QTest::newRow("find layouts") << "DetectLayout=yes"
                                       << "Type mismatch: the setting DetectLayout holds \"yes\"." << 152;
+        // The options added after the layout's follow it, each keeping its label.
+        QTest::newRow("match names") << "MatchColumnsByName=maybe"
+                                     << "Type mismatch: the setting MatchColumnsByName holds \"maybe\"." << 156;
         QTest::newRow("all or nothing") << "AllOrNothing=whole"
-                                        << "Type mismatch: the setting AllOrNothing holds \"whole\"." << 154;
+                                        << "Type mismatch: the setting AllOrNothing holds \"whole\"." << 160;
     }
 
     void badStoredLayoutValue()
@@ -521,6 +524,7 @@ private slots:
         const ErrorLocation location = ErrorLocation::handler(QStringLiteral("Form2.Form_Load"));
         StepGuard guard(ui, location);
         model.restoreLayout(guard);
+        model.restoreAppendOptions(guard);
 
         QCOMPARE(ui.shown, QList{ScriptedUserInterface::errorShown(message, location, label)});
         TextLayout expected;
