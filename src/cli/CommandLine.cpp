@@ -9,9 +9,9 @@ namespace {
 
 // The options, by their long names; the help text below describes them.
 const QStringList kValueOptions{
-    QStringLiteral("server"),   QStringLiteral("port"),      QStringLiteral("user"),
-    QStringLiteral("database"), QStringLiteral("separator"), QStringLiteral("create"),
-    QStringLiteral("append"),   QStringLiteral("names"),     QStringLiteral("report"),
+    QStringLiteral("server"),    QStringLiteral("port"),   QStringLiteral("user"),   QStringLiteral("database"),
+    QStringLiteral("separator"), QStringLiteral("create"), QStringLiteral("append"), QStringLiteral("names"),
+    QStringLiteral("report"),    QStringLiteral("jobs"),
 };
 // The on/off options (switchOptions) come on top of these, each in both forms.
 const QStringList kFlags{
@@ -137,6 +137,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
     result.appendTable = lastValue(parser, QStringLiteral("append"));
     if (const std::optional<QString> names = lastValue(parser, QStringLiteral("names")))
         result.columnNames = names->split(u',');
+    if (const std::optional<QString> jobs = lastValue(parser, QStringLiteral("jobs"))) {
+        result.jobs = parallelImportsFromText(*jobs);
+        if (!result.jobs)
+            return badUsage(QStringLiteral("--jobs \"%1\": give a whole number from 1 to %2.")
+                                .arg(*jobs)
+                                .arg(kMostParallelImports));
+    }
     result.reportFile = lastValue(parser, QStringLiteral("report"));
     result.quiet = parser.isSet(QStringLiteral("quiet"));
 
@@ -190,6 +197,9 @@ Tables:
                        when appending, leave out each file's first line (a header), or send it
   --detect-types, --no-detect-types
                        give new columns the narrowest type that holds every value, or make all TEXT
+  --jobs K             new tables: import up to K files at once (1 to 16), each on a connection of its own;
+                       tables are still made, and reported, in the order given (default 1: one at a time).
+                       Appending always goes one file at a time.
 
 Text layout (each value option also takes its default, to override a stored setting):
   --skip-lines N       leave out the first N lines (a preamble); the next line is the first line (default 0)

@@ -69,6 +69,9 @@ struct CommandLine
     // (the login still comes from the stored login where not given).
     bool noStoredOptions = false;
 
+    // --jobs K: how many files a run of new tables imports at once.
+    std::optional<int> jobs;
+
     std::optional<QString> reportFile; // "-" for standard output
     bool quiet = false;
 };

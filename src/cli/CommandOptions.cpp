@@ -16,12 +16,12 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
     ImportOptions& options = outcome.options;
     if (!command.noStoredOptions) {
         for (const SettingKey key :
-             {SettingKey::Option1,     SettingKey::Option2,     SettingKey::Option3,      SettingKey::Option4,
-              SettingKey::Option5,     SettingKey::Option6,     SettingKey::Option7,      SettingKey::Check2,
-              SettingKey::Text2,       SettingKey::Text3,       SettingKey::QuotedFields, SettingKey::DetectTypes,
-              SettingKey::SkipLines,   SettingKey::HeaderLines, SettingKey::FooterLines,  SettingKey::QuoteChar,
-              SettingKey::EscapeChar,  SettingKey::LineEnd,     SettingKey::Encoding,     SettingKey::NullText,
-              SettingKey::RepairNames, SettingKey::DetectLayout}) {
+             {SettingKey::Option1,     SettingKey::Option2,      SettingKey::Option3,        SettingKey::Option4,
+              SettingKey::Option5,     SettingKey::Option6,      SettingKey::Option7,        SettingKey::Check2,
+              SettingKey::Text2,       SettingKey::Text3,        SettingKey::QuotedFields,   SettingKey::DetectTypes,
+              SettingKey::SkipLines,   SettingKey::HeaderLines,  SettingKey::FooterLines,    SettingKey::QuoteChar,
+              SettingKey::EscapeChar,  SettingKey::LineEnd,      SettingKey::Encoding,       SettingKey::NullText,
+              SettingKey::RepairNames, SettingKey::DetectLayout, SettingKey::ParallelImports}) {
             if (store.contains(key))
                 outcome.stored.insert(key);
         }
@@ -59,6 +59,8 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
             options.otherSeparatorText = command.separatorText;
         options.givenParts |= SeparatorPart;
     }
+    if (command.jobs)
+        options.parallelImports = *command.jobs;
     if (command.createPattern) {
         options.createNewTable = true;
         options.tableNamePattern = *command.createPattern;
@@ -147,6 +149,10 @@ QString optionsLine(const CommandLine& command, const CommandOptions& outcome)
         add(QStringLiteral("--%1 %2").arg(QLatin1String(setting.flag), shellWord(text)),
             command.layoutValues.contains(setting.key), outcome.stored.contains(setting.key));
     }
+    // Named only away from its default, as it came after the line took its form.
+    if (options.createNewTable && options.parallelImports != 1)
+        add(QStringLiteral("--jobs %1").arg(options.parallelImports), command.jobs.has_value(),
+            outcome.stored.contains(SettingKey::ParallelImports));
     return QStringLiteral("options: %1; %2")
         .arg(inForce.join(u' '), fromSettings.isEmpty()
                                      ? QStringLiteral("none from the settings file")

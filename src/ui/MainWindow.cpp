@@ -33,6 +33,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -213,6 +214,8 @@ void MainWindow::bindAddedOptions()
     connect(m_form->DetectLayout, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectLayout);
     connect(model, &ImportOptionsModel::detectLayoutChanged, m_form->DetectLayout, &QCheckBox::setChecked);
     connect(m_form->TextLayout, &QPushButton::clicked, this, &MainWindow::showTextLayoutDialog);
+    connect(m_form->ParallelImports, &QSpinBox::valueChanged, model, &ImportOptionsModel::changeParallelImports);
+    connect(model, &ImportOptionsModel::parallelImportsChanged, m_form->ParallelImports, &QSpinBox::setValue);
     // The tab order is the form's own and stays so: the added controls are reached by their keys instead.
     const auto addKey = [this](const QKeySequence& keys, QAbstractButton* button) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
@@ -495,6 +498,11 @@ QWidget* MainWindow::optionControl(OptionControl control) const
 QCheckBox* MainWindow::detectTypesBox() const
 {
     return m_form->DetectTypes;
+}
+
+QSpinBox* MainWindow::parallelImportsBox() const
+{
+    return m_form->ParallelImports;
 }
 
 QAction* MainWindow::previewAction() const

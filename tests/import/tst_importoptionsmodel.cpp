@@ -503,6 +503,11 @@ private slots:
                                       << "Type mismatch: the setting RepairNames holds \"maybe\"." << 150;
         QTest::newRow("find layouts") << "DetectLayout=yes"
                                       << "Type mismatch: the setting DetectLayout holds \"yes\"." << 152;
+        QTest::newRow("files at once, none")
+            << "ParallelImports=0"
+            << "Invalid property value: the setting ParallelImports holds \"0\"." << 154;
+        QTest::newRow("files at once, a word") << "ParallelImports=two"
+                                               << "Type mismatch: the setting ParallelImports holds \"two\"." << 154;
     }
 
     void badStoredLayoutValue()

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quarrymark {
 
 // The options of an import as the run sees them.
@@ -29,6 +31,8 @@ struct ImportOptions
     // Each file's layout is found from its start before it is read; the parts in givenParts stay as given.
     bool detectLayout = false;
     unsigned givenParts = 0; // LayoutPart bits the person gave
+    // Create mode: how many files are imported at once, each on a connection of its own; 1 is one at a time.
+    int parallelImports = 1;
 
     // The character that may enclose fields: the layout's quote, else a double quote when quoted fields are
     // on, else none (a null QChar).
@@ -43,5 +47,10 @@ struct ImportOptions
 
     bool operator==(const ImportOptions&) const = default;
 };
+
+// The most files a run imports at once.
+inline constexpr int kMostParallelImports = 16;
+// The number of files at once a text gives: a whole number from 1 to kMostParallelImports, else none.
+std::optional<int> parallelImportsFromText(const QString& text);
 
 } // namespace quarrymark

@@ -96,6 +96,8 @@ public:
     // The layout as the dialog shows it (repairNames as ticked, whether or not detection forces it on).
     const TextLayout& layout() const { return m_layout; }
     bool detectLayout() const { return m_detectLayout; }
+    // "Import files in parallel": how many files a run of new tables imports at once.
+    int parallelImports() const { return m_parallelImports; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
 
@@ -109,6 +111,9 @@ public:
     void clickQuotedFields(bool ticked);
     void clickDetectTypes(bool ticked);
     void clickDetectLayout(bool ticked);
+    // A change of "Import files in parallel" (1 to kMostParallelImports): writes the number. The number the model
+    // holds already is no change and writes nothing.
+    void changeParallelImports(int jobs);
     // A change of any of the layout's controls: writes the key of every part that differs (SkipLines,
     // HeaderLines, FooterLines, QuoteChar, EscapeChar, LineEnd, Encoding, NullText, RepairNames, in that order).
     // The layout the model holds already is no change and writes nothing.
@@ -129,8 +134,8 @@ public:
     // reported and the rest are still restored.
     void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
     // The layout's restore, after the load's own steps: SkipLines, HeaderLines, FooterLines, QuoteChar,
-    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout. A stored value the option does not
-    // take is reported and the option keeps its default.
+    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout; then ParallelImports. A stored value the
+    // option does not take is reported and the option keeps its default.
     QList<RestoreStep> layoutRestoreSteps();
     void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
 
@@ -142,6 +147,7 @@ signals:
     void quotedFieldsChanged(bool ticked);
     void detectTypesChanged(bool ticked);
     void detectLayoutChanged(bool ticked);
+    void parallelImportsChanged(int jobs);
     // Once per change of the layout, after its keys are written.
     void layoutChanged(const quarrymark::TextLayout& layout);
     // The mode's own rules (createModeEnabling, appendModeEnabling) ...
@@ -169,6 +175,7 @@ private:
     bool m_detectTypes = false;
     TextLayout m_layout;
     bool m_detectLayout = false;
+    int m_parallelImports = 1;
     QList<ControlEnabling> m_enabled;
 };
 

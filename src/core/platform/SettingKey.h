@@ -39,7 +39,9 @@ enum class SettingKey {
     Encoding,
     NullText,
     RepairNames,
-    DetectLayout, // the last key: a new one goes after it, and its row at the end of the table
+    DetectLayout,
+    // How many files a run of new tables imports at once.
+    ParallelImports, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition
