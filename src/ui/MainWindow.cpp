@@ -87,6 +87,9 @@ MainWindow::MainWindow(QWidget* parent)
 {
     ensureResources();
     m_form->setupUi(this);
+    // Out of the Tab order like the other added controls: the number's own text field too.
+    if (auto* field = m_form->ParallelImports->findChild<QLineEdit*>())
+        field->setFocusPolicy(Qt::ClickFocus);
     applyPushButtonFont(*this);
     auto* captionStyle = new CompactCaptionStyle;
     captionStyle->setParent(this);

@@ -16,10 +16,13 @@ public:
     ImportOptions options() const override
     {
         ImportOptions options = importOptions;
-        if (options.parallelImports == 1)
+        if (options.parallelImports == 1 && !oneFileAtATime)
             options.parallelImports = testParallelImports();
         return options;
     }
+    // A test whose point is the order of one file at a time (a stop leaves the files after it not started)
+    // keeps it whatever the tests' number.
+    bool oneFileAtATime = false;
     QStringList tableList() const override { return tables; }
     QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
     void addTableAtTop(const QString& name) override

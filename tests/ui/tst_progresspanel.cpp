@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -414,6 +415,9 @@ private slots:
         QVERIFY(run.main);
         run.addFile(QStringLiteral("a.txt"), numberedLines(2, 120001));
         run.addFile(QStringLiteral("b.txt"), numberedLines(2, 30001));
+        // One file at a time, whatever the tests' number: the slow window below paces the run only when the run
+        // works on the window's thread.
+        child<QSpinBox>(run.main, "ParallelImports")->setValue(1);
 
         struct Sample
         {
@@ -487,6 +491,8 @@ private slots:
         QVERIFY(run.main);
         run.addFile(QStringLiteral("big.txt"), numberedLines(2, 200001));
         run.addFile(QStringLiteral("after.txt"), numberedLines(2, 3));
+        // One file at a time, whatever the tests' number: the file after the cancelled one is not started.
+        child<QSpinBox>(run.main, "ParallelImports")->setValue(1);
 
         QList<bool> atPress; // stopping shown, button enabled, asked to stop
         QTimer person;

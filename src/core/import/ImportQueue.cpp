@@ -85,11 +85,6 @@ QString QueuedRunContext::filePath(int position) const
     return read([&] { return m_target.filePath(position); });
 }
 
-ImportOptions QueuedRunContext::options() const
-{
-    return read([&] { return m_target.options(); });
-}
-
 QStringList QueuedRunContext::tableList() const
 {
     // Read on the window's thread, where names are listed: a name is either listed or still to be, never both.

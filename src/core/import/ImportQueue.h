@@ -50,19 +50,21 @@ private:
 };
 
 // The run's context as a worker sees it: every value is read on the window's thread, as in a run of one file at a
-// time; the table list holds the names the files before this one will list, and a name to list is left to the
-// run, which lists the names in list order as the files end.
+// time (the options when the file starts); the table list holds the names the files before this one will list, and a
+// name to list is left to the run, which lists the names in list order as the files end.
 class QueuedRunContext : public ImportRunContext
 {
 public:
-    QueuedRunContext(ImportRunContext& target, CallQueue& calls, const FileOrder& order, int fileNumber)
-        : m_target(target), m_calls(calls), m_order(order), m_fileNumber(fileNumber)
+    // `options`: the options as they were when the run started the file (a file reads them once, as it starts).
+    QueuedRunContext(ImportRunContext& target, CallQueue& calls, const FileOrder& order, int fileNumber,
+                     ImportOptions options)
+        : m_target(target), m_calls(calls), m_order(order), m_fileNumber(fileNumber), m_options(std::move(options))
     {
     }
 
     int fileCount() const override;
     QString filePath(int position) const override;
-    ImportOptions options() const override;
+    ImportOptions options() const override { return m_options; }
     QStringList tableList() const override;
     QString selectedTable() const override;
     void addTableAtTop(const QString&) override {}
@@ -77,6 +79,7 @@ private:
     CallQueue& m_calls;
     const FileOrder& m_order;
     int m_fileNumber;
+    ImportOptions m_options;
 };
 
 } // namespace quarrymark

@@ -283,8 +283,10 @@ private:
     BulkCarrier m_bulkCarrier = BulkCarrier::LocalData;
     // A worker's: told once the file's table is made (or refused), so that the next file may start.
     std::function<void(int, const PreparedTable&)> m_tablePrepared;
-    // Side by side: the latest progress of each file in flight.
+    // Side by side: the latest progress of each file in flight, and the last file started.
     std::map<int, RunProgress> m_inFlight;
+    int m_lastStarted = 0;
+    RunProgress::Phase m_lastPhase = RunProgress::Phase::Importing;
 };
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
@@ -410,13 +412,17 @@ void ImportRun::importSideBySide(int jobs)
         worker.ui = std::make_unique<QueuedUserInterface>(
             m_ui, shared, [&order, number] { order.waitForEarlierFiles(number); },
             [this, number](const RunProgress& progress) {
+                // Each worker tells its progress at most a few times a second: each is shown.
                 if (const auto it = m_inFlight.find(number); it != m_inFlight.end()) {
                     it->second = progress;
-                    showProgressBeside(false);
+                    showProgressBeside(true);
                 }
             });
-        worker.context = std::make_unique<QueuedRunContext>(m_context, shared.calls, order, number);
+        // The options as they are when the file starts, read here, before the window's events run again.
+        worker.context =
+            std::make_unique<QueuedRunContext>(m_context, shared.calls, order, number, m_context.options());
         worker.run = std::unique_ptr<ImportRun>(new ImportRun(*this, *worker.context, *worker.ui, order));
+        m_lastStarted = number;
         RunProgress first;
         first.fileNumber = number;
         first.filePath = m_report.files.at(number - 1).path;
@@ -437,7 +443,6 @@ void ImportRun::importSideBySide(int jobs)
         });
     };
     for (;;) {
-        m_ui.pumpEvents();
         shared.cancel = m_ui.cancelRequested();
         shared.stop = m_ui.stopRequested();
         const bool stop = shared.cancel || shared.stop;
@@ -456,6 +461,7 @@ void ImportRun::importSideBySide(int jobs)
             m_stopped = true;
         if (workers.empty() && (stop || next > count))
             break;
+        m_ui.pumpEvents();
         shared.calls.runWaiting(kQueueLookMs);
         for (auto it = workers.begin(); it != workers.end();) {
             if (!order.ended(it->first)) {
@@ -505,10 +511,21 @@ void ImportRun::absorb(ImportRun& worker, const FileReport& file)
 // run's totals.
 void ImportRun::showProgressBeside(bool now)
 {
-    if (m_inFlight.empty() || (!now && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressIntervalMs))
+    if (m_lastStarted == 0 || (!now && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressIntervalMs))
         return;
     m_sinceProgress.start();
-    RunProgress progress = m_inFlight.begin()->second;
+    RunProgress progress;
+    if (!m_inFlight.empty()) {
+        progress = m_inFlight.begin()->second;
+    } else {
+        // Every file started has ended: the last one, read to its end, as a run of one file at a time ends (a run
+        // that is stopping stays so).
+        progress.phase = m_lastPhase;
+        progress.fileNumber = m_lastStarted;
+        progress.filePath = m_report.files.at(m_lastStarted - 1).path;
+        progress.fileBytes = progress.fileBytesRead = fileSize(progress.filePath);
+    }
+    m_lastPhase = progress.phase;
     progress.fileCount = int(m_report.files.size());
     progress.queueBytes = 0;
     for (const FileReport& file : std::as_const(m_report.files))
