@@ -11,7 +11,7 @@ namespace {
 const QStringList kValueOptions{
     QStringLiteral("server"),    QStringLiteral("port"),         QStringLiteral("user"),   QStringLiteral("database"),
     QStringLiteral("separator"), QStringLiteral("create"),       QStringLiteral("append"), QStringLiteral("names"),
-    QStringLiteral("report"),    QStringLiteral("on-duplicate"),
+    QStringLiteral("report"),    QStringLiteral("on-duplicate"), QStringLiteral("jobs"),
 };
 // The on/off options (switchOptions) come on top of these, each in both forms.
 const QStringList kFlags{
@@ -151,6 +151,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
     result.appendTable = lastValue(parser, QStringLiteral("append"));
     if (const std::optional<QString> names = lastValue(parser, QStringLiteral("names")))
         result.columnNames = names->split(u',');
+    if (const std::optional<QString> jobs = lastValue(parser, QStringLiteral("jobs"))) {
+        result.jobs = parallelImportsFromText(*jobs);
+        if (!result.jobs)
+            return badUsage(QStringLiteral("--jobs \"%1\": give a whole number from 1 to %2.")
+                                .arg(*jobs)
+                                .arg(kMostParallelImports));
+    }
     result.reportFile = lastValue(parser, QStringLiteral("report"));
     result.quiet = parser.isSet(QStringLiteral("quiet"));
 
@@ -219,6 +226,9 @@ Tables:
                        import each file in one transaction: a refused line, a lost connection or a cancel
                        rolls the whole file back (a table made for it is dropped again), and the run goes on
                        with the next file; or commit as the rows go (the default)
+  --jobs K             new tables: import up to K files at once (1 to 16), each on a connection of its own;
+                       tables are still made, and reported, in the order given (default 1: one at a time).
+                       Appending always goes one file at a time.
 
 Text layout (each value option also takes its default, to override a stored setting):
   --skip-lines N       leave out the first N lines (a preamble); the next line is the first line (default 0)

@@ -80,6 +80,9 @@ struct CommandLine
     // --on-duplicate report|skip|replace: what an append does with a line whose key the table holds.
     std::optional<DuplicatePolicy> onDuplicate;
 
+    // --jobs K: how many files a run of new tables imports at once.
+    std::optional<int> jobs;
+
     std::optional<QString> reportFile; // "-" for standard output
     bool quiet = false;
 };

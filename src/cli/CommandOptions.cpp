@@ -40,7 +40,8 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
                                      SettingKey::MatchColumnsByName,
                                      SettingKey::IgnoreExtraColumns,
                                      SettingKey::OnDuplicate,
-                                     SettingKey::AllOrNothing}) {
+                                     SettingKey::AllOrNothing,
+                                     SettingKey::ParallelImports}) {
             if (store.contains(key))
                 outcome.stored.insert(key);
         }
@@ -81,6 +82,8 @@ CommandOptions readOptions(const CommandLine& command, SettingsStore& store, Use
             options.otherSeparatorText = command.separatorText;
         options.givenParts |= SeparatorPart;
     }
+    if (command.jobs)
+        options.parallelImports = *command.jobs;
     if (command.createPattern) {
         options.createNewTable = true;
         options.tableNamePattern = *command.createPattern;
@@ -189,6 +192,10 @@ QString optionsLine(const CommandLine& command, const CommandOptions& outcome)
         add(QStringLiteral("--%1 %2").arg(QLatin1String(setting.flag), shellWord(text)),
             command.layoutValues.contains(setting.key), outcome.stored.contains(setting.key));
     }
+    // Named only away from its default, as it came after the line took its form.
+    if (options.createNewTable && options.parallelImports != 1)
+        add(QStringLiteral("--jobs %1").arg(options.parallelImports), command.jobs.has_value(),
+            outcome.stored.contains(SettingKey::ParallelImports));
     return QStringLiteral("options: %1; %2")
         .arg(inForce.join(u' '), fromSettings.isEmpty()
                                      ? QStringLiteral("none from the settings file")

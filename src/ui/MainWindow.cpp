@@ -34,6 +34,7 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -87,6 +88,9 @@ MainWindow::MainWindow(QWidget* parent)
 {
     ensureResources();
     m_form->setupUi(this);
+    // Out of the Tab order like the other added controls: the number's own text field too.
+    if (auto* field = m_form->ParallelImports->findChild<QLineEdit*>())
+        field->setFocusPolicy(Qt::ClickFocus);
     applyPushButtonFont(*this);
     auto* captionStyle = new CompactCaptionStyle;
     captionStyle->setParent(this);
@@ -199,8 +203,6 @@ void MainWindow::bindOptions()
         optionControl(control)->setEnabled(enabled);
         if (control == OptionControl::Check2)
             showCheck2Enabled();
-        if (control == OptionControl::Frame4)
-            showIgnoreExtraColumnsEnabled();
     });
     bindAddedOptions();
     // An open preview follows every change of an option.
@@ -230,12 +232,14 @@ void MainWindow::bindAddedOptions()
     connect(m_form->IgnoreExtraColumns, &QCheckBox::clicked, model, &ImportOptionsModel::clickIgnoreExtraColumns);
     connect(model, &ImportOptionsModel::matchColumnsByNameChanged, this, [this](bool ticked) {
         m_form->MatchColumnsByName->setChecked(ticked);
-        showIgnoreExtraColumnsEnabled();
+        m_form->IgnoreExtraColumns->setEnabled(ticked);
         showCheck2Enabled();
     });
     connect(model, &ImportOptionsModel::ignoreExtraColumnsChanged, m_form->IgnoreExtraColumns, &QCheckBox::setChecked);
     // The preview shows where the fields go in the table selected now.
     connect(m_tables, &TableListModel::selectedIndexChanged, this, &MainWindow::refreshPreview);
+    connect(m_form->ParallelImports, &QSpinBox::valueChanged, model, &ImportOptionsModel::changeParallelImports);
+    connect(model, &ImportOptionsModel::parallelImportsChanged, m_form->ParallelImports, &QSpinBox::setValue);
     // The tab order is the form's own and stays so: the added controls are reached by their keys instead.
     const auto addKey = [this](const QKeySequence& keys, QAbstractButton* button) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
@@ -338,14 +342,6 @@ void MainWindow::showCheck2Enabled()
     m_form->Check2->setToolTip(matching ? QStringLiteral("Does not apply while columns are matched by the names in "
                                                          "the first line: the header is never imported.")
                                         : QString());
-}
-
-void MainWindow::showIgnoreExtraColumnsEnabled()
-{
-    // The box sits beside the append mode's button, outside the append options' frame (which has no free row
-    // for it): it follows that frame's enabled state itself.
-    m_form->IgnoreExtraColumns->setEnabled(m_options && m_options->matchColumnsByName() &&
-                                           m_options->isEnabled(OptionControl::Frame4));
 }
 
 void MainWindow::load(SettingsStore& store, const QString& programFolder, UserInterface* ui)
@@ -545,6 +541,11 @@ QWidget* MainWindow::optionControl(OptionControl control) const
 QCheckBox* MainWindow::detectTypesBox() const
 {
     return m_form->DetectTypes;
+}
+
+QSpinBox* MainWindow::parallelImportsBox() const
+{
+    return m_form->ParallelImports;
 }
 
 QAction* MainWindow::previewAction() const

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace Ui {
 class Form2;
@@ -64,6 +65,7 @@ public:
     QRadioButton* commaOption() const;      // Option6 "Comma"
     QLineEdit* tableNameBox() const;        // Text2
     QCheckBox* detectTypesBox() const;      // DetectTypes "Detect column types from the whole file"
+    QSpinBox* parallelImportsBox() const;   // ParallelImports "Import files in parallel"
     QPushButton* startImportButton() const; // PushButton1 "Start Importing"
 
     // "Preview…" of the selected file-list entry: in the list's context menu, and F3 on the list.
@@ -118,7 +120,6 @@ private:
     // Check2 as the mode's rules leave it, but disabled while columns are matched by name (the header is then
     // never sent), with a tip that says so.
     void showCheck2Enabled();
-    void showIgnoreExtraColumnsEnabled();
     QRadioButton* optionButton(int option) const;
 
     std::unique_ptr<Ui::Form2> m_form;

@@ -180,6 +180,15 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Dialog)
     layout->addWidget(m_status);
     layout->addWidget(m_file);
     layout->addLayout(bars);
+    // Files imported side by side: a row for each file in flight, its name and its bar.
+    m_inFlight = new QWidget(this);
+    m_inFlight->setObjectName(QStringLiteral("filesInFlight"));
+    m_inFlight->setAccessibleName(QStringLiteral("Files in flight"));
+    m_inFlightRows = new QGridLayout(m_inFlight);
+    m_inFlightRows->setContentsMargins(0, 0, 0, 0);
+    m_inFlightRows->setColumnStretch(1, 1);
+    m_inFlight->hide();
+    layout->addWidget(m_inFlight);
     layout->addLayout(figures);
     layout->addWidget(m_duplicates);
     layout->addWidget(m_table, 1);
@@ -272,6 +281,7 @@ void ProgressPanel::startRun()
     m_folder->clear();
     m_folder->hide();
     showDuplicates(0, 0);
+    showFilesInFlight({});
     m_close->hide();
     m_cancel->setEnabled(true);
     m_cancel->show();
@@ -320,8 +330,41 @@ void ProgressPanel::showProgress(const RunProgress& progress)
     m_file->setToolTip(QDir::toNativeSeparators(progress.filePath));
     m_fileBar->setValue(barValue(progress.fileBytesRead, progress.fileBytes));
     m_queueBar->setValue(barValue(progress.queueBytesRead, progress.queueBytes));
+    showFilesInFlight(progress.filesInFlight);
     showFigures(progress.rowsStored, progress.linesRefused, progress.rowsPerSecond, progress.secondsLeft);
     showDuplicates(progress.leftOutAsDuplicates, progress.replacedDuplicates);
+}
+
+void ProgressPanel::showFilesInFlight(const QList<RunProgress::FileInFlight>& files)
+{
+    QList<int> numbers;
+    for (const RunProgress::FileInFlight& file : files)
+        numbers.append(file.fileNumber);
+    if (numbers != m_inFlightNumbers) {
+        // Other files than before: the rows are made again, in list order.
+        while (QLayoutItem* item = m_inFlightRows->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_inFlightBars.clear();
+        for (const RunProgress::FileInFlight& file : files) {
+            auto* name = new QLabel(
+                QStringLiteral("%1. %2").arg(file.fileNumber).arg(QFileInfo(file.filePath).fileName()), m_inFlight);
+            name->setTextFormat(Qt::PlainText);
+            name->setToolTip(QDir::toNativeSeparators(file.filePath));
+            auto* bar = new QProgressBar(m_inFlight);
+            bar->setRange(0, kBarSteps);
+            bar->setAccessibleName(QStringLiteral("File %1").arg(file.fileNumber));
+            const int row = int(m_inFlightBars.size());
+            m_inFlightRows->addWidget(name, row, 0);
+            m_inFlightRows->addWidget(bar, row, 1);
+            m_inFlightBars.append(bar);
+        }
+        m_inFlightNumbers = numbers;
+        m_inFlight->setVisible(!files.isEmpty());
+    }
+    for (qsizetype n = 0; n < files.size(); ++n)
+        m_inFlightBars.at(n)->setValue(barValue(files.at(n).fileBytesRead, files.at(n).fileBytes));
 }
 
 void ProgressPanel::cancel()
@@ -356,6 +399,7 @@ void ProgressPanel::showReport(const RunReport& report)
     if (!report.cancelled)
         m_file->setText(report.files.size() == 1 ? QStringLiteral("1 file")
                                                  : QStringLiteral("%1 files").arg(report.files.size()));
+    showFilesInFlight({});
     fillTable(report);
     showReportFolder(report);
     // Close takes the focus before Cancel goes, so that it does not fall on a cell of the table.

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -14,7 +15,8 @@ class QTableWidget;
 namespace quarrymark {
 
 // The window that follows "Start Importing": where the run is (file n of N, a bar for the file and one for
-// the whole queue, rows stored, lines refused, rows per second, time left) with Cancel, and at the end the
+// the whole queue, with files imported side by side a row and a bar for each file in flight, rows stored, lines
+// refused, rows per second, time left) with Cancel, and at the end the
 // run's report, one row per file. Modeless, owned by the window that runs the import, and a dialog of that
 // window for the window manager, which therefore keeps it above that window. It stays inside the free area
 // of its screen: a long report scrolls. It shows only what the run tells it; it never looks at the files
@@ -83,6 +85,8 @@ private:
     // Moves the panel, frame included, into the free area of its screen, the report's table giving up rows
     // (and width) first when the whole panel would not fit.
     void keepOnScreen();
+    // The rows of the files in flight; none hides them.
+    void showFilesInFlight(const QList<RunProgress::FileInFlight>& files);
     void showFigures(qint64 rowsStored, qint64 linesRefused, double rowsPerSecond, double secondsLeft);
     void showDuplicates(qint64 leftOut, qint64 replaced);
     void fillTable(const RunReport& report);
@@ -94,6 +98,10 @@ private:
     QLabel* m_file = nullptr;
     QProgressBar* m_fileBar = nullptr;
     QProgressBar* m_queueBar = nullptr;
+    QWidget* m_inFlight = nullptr;
+    QGridLayout* m_inFlightRows = nullptr;
+    QList<QProgressBar*> m_inFlightBars;
+    QList<int> m_inFlightNumbers;
     QLabel* m_rowsStored = nullptr;
     QLabel* m_linesRefused = nullptr;
     QLabel* m_rowsPerSecond = nullptr;

@@ -156,6 +156,21 @@ private slots:
             << QStringList{"", "separator",
                            "options: --comma --append T --no-quoted --no-skip-first-line; none from "
                            "the settings file"};
+        // The number of files at once is named away from its default, and only where it matters: new tables.
+        QTest::newRow("files at once given")
+            << QByteArray() << QStringList{"--create", "T", "--jobs", "1", "--jobs", "2"}
+            << QStringList{"", "",
+                           "options: --comma-space --create T --no-quoted --no-detect-types --jobs 2; none from the "
+                           "settings file"};
+        QTest::newRow("files at once stored")
+            << QByteArray("ParallelImports=3\n") << QStringList{"--create", "T"}
+            << QStringList{"", "",
+                           "options: --comma-space --create T --no-quoted --no-detect-types --jobs 3; from the "
+                           "settings file: --jobs 3"};
+        QTest::newRow("files at once when appending: one at a time, unnamed")
+            << QByteArray() << QStringList{"--comma", "--append", "T", "--jobs", "2"}
+            << QStringList{"", "separator",
+                           "options: --comma --append T --no-quoted --no-skip-first-line; none from the settings file"};
     }
 
     void layoutFlags()
@@ -201,6 +216,12 @@ private slots:
                                   << "--encoding \"latin1\": give auto, utf-8, windows-1252, iso-8859-1, utf-16le or "
                                      "utf-16be.";
         QTest::newRow("NULL text, empty") << QStringList{"--null", ""} << "--null \"\": give none or a text.";
+        QTest::newRow("no files at once")
+            << QStringList{"--jobs", "0"} << "--jobs \"0\": give a whole number from 1 to 16.";
+        QTest::newRow("files at once, no number")
+            << QStringList{"--jobs", "two"} << "--jobs \"two\": give a whole number from 1 to 16.";
+        QTest::newRow("too many files at once")
+            << QStringList{"--jobs", "17"} << "--jobs \"17\": give a whole number from 1 to 16.";
         QTest::newRow("header lines when appending")
             << QStringList{"--comma", "--append", "T", "--header-lines", "2"}
             << "--header-lines is for new tables, but this run appends (--skip-lines and --skip-first-line leave "

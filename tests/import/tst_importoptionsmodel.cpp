@@ -508,6 +508,11 @@ private slots:
                                      << "Type mismatch: the setting MatchColumnsByName holds \"maybe\"." << 156;
         QTest::newRow("all or nothing") << "AllOrNothing=whole"
                                         << "Type mismatch: the setting AllOrNothing holds \"whole\"." << 160;
+        QTest::newRow("files at once, none")
+            << "ParallelImports=0"
+            << "Invalid property value: the setting ParallelImports holds \"0\"." << 162;
+        QTest::newRow("files at once, a word") << "ParallelImports=two"
+                                               << "Type mismatch: the setting ParallelImports holds \"two\"." << 162;
     }
 
     void badStoredLayoutValue()

@@ -398,6 +398,7 @@ private slots:
     void endingProgramStopsTheRun()
     {
         Fixture f;
+        f.context.oneFileAtATime = true;
         QByteArray lines = "n, b\r\n";
         for (int i = 1; i <= 100000; ++i)
             lines += QByteArray::number(i) + ", x\r\n";

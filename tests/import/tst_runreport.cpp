@@ -304,6 +304,7 @@ private slots:
     void cancelStopsAtTheNextLine()
     {
         Fixture f;
+        f.context.oneFileAtATime = true;
         const GlobalSetting log(QStringLiteral("general_log"), QStringLiteral("ON"));
         const GlobalSetting output(QStringLiteral("log_output"), QStringLiteral("TABLE"));
         Connection& admin = f.database.connection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileFixtures.h"
+#include "ParallelImports.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ public:
     {
         process.setProcessEnvironment(environment());
         process.setWorkingDirectory(workFolder());
-        process.start(QStringLiteral(QUARRYMARK_IMPORT), arguments);
+        process.start(QStringLiteral(QUARRYMARK_IMPORT), jobsArguments() + arguments);
         process.waitForStarted();
         process.write(input);
         // Written now: a test may wait without running an event loop.
@@ -69,9 +70,22 @@ public:
         if (!process.waitForFinished(milliseconds) || process.exitStatus() != QProcess::NormalExit) {
             process.kill();
             process.waitForFinished();
-            return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
+            return {-1, process.readAllStandardOutput(), withoutJobs(process.readAllStandardError())};
         }
-        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return {process.exitCode(), process.readAllStandardOutput(), withoutJobs(process.readAllStandardError())};
+    }
+
+    // With the tests' number of files at once other than 1, every run is given it first (a test's own --jobs
+    // comes later and wins), and the options line's words for it are left out of what the tests compare.
+    static QStringList jobsArguments()
+    {
+        const int jobs = testParallelImports();
+        return jobs == 1 ? QStringList() : QStringList{QStringLiteral("--jobs"), QString::number(jobs)};
+    }
+    static QByteArray withoutJobs(QByteArray errors)
+    {
+        const int jobs = testParallelImports();
+        return jobs == 1 ? errors : errors.replace(" --jobs " + QByteArray::number(jobs), "");
     }
 
     Outcome run(const QStringList& arguments, const QByteArray& input = {}) const

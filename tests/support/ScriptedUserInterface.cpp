@@ -48,6 +48,8 @@ ErrorReportAnswer ScriptedUserInterface::reportError(const FailureRecord& record
 {
     shown.append(errorShown(record.description, record.location, record.lineLabel));
     records.append(record);
+    if (onErrorReport)
+        onErrorReport(record);
     const bool hide = hideRefusalsFromReport > 0 && record.isLineRefusal() && records.size() >= hideRefusalsFromReport;
     return hide ? ErrorReportAnswer::HideFurtherRefusals : ErrorReportAnswer::Seen;
 }

@@ -58,6 +58,8 @@ public:
 
     // Runs during every pump, to act like the person in the middle of an operation (test hook).
     std::function<void()> onPump;
+    // Runs while an error report is shown, before the person answers (test hook).
+    std::function<void(const FailureRecord&)> onErrorReport;
 
 protected:
     void processPendingEvents() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParallelImports.h"
+
 #include "import/ImportRun.h"
 
 namespace quarrymark::test {
@@ -10,7 +12,17 @@ class TestRunContext : public ImportRunContext
 public:
     int fileCount() const override { return int(files.size()); }
     QString filePath(int position) const override { return files.at(position - 1); }
-    ImportOptions options() const override { return importOptions; }
+    // A test that leaves the number of files at once alone runs with the tests' number.
+    ImportOptions options() const override
+    {
+        ImportOptions options = importOptions;
+        if (options.parallelImports == 1 && !oneFileAtATime)
+            options.parallelImports = testParallelImports();
+        return options;
+    }
+    // A test whose point is the order of one file at a time (a stop leaves the files after it not started)
+    // keeps it whatever the tests' number.
+    bool oneFileAtATime = false;
     QStringList tableList() const override { return tables; }
     QString selectedTable() const override { return selected >= 0 ? tables.at(selected) : QString(); }
     void addTableAtTop(const QString& name) override

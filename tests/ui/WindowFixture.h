@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemorySecretStore.h"
+#include "ParallelImports.h"
 #include "ScriptedUserInterface.h"
 #include "TestDatabase.h"
 
@@ -29,6 +30,9 @@ struct WindowFixture
     {
         QDir(folder.path()).mkpath(QStringLiteral("program"));
         reopenStore();
+        // The tests' number of files at once, as a person would have set it before.
+        if (const int jobs = testParallelImports(); jobs != 1)
+            store->writeText(SettingKey::ParallelImports, QString::number(jobs));
     }
 
     QString settingsPath() const { return folder.filePath(QStringLiteral("Veltrane.ini")); }
@@ -38,10 +42,14 @@ struct WindowFixture
     // The store as the next start of the program finds it.
     void reopenStore() { store = std::make_unique<SettingsStore>(settingsPath(), &secrets); }
 
+    // The settings file's text, without the line of the tests' number of files at once (when not 1).
     QString settingsFileText() const
     {
         QFile file(settingsPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        if (const int jobs = testParallelImports(); jobs != 1)
+            text.remove(QStringLiteral("ParallelImports=%1\n").arg(jobs));
+        return text;
     }
 
     void storeLogin(const TestServer& server, const QString& database, const QString& password)

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace quarrymark;
@@ -46,8 +48,8 @@ private slots:
                                             << "Frame4"
                                             << "Match columns by the names in the first line" << QRect(176, 0, 289, 17);
         QTest::newRow("IgnoreExtraColumns") << "IgnoreExtraColumns"
-                                            << "Frame2"
-                                            << "Ignore extra columns" << QRect(296, 144, 209, 17);
+                                            << "Frame4"
+                                            << "Ignore extra columns" << QRect(6, 88, 145, 17);
         QTest::newRow("AllOrNothing") << "AllOrNothing"
                                       << "Frame1"
                                       << "All or nothing per file" << QRect(256, 66, 249, 17);
@@ -150,6 +152,38 @@ private slots:
         QCOMPARE(QList<bool>({options.matchColumnsByName, options.ignoreExtraColumns}), QList<bool>({true, true}));
         QTest::mouseClick(child<QCheckBox>(main, "MatchColumnsByName"), Qt::LeftButton);
         QVERIFY(child<QCheckBox>(main, "Check2")->isEnabled());
+        QCOMPARE(f.ui.shown, QList<ScriptedUserInterface::Shown>());
+    }
+
+    // "Import files in parallel": a number in free space of its frame, named for a screen reader; a change
+    // writes the key at once, the next start restores it, and the run reads it through the options.
+    void parallelImportsWritesAndLoadRestores()
+    {
+        WindowFixture f;
+        {
+            const auto main = loadMain(f);
+            auto* box = child<QSpinBox>(main, "ParallelImports");
+            QCOMPARE(box->parentWidget()->objectName(), QStringLiteral("Frame2"));
+            QCOMPARE(box->accessibleName(), QStringLiteral("Import files in parallel"));
+            QCOMPARE(child<QLabel>(main, "ParallelImportsLabel")->text(), QStringLiteral("Import files in parallel"));
+            QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
+            for (QWidget* part :
+                 {static_cast<QWidget*>(box), static_cast<QWidget*>(child<QLabel>(main, "ParallelImportsLabel"))}) {
+                QVERIFY(part->parentWidget()->contentsRect().contains(part->geometry()));
+                for (QWidget* sibling : part->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    QVERIFY2(sibling == part || !sibling->geometry().intersects(part->geometry()),
+                             qPrintable(sibling->objectName()));
+            }
+            // 1 unless the tests' own number of files at once was stored before.
+            QCOMPARE(box->value(), testParallelImports());
+            QCOMPARE(QList<int>({box->minimum(), box->maximum()}), QList<int>({1, 16}));
+            box->setValue(3);
+            QVERIFY(f.settingsFileText().contains(u"ParallelImports=3"));
+        }
+        f.reopenStore();
+        const auto main = loadMain(f);
+        QCOMPARE(child<QSpinBox>(main, "ParallelImports")->value(), 3);
+        QCOMPARE(child<ImportOptionsModel>(main)->options().parallelImports, 3);
         QCOMPARE(f.ui.shown, QList<ScriptedUserInterface::Shown>());
     }
 

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -171,6 +172,44 @@ class ProgressPanelTest : public QObject
 
 private slots:
     void cleanup() { QtUserInterface::setDialogHookForTesting({}); }
+
+    // Files side by side: a row for each file in flight, its number and name and its own bar, in list order;
+    // other files make the rows again; the report hides them.
+    void rowsOfTheFilesInFlight()
+    {
+        ProgressPanel panel;
+        RunProgress progress;
+        progress.fileNumber = 2;
+        progress.fileCount = 4;
+        progress.filePath = QStringLiteral("/data/b.txt");
+        const auto inFlight = [](int number, const char* name, qint64 read) {
+            return RunProgress::FileInFlight{number, QStringLiteral("/data/") + QLatin1String(name), read, 1000,
+                                             RunProgress::Phase::Importing};
+        };
+        const auto rows = [&] {
+            QStringList shown;
+            const QWidget* part = child<QWidget>(panel, "filesInFlight");
+            if (!part->isVisibleTo(&panel))
+                return shown;
+            const QList<QLabel*> names = part->findChildren<QLabel*>();
+            const QList<QProgressBar*> bars = part->findChildren<QProgressBar*>();
+            for (qsizetype n = 0; n < bars.size(); ++n)
+                shown << QStringLiteral("%1 %2 %3")
+                             .arg(names.at(n)->text(), bars.at(n)->accessibleName())
+                             .arg(bars.at(n)->value());
+            return shown;
+        };
+        panel.showProgress(progress);
+        QCOMPARE(rows(), QStringList());
+        progress.filesInFlight = {inFlight(2, "b.txt", 500), inFlight(3, "c.txt", 100)};
+        panel.showProgress(progress);
+        QCOMPARE(rows(), QStringList({"2. b.txt File 2 500", "3. c.txt File 3 100"}));
+        progress.filesInFlight = {inFlight(3, "c.txt", 400), inFlight(4, "d.txt", 0)};
+        panel.showProgress(progress);
+        QCOMPARE(rows(), QStringList({"3. c.txt File 3 400", "4. d.txt File 4 0"}));
+        panel.showReport(exampleReport(QStringLiteral("/runs/1")));
+        QCOMPARE(rows(), QStringList());
+    }
 
     // The figures as the run gives them; a run's first figures clear what the last run left.
     void figuresOfARun()
@@ -414,6 +453,9 @@ private slots:
         QVERIFY(run.main);
         run.addFile(QStringLiteral("a.txt"), numberedLines(2, 120001));
         run.addFile(QStringLiteral("b.txt"), numberedLines(2, 30001));
+        // One file at a time, whatever the tests' number: the slow window below paces the run only when the run
+        // works on the window's thread.
+        child<QSpinBox>(run.main, "ParallelImports")->setValue(1);
 
         struct Sample
         {
@@ -487,6 +529,8 @@ private slots:
         QVERIFY(run.main);
         run.addFile(QStringLiteral("big.txt"), numberedLines(2, 200001));
         run.addFile(QStringLiteral("after.txt"), numberedLines(2, 3));
+        // One file at a time, whatever the tests' number: the file after the cancelled one is not started.
+        child<QSpinBox>(run.main, "ParallelImports")->setValue(1);
 
         QList<bool> atPress; // stopping shown, button enabled, asked to stop
         QTimer person;

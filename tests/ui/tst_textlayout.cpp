@@ -245,6 +245,7 @@ private slots:
         expected.separatorChoice = SeparatorChoice::Other;
         expected.otherSeparatorText = QStringLiteral(";");
         expected.layout = everyOption();
+        expected.parallelImports = testParallelImports();
         QVERIFY(child<ImportOptionsModel>(main)->options() == expected);
         QCOMPARE(QList<bool>({child<QRadioButton>(main, "Option7")->isChecked(),
                               child<QCheckBox>(main, "QuotedFields")->isChecked(),

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quarrymark {
 
 // The options of an import as the run sees them.
@@ -40,6 +42,8 @@ struct ImportOptions
     // Each file goes in one transaction: it is stored whole or, when a line is refused, the connection goes or
     // the run is cancelled, not at all (a table made for it is dropped again).
     bool allOrNothing = false;
+    // Create mode: how many files are imported at once, each on a connection of its own; 1 is one at a time.
+    int parallelImports = 1;
 
     // The character that may enclose fields: the layout's quote, else a double quote when quoted fields are
     // on, else none (a null QChar).
@@ -54,5 +58,10 @@ struct ImportOptions
 
     bool operator==(const ImportOptions&) const = default;
 };
+
+// The most files a run imports at once.
+inline constexpr int kMostParallelImports = 16;
+// The number of files at once a text gives: a whole number from 1 to kMostParallelImports, else none.
+std::optional<int> parallelImportsFromText(const QString& text);
 
 } // namespace quarrymark

@@ -100,7 +100,26 @@ ImportOptions ImportOptionsModel::options(int appendTable) const
     result.ignoreExtraColumns = m_ignoreExtraColumns;
     result.onDuplicate = m_onDuplicate;
     result.allOrNothing = m_allOrNothing;
+    result.parallelImports = m_parallelImports;
     return result;
+}
+
+std::optional<int> parallelImportsFromText(const QString& text)
+{
+    bool ok = false;
+    const int jobs = text.trimmed().toInt(&ok);
+    if (!ok || jobs < 1 || jobs > kMostParallelImports)
+        return std::nullopt;
+    return jobs;
+}
+
+void ImportOptionsModel::changeParallelImports(int jobs)
+{
+    if (jobs == m_parallelImports)
+        return;
+    m_parallelImports = jobs;
+    emit parallelImportsChanged(jobs);
+    write(SettingKey::ParallelImports, QString::number(jobs));
 }
 
 bool ImportOptionsModel::isSelected(int option) const
@@ -311,6 +330,21 @@ QList<RestoreStep> ImportOptionsModel::layoutRestoreSteps()
                   }});
     steps.append({SettingKey::DetectLayout, [this] {
                       restoreCheckBox(SettingKey::DetectLayout, m_detectLayout, &ImportOptionsModel::clickDetectLayout);
+                  }});
+    steps.append({SettingKey::ParallelImports, [this] {
+                      const QString text = m_store.readText(SettingKey::ParallelImports);
+                      const std::optional<int> jobs = parallelImportsFromText(text);
+                      bool number = false;
+                      text.trimmed().toInt(&number);
+                      if (!jobs)
+                          throw Failure((number ? QStringLiteral("Invalid property value: the setting %1 holds \"%2\".")
+                                                : QStringLiteral("Type mismatch: the setting %1 holds \"%2\"."))
+                                            .arg(settingName(SettingKey::ParallelImports), text));
+                      // The stored number is shown as it is: nothing is written back.
+                      if (*jobs != m_parallelImports) {
+                          m_parallelImports = *jobs;
+                          emit parallelImportsChanged(*jobs);
+                      }
                   }});
     return steps;
 }

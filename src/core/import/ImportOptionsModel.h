@@ -103,6 +103,8 @@ public:
     bool ignoreExtraColumns() const { return m_ignoreExtraColumns; }
     DuplicatePolicy onDuplicate() const { return m_onDuplicate; }
     bool allOrNothing() const { return m_allOrNothing; }
+    // "Import files in parallel": how many files a run of new tables imports at once.
+    int parallelImports() const { return m_parallelImports; }
     // Controls the rules never touch are always enabled.
     bool isEnabled(OptionControl control) const;
 
@@ -124,6 +126,9 @@ public:
     void chooseOnDuplicate(quarrymark::DuplicatePolicy policy);
     // A click on "All or nothing per file" (AllOrNothing): writes True or False.
     void clickAllOrNothing(bool ticked);
+    // A change of "Import files in parallel" (1 to kMostParallelImports): writes the number. The number the model
+    // holds already is no change and writes nothing.
+    void changeParallelImports(int jobs);
     // A change of any of the layout's controls: writes the key of every part that differs (SkipLines,
     // HeaderLines, FooterLines, QuoteChar, EscapeChar, LineEnd, Encoding, NullText, RepairNames, in that order).
     // The layout the model holds already is no change and writes nothing.
@@ -144,8 +149,8 @@ public:
     // reported and the rest are still restored.
     void restore(StepGuard& guard, int firstLabel = kFirstRestoreLabel);
     // The layout's restore, after the load's own steps: SkipLines, HeaderLines, FooterLines, QuoteChar,
-    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout. A stored value the option does not
-    // take is reported and the option keeps its default.
+    // EscapeChar, LineEnd, Encoding, NullText, RepairNames, DetectLayout; then ParallelImports. A stored value the
+    // option does not take is reported and the option keeps its default.
     QList<RestoreStep> layoutRestoreSteps();
     void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
     // The restore of the options added after the layout's, in the order they were added: OnDuplicate,
@@ -166,6 +171,7 @@ signals:
     void ignoreExtraColumnsChanged(bool ticked);
     void onDuplicateChanged(quarrymark::DuplicatePolicy policy);
     void allOrNothingChanged(bool ticked);
+    void parallelImportsChanged(int jobs);
     // Once per change of the layout, after its keys are written.
     void layoutChanged(const quarrymark::TextLayout& layout);
     // The mode's own rules (createModeEnabling, appendModeEnabling) ...
@@ -197,6 +203,7 @@ private:
     bool m_ignoreExtraColumns = false;
     DuplicatePolicy m_onDuplicate = DuplicatePolicy::Report;
     bool m_allOrNothing = false;
+    int m_parallelImports = 1;
     QList<ControlEnabling> m_enabled;
 };
 

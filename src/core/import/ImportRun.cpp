@@ -5,6 +5,7 @@
 #include "FileOutcomes.h"
 #include "FilePreview.h"
 #include "ImportFileReader.h"
+#include "ImportQueue.h"
 #include "LayoutDetection.h"
 #include "LayoutFlags.h"
 #include "RowTravel.h"
@@ -15,6 +16,7 @@
 #include "platform/ConnectionString.h"
 #include "platform/ErrorReport.h"
 #include "platform/Failure.h"
+#include "platform/QueuedUserInterface.h"
 #include "platform/StepGuard.h"
 #include "platform/TextDecoding.h"
 
@@ -23,6 +25,10 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <exception>
+#include <map>
+#include <memory>
+#include <thread>
 
 namespace quarrymark {
 namespace {
@@ -52,6 +58,10 @@ int insertLabel(const ImportOptions& options)
         return kInsertAppended;
     return options.namesFromFirstLine ? kInsertCreatedFromFirstLine : kInsertCreatedFromPrompts;
 }
+
+// With files imported side by side, the window's thread looks at the workers' calls (and at a Cancel) at least
+// this often.
+constexpr int kQueueLookMs = 10;
 
 // The progress panel is told at most this often.
 constexpr qint64 kProgressIntervalMs = 250;
@@ -198,13 +208,42 @@ public:
     ImportRun(ImportRunContext& context, UserInterface& ui, const SendTuning& tuning)
         : m_context(context), m_ui(ui), m_tuning(tuning),
           m_guard(ui, ErrorLocation::handler(QStringLiteral("Form2.PushButton1_Click"))),
-          m_log(context.runsFolder(), QDateTime::currentDateTime()), m_tally(m_log, m_guard)
+          m_log(context.runsFolder(), QDateTime::currentDateTime()), m_tally(m_log, m_guard),
+          m_preparation(m_ownPreparation)
     {
     }
 
     void run();
 
 private:
+    // The import of one file on a worker thread, beside others: it reads the run's context and talks to the
+    // person through the worker's own proxies, keeps its own reader, connection, guard, counts and refused-lines
+    // log, and shares the run's table preparation (used by one file at a time: files start once the one before
+    // made its table).
+    ImportRun(ImportRun& run, ImportRunContext& context, UserInterface& ui, FileOrder& order)
+        : m_context(context), m_ui(ui), m_tuning(run.m_tuning), m_guard(ui, run.m_guard.location()),
+          m_log(run.m_log, RunLog::SharingFolder{}), m_tally(m_log, m_guard), m_preparation(run.m_preparation),
+          m_bulkCarrier(run.m_bulkCarrier)
+    {
+        // The file list for the progress, element by element: the run's own list is never shared, so that the
+        // file reports the workers write into stay where they are.
+        for (const FileReport& file : std::as_const(run.m_report.files)) {
+            FileReport entry;
+            entry.number = file.number;
+            entry.path = file.path;
+            m_report.files.append(entry);
+        }
+        m_clock.start();
+        m_tablePrepared = [&order](int number, const PreparedTable& table) {
+            order.tablePrepared(number, table.listTableName ? table.tableName : QString());
+        };
+    }
+
+    // Several files at once, each on a worker thread of its own, at most `jobs` in flight.
+    void importSideBySide(int jobs);
+    // A worker's file has ended: its counts, what it learnt and what its log could not write join the run's.
+    void absorb(ImportRun& worker, const FileReport& file);
+    void showProgressBeside(bool now);
     bool checkPreconditions(const ImportOptions& options);
     void startReport(int fileCount);
     void importFile(FileReport& file);
@@ -227,14 +266,15 @@ private:
     UserInterface& m_ui;
     SendTuning m_tuning;
     StepGuard m_guard;
-    TablePreparation m_preparation;
+    RunLog m_log;
+    // The stored and refused lines so far, as every file's outcomes count them.
+    RunTally m_tally;
+    TablePreparation m_ownPreparation;
+    TablePreparation& m_preparation;
     QString m_separator;
     bool m_anyNameTaken = false;
 
     // What the run has done so far, for the report and the progress panel.
-    RunLog m_log;
-    // The stored and refused lines so far, as every file's outcomes count them.
-    RunTally m_tally;
     RunReport m_report;
     QElapsedTimer m_clock;
     QElapsedTimer m_sinceProgress;
@@ -249,6 +289,12 @@ private:
     // was dropped again when it was not kept.
     bool m_allOrNothing = false;
     bool m_tableDropped = false;
+    // A worker's: told once the file's table is made (or refused), so that the next file may start.
+    std::function<void(int, const PreparedTable&)> m_tablePrepared;
+    // Side by side: the latest progress of each file in flight, and the last file started.
+    std::map<int, RunProgress> m_inFlight;
+    int m_lastStarted = 0;
+    RunProgress::Phase m_lastPhase = RunProgress::Phase::Importing;
 };
 
 bool ImportRun::checkPreconditions(const ImportOptions& options)
@@ -292,7 +338,9 @@ void ImportRun::run()
     // The options are read per file (with detection on, each file has its own layout).
     const int count = m_context.fileCount();
     startReport(count);
-    for (int n = 1; n <= count; ++n) {
+    // Appends never go side by side: which of two equal lines a unique key refuses would depend on timing.
+    const int jobs = options.createNewTable ? std::min(std::max(options.parallelImports, 1), count) : 1;
+    for (int n = 1; jobs == 1 && n <= count; ++n) {
         if (stopping()) {
             m_stopped = true;
             break;
@@ -301,6 +349,8 @@ void ImportRun::run()
         importFile(m_report.files[n - 1]);
         m_ui.setBusy(false);
     }
+    if (jobs > 1)
+        importSideBySide(jobs);
     // A cancel counts where it left something unsent: a line not yet handed to the sender, or a file not yet
     // started. One that comes after the last file's last line (while the server settles it) stops nothing.
     m_report.cancelled = m_stopped;
@@ -338,6 +388,173 @@ void ImportRun::showProgress(RunProgress::Phase phase, bool now)
     const double seconds = double(m_clock.elapsed()) / 1000;
     if (seconds > 0)
         progress.rowsPerSecond = double(m_tally.rowsStored) / seconds;
+    if (seconds > 0.5 && progress.queueBytesRead > 0)
+        progress.secondsLeft =
+            double(progress.queueBytes - progress.queueBytesRead) * seconds / double(progress.queueBytesRead);
+    m_ui.showProgress(progress);
+}
+
+void ImportRun::importSideBySide(int jobs)
+{
+    // The window's thread starts the workers, runs their calls one at a time, and watches for a Cancel; each
+    // worker imports one file with its own reader, connection, guard and refused-lines log.
+    struct Worker
+    {
+        std::unique_ptr<QueuedUserInterface> ui;
+        std::unique_ptr<QueuedRunContext> context;
+        std::unique_ptr<ImportRun> run;
+        std::thread thread;
+        bool alone = false;
+    };
+    const int count = int(m_report.files.size());
+    Connection::prepareForThreads();
+    WorkerShared shared;
+    FileOrder order(count);
+    std::map<int, Worker> workers;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    int next = 1;
+    int listed = 0;
+    m_ui.setBusy(true);
+    const auto start = [&](int number, bool alone) {
+        Worker& worker = workers[number];
+        worker.alone = alone;
+        worker.ui = std::make_unique<QueuedUserInterface>(
+            m_ui, shared, [&order, number] { order.waitForEarlierFiles(number); },
+            [this, number](const RunProgress& progress) {
+                // Each worker tells its progress at most a few times a second: each is shown.
+                if (const auto it = m_inFlight.find(number); it != m_inFlight.end()) {
+                    it->second = progress;
+                    showProgressBeside(true);
+                }
+            });
+        // The options as they are when the file starts, read here, before the window's events run again.
+        worker.context =
+            std::make_unique<QueuedRunContext>(m_context, shared.calls, order, number, m_context.options());
+        worker.run = std::unique_ptr<ImportRun>(new ImportRun(*this, *worker.context, *worker.ui, order));
+        m_lastStarted = number;
+        RunProgress first;
+        first.fileNumber = number;
+        first.filePath = m_report.files.at(number - 1).path;
+        m_inFlight[number] = first;
+        FileReport& file = m_report.files[number - 1];
+        ImportRun& run = *worker.run;
+        worker.thread = std::thread([&, number, &run = run, &file = file] {
+            try {
+                run.importFile(file);
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            Connection::threadEnded();
+            order.fileEnded(number);
+            shared.calls.wake();
+        });
+    };
+    for (;;) {
+        shared.cancel = m_ui.cancelRequested();
+        shared.stop = m_ui.stopRequested();
+        const bool stop = shared.cancel || shared.stop;
+        // The next file starts once the one before it has made its table, while there is room; a file the options
+        // now put in append mode goes alone.
+        while (!stop && next <= count && int(workers.size()) < jobs && (next == 1 || order.prepared(next - 1))) {
+            if (!workers.empty() && workers.begin()->second.alone)
+                break;
+            const bool alone = !m_context.options().createNewTable;
+            if (alone && !workers.empty())
+                break;
+            start(next++, alone);
+            showProgressBeside(true);
+        }
+        if (stop && next <= count)
+            m_stopped = true;
+        if (workers.empty() && (stop || next > count))
+            break;
+        m_ui.pumpEvents();
+        shared.calls.runWaiting(kQueueLookMs);
+        for (auto it = workers.begin(); it != workers.end();) {
+            if (!order.ended(it->first)) {
+                ++it;
+                continue;
+            }
+            it->second.thread.join();
+            m_inFlight.erase(it->first);
+            absorb(*it->second.run, m_report.files.at(it->first - 1));
+            it = workers.erase(it);
+            // The busy state ends with each file, as one at a time; it is set again at once while the run goes
+            // on, so that no second run can start in between.
+            if (!workers.empty() || (!stop && next <= count)) {
+                m_ui.setBusy(false);
+                m_ui.setBusy(true);
+            }
+        }
+        // The names go to the table list in list order: a file that ended early waits for those before it. A
+        // table dropped again (a file all or nothing, not kept) is not listed.
+        while (listed < count && order.ended(listed + 1)) {
+            ++listed;
+            const QString name = order.takeNameToList(listed);
+            if (!name.isEmpty() && !m_report.files.at(listed - 1).tableDropped)
+                m_context.addTableAtTop(name);
+        }
+    }
+    // What the workers posted last (their progress) is of no more use.
+    shared.calls.runWaiting(0);
+    m_inFlight.clear();
+    m_ui.setBusy(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ImportRun::absorb(ImportRun& worker, const FileReport& file)
+{
+    m_tally.rowsStored += worker.m_tally.rowsStored;
+    m_tally.linesRefused += worker.m_tally.linesRefused;
+    m_anyNameTaken = m_anyNameTaken || worker.m_anyNameTaken;
+    m_stopped = m_stopped || worker.m_stopped;
+    if (worker.m_bulkCarrier != BulkCarrier::LocalData)
+        m_bulkCarrier = worker.m_bulkCarrier;
+    m_queueBytesDone += fileSize(file.path);
+    m_log.absorb(worker.m_log);
+    showProgressBeside(true);
+}
+
+// The progress of files side by side: the first file in flight as the file followed, one row for each, and the
+// run's totals.
+void ImportRun::showProgressBeside(bool now)
+{
+    if (m_lastStarted == 0 || (!now && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < kProgressIntervalMs))
+        return;
+    m_sinceProgress.start();
+    RunProgress progress;
+    if (!m_inFlight.empty()) {
+        progress = m_inFlight.begin()->second;
+    } else {
+        // Every file started has ended: the last one, read to its end, as a run of one file at a time ends (a run
+        // that is stopping stays so).
+        progress.phase = m_lastPhase;
+        progress.fileNumber = m_lastStarted;
+        progress.filePath = m_report.files.at(m_lastStarted - 1).path;
+        progress.fileBytes = progress.fileBytesRead = fileSize(progress.filePath);
+    }
+    m_lastPhase = progress.phase;
+    progress.fileCount = int(m_report.files.size());
+    progress.queueBytes = 0;
+    for (const FileReport& file : std::as_const(m_report.files))
+        progress.queueBytes += fileSize(file.path);
+    progress.rowsStored = m_tally.rowsStored;
+    progress.linesRefused = m_tally.linesRefused;
+    qint64 bytesRead = 0;
+    for (const auto& [number, file] : m_inFlight) {
+        progress.rowsStored += file.rowsStored;
+        progress.linesRefused += file.linesRefused;
+        bytesRead += file.fileBytesRead;
+        progress.filesInFlight.append({number, file.filePath, file.fileBytesRead, file.fileBytes, file.phase});
+    }
+    progress.queueBytesRead = std::min(progress.queueBytes, m_queueBytesDone + bytesRead);
+    const double seconds = double(m_clock.elapsed()) / 1000;
+    progress.rowsPerSecond = seconds > 0 ? double(progress.rowsStored) / seconds : 0;
+    progress.secondsLeft = -1;
     if (seconds > 0.5 && progress.queueBytesRead > 0)
         progress.secondsLeft =
             double(progress.queueBytes - progress.queueBytesRead) * seconds / double(progress.queueBytesRead);
@@ -461,6 +678,9 @@ void ImportRun::importFile(FileReport& file)
         };
 
     const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
+    // Beside other files, the next file starts now: tables are made in list order.
+    if (m_tablePrepared)
+        m_tablePrepared(file.number, table);
     file.table = table.tableName;
     file.outcome = table.outcome;
     file.nameRepairs = request.nameRepairs;

@@ -292,6 +292,20 @@ RunLog::RunLog(QString runsFolder, const QDateTime& started) : m_runsFolder(std:
 {
 }
 
+RunLog::RunLog(RunLog& run, SharingFolder) : m_runsFolder(run.m_runsFolder), m_started(run.m_started)
+{
+    QString reason;
+    run.ensureFolder(reason);
+    m_folder = run.m_folder;
+    m_folderError = run.m_folderError;
+}
+
+void RunLog::absorb(const RunLog& sharing)
+{
+    for (const QString& error : sharing.m_errors)
+        fail(error);
+}
+
 RunLog::~RunLog()
 {
     closeRefusedFiles();

@@ -33,7 +33,18 @@ class RunLog
 {
 public:
     RunLog(QString runsFolder, const QDateTime& started);
+    // The log of a file imported beside others: it writes that file's refused lines into the folder of `run`
+    // (made now if it is not yet), on the file's own thread; what it could not write goes back with absorb.
+    struct SharingFolder
+    {
+    };
+    RunLog(RunLog& run, SharingFolder);
     ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    // Takes in what a log sharing this one's folder could not write.
+    void absorb(const RunLog& sharing);
 
     // Appends a refused line to its file's two files and names them in the file's report.
     void refusedLine(FileReport& file, const RefusedLinesFormat& format, QByteArrayView raw, qint64 lineNumber,

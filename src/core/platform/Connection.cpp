@@ -146,6 +146,16 @@ void Connection::open(const QString& connectionString, const SessionSetup& setup
     }
 }
 
+void Connection::prepareForThreads()
+{
+    mysql_library_init(0, nullptr, nullptr);
+}
+
+void Connection::threadEnded()
+{
+    mysql_thread_end();
+}
+
 void Connection::close()
 {
     // The library keeps a list of the connection's statements: the one kept goes first.

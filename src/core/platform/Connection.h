@@ -90,6 +90,11 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Before connections are opened on threads other than the window's: the client library is made ready once,
+    // on the calling thread. A thread that opened connections calls threadEnded as it ends.
+    static void prepareForThreads();
+    static void threadEnded();
+
     // Opens with the values of a connection string (see parseConnectionString). utf8mb4 throughout.
     void open(const QString& connectionString, const SessionSetup& setup = {});
     bool isOpen() const { return m_mysql != nullptr; }

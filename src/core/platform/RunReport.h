@@ -213,6 +213,18 @@ struct RunProgress
     qint64 replacedDuplicates = 0;
     double rowsPerSecond = 0;
     double secondsLeft = -1; // not known yet when negative
+
+    // Files imported side by side: one row for each file in flight, in list order (the file above is the first
+    // of them, and the counts are the run's); empty in a run of one file at a time.
+    struct FileInFlight
+    {
+        int fileNumber = 0;
+        QString filePath;
+        qint64 fileBytesRead = 0;
+        qint64 fileBytes = 0;
+        Phase phase = Phase::Importing;
+    };
+    QList<FileInFlight> filesInFlight;
 };
 
 // The duplicates a policy counted, as the progress, the summary lines and the panel say them: "left out as

@@ -13,6 +13,7 @@ template <const char* Text> QString fixed()
 }
 
 constexpr char kTrueNumber[] = "1";
+constexpr char kOneFile[] = "1";
 constexpr char kFalseNumber[] = "0";
 constexpr char kEmpty[] = "";
 constexpr char kDefaultPattern[] = "NewTable[counter]";
@@ -68,6 +69,7 @@ constexpr std::array kDefinitions{
     SettingDefinition{SettingKey::IgnoreExtraColumns, "IgnoreExtraColumns", fixed<kFalseWord>},
     SettingDefinition{SettingKey::OnDuplicate, "OnDuplicate", fixed<kReport>},
     SettingDefinition{SettingKey::AllOrNothing, "AllOrNothing", fixed<kFalseWord>},
+    SettingDefinition{SettingKey::ParallelImports, "ParallelImports", fixed<kOneFile>},
 };
 
 // settingDefinition(key) indexes the table by the key's value: every key has its row, in the enum's order.
@@ -79,8 +81,8 @@ constexpr bool inKeyOrder()
     }
     return true;
 }
-static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::AllOrNothing) + 1,
-              "every SettingKey has a row in the settings table (AllOrNothing is the last key)");
+static_assert(kDefinitions.size() == static_cast<std::size_t>(SettingKey::ParallelImports) + 1,
+              "every SettingKey has a row in the settings table (ParallelImports is the last key)");
 static_assert(inKeyOrder(), "the settings table lists the keys in the order of SettingKey");
 
 } // namespace

@@ -46,7 +46,9 @@ enum class SettingKey {
     // What an append does with a line whose key the table holds: report, skip or replace.
     OnDuplicate,
     // Each file in one transaction: stored whole or not at all.
-    AllOrNothing, // the last key: a new one goes after it, and its row at the end of the table
+    AllOrNothing,
+    // How many files a run of new tables imports at once.
+    ParallelImports, // the last key: a new one goes after it, and its row at the end of the table
 };
 
 struct SettingDefinition

@@ -59,6 +59,7 @@ public:
     }
 
     UserInterface& ui() const { return m_ui; }
+    const ErrorLocation& location() const { return m_location; }
 
 private:
     UserInterface& m_ui;
