@@ -900,262 +900,262 @@ WholeFileFigures compareWholeFile(const ConnectionSettings& server, const SendTu
     }
     QFile::remove(path);
     return figures;
+}
 
-    // Several files into new tables: the real run with `--jobs` files at once, all of them in one run.
-    class QueueContext : public ImportRunContext
+// Several files into new tables: the real run with `--jobs` files at once, all of them in one run.
+class QueueContext : public ImportRunContext
+{
+public:
+    QueueContext(QStringList filePaths, const ConnectionSettings& server, const QString& pattern, int jobs)
+        : files(std::move(filePaths)), settings(server)
     {
-    public:
-        QueueContext(QStringList filePaths, const ConnectionSettings& server, const QString& pattern, int jobs)
-            : files(std::move(filePaths)), settings(server)
-        {
-            importOptions.separatorChoice = SeparatorChoice::Comma;
-            importOptions.tableNamePattern = pattern;
-            importOptions.parallelImports = jobs;
-        }
-
-        int fileCount() const override { return int(files.size()); }
-        QString filePath(int position) const override { return files.at(position - 1); }
-        ImportOptions options() const override { return importOptions; }
-        QStringList tableList() const override { return tables; }
-        QString selectedTable() const override { return {}; }
-        void addTableAtTop(const QString& name) override { tables.prepend(name); }
-        ConnectionSettings connectionSettings() const override { return settings; }
-        QString runsFolder() const override { return runs; }
-
-        QStringList files;
-        QString runs;
-        ImportOptions importOptions;
-        QStringList tables;
-        ConnectionSettings settings;
-    };
-
-    const QByteArray kQueueColumns = "(OrderId TEXT, FirstName TEXT, LastName TEXT, City TEXT, OrderDate TEXT, "
-                                     "Amount TEXT, Quantity TEXT, Note TEXT)";
-
-    // The processor time the server's process has used so far, from /proc (its pid in QUARRYMARK_SANDBOX_PID_FILE);
-    // negative when it cannot be read (a server on another machine).
-    double serverCpuSeconds()
-    {
-        QFile pidFile(qEnvironmentVariable("QUARRYMARK_SANDBOX_PID_FILE"));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            return -1;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pidFile.readAll().trimmed())));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray text = stat.readAll();
-        // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th of the line.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            return -1;
-        return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+        importOptions.separatorChoice = SeparatorChoice::Comma;
+        importOptions.tableNamePattern = pattern;
+        importOptions.parallelImports = jobs;
     }
 
-    QString loadAverage()
-    {
-        QFile file(QStringLiteral("/proc/loadavg"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
-    }
+    int fileCount() const override { return int(files.size()); }
+    QString filePath(int position) const override { return files.at(position - 1); }
+    ImportOptions options() const override { return importOptions; }
+    QStringList tableList() const override { return tables; }
+    QString selectedTable() const override { return {}; }
+    void addTableAtTop(const QString& name) override { tables.prepend(name); }
+    ConnectionSettings connectionSettings() const override { return settings; }
+    QString runsFolder() const override { return runs; }
 
-    // One round of the queue comparison.
-    struct QueueRound
+    QStringList files;
+    QString runs;
+    ImportOptions importOptions;
+    QStringList tables;
+    ConnectionSettings settings;
+};
+
+const QByteArray kQueueColumns = "(OrderId TEXT, FirstName TEXT, LastName TEXT, City TEXT, OrderDate TEXT, "
+                                 "Amount TEXT, Quantity TEXT, Note TEXT)";
+
+// The processor time the server's process has used so far, from /proc (its pid in QUARRYMARK_SANDBOX_PID_FILE);
+// negative when it cannot be read (a server on another machine).
+double serverCpuSeconds()
+{
+    QFile pidFile(qEnvironmentVariable("QUARRYMARK_SANDBOX_PID_FILE"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pidFile.readAll().trimmed())));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th of the line.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+}
+
+// One round of the queue comparison.
+struct QueueRound
+{
+    double queueSeconds = 0;
+    double queueCpuSeconds = 0;
+    double queueServerCpuSeconds = -1;
+    double queuePeakOverIdleMb = 0;
+    double sequentialSeconds = 0;
+    double sequentialServerCpuSeconds = -1;
+    double mariadbImportSeconds = 0;
+    double mariadbImportServerCpuSeconds = -1;
+    int errors = 0;
+    QString firstError;
+    bool rowsMatch = true;
+};
+
+// The queue comparison: `files` files of `lines` lines into new tables, the real run with `jobs` files at once,
+// against the same CREATE TABLE and LOAD DATA LOCAL statements one after another in one client session, and
+// against mariadb-import --local --use-threads=`jobs` into tables made beforehand (untimed), in `rounds` rounds
+// whose order turns so that none always goes first.
+int runQueueBench(ConnectionSettings server, Connection& admin, const QString& database, int files, int lines, int jobs,
+                  int rounds)
+{
+    QTextStream out(stdout);
+    out << "queue_load_average_before=" << loadAverage();
+    QTemporaryDir folder;
+    QStringList paths;
+    for (int n = 1; n <= files; ++n) {
+        paths.append(folder.filePath(QStringLiteral("queue%1.csv").arg(n)));
+        writeInputFile(paths.last(), lines);
+    }
+    // mariadb-import reads the password from a file only its owner reads, never from its command line.
+    const QString options = folder.filePath(QStringLiteral("client.cnf"));
     {
-        double queueSeconds = 0;
-        double queueCpuSeconds = 0;
-        double queueServerCpuSeconds = -1;
-        double queuePeakOverIdleMb = 0;
-        double sequentialSeconds = 0;
-        double sequentialServerCpuSeconds = -1;
-        double mariadbImportSeconds = 0;
-        double mariadbImportServerCpuSeconds = -1;
-        int errors = 0;
-        QString firstError;
-        bool rowsMatch = true;
+        QFile file(options);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(options));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write("[client]\npassword=" + server.password.toUtf8() + "\n");
+    }
+    Connection check;
+    check.open(BuildConnectionString(server));
+    const qint64 expectedRows = qint64(files) * lines;
+    const auto rowsIn = [&](const QString& prefix) {
+        qint64 rows = 0;
+        for (int n = 1; n <= files; ++n)
+            rows += check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1%2`").arg(prefix).arg(n))
+                        .value(0)
+                        .toLongLong();
+        return rows;
     };
 
-    // The queue comparison: `files` files of `lines` lines into new tables, the real run with `jobs` files at once,
-    // against the same CREATE TABLE and LOAD DATA LOCAL statements one after another in one client session, and
-    // against mariadb-import --local --use-threads=`jobs` into tables made beforehand (untimed), in `rounds` rounds
-    // whose order turns so that none always goes first.
-    int runQueueBench(ConnectionSettings server, Connection & admin, const QString& database, int files, int lines,
-                      int jobs, int rounds)
-    {
-        QTextStream out(stdout);
-        out << "queue_load_average_before=" << loadAverage();
-        QTemporaryDir folder;
-        QStringList paths;
+    const auto queue = [&](QueueRound& round, int number) {
+        const QString prefix = QStringLiteral("q%1_").arg(number);
+        QueueContext context(paths, server, prefix + QStringLiteral("[counter]"), jobs);
+        context.runs = folder.filePath(QStringLiteral("runs"));
+        SilentUserInterface ui;
+        const long idle = procStatusKb("VmRSS:");
+        resetPeakMemory();
+        const double cpuBefore = processCpuSeconds();
+        const double serverBefore = serverCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        RunImport(context, ui);
+        round.queueSeconds = timer.nsecsElapsed() / 1e9;
+        round.queueCpuSeconds = processCpuSeconds() - cpuBefore;
+        if (serverBefore >= 0)
+            round.queueServerCpuSeconds = serverCpuSeconds() - serverBefore;
+        round.queuePeakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
+        round.errors += ui.errors;
+        if (round.firstError.isEmpty())
+            round.firstError = ui.firstError;
+        round.rowsMatch = round.rowsMatch && rowsIn(prefix) == expectedRows;
+    };
+    const auto sequential = [&](QueueRound& round, int number) {
+        const QString prefix = QStringLiteral("s%1_").arg(number);
+        MYSQL* mysql = mysql_init(nullptr);
+        const my_bool enable = 1;
+        mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &enable);
+        mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        if (!mysql_real_connect(mysql, qPrintable(server.server), qPrintable(server.user), qPrintable(server.password),
+                                qPrintable(server.database), server.port.toUInt(), nullptr, 0))
+            qFatal("LOAD DATA connection: %s", mysql_error(mysql));
+        const double serverBefore = serverCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
         for (int n = 1; n <= files; ++n) {
-            paths.append(folder.filePath(QStringLiteral("queue%1.csv").arg(n)));
-            writeInputFile(paths.last(), lines);
+            const QByteArray table = (prefix + QString::number(n)).toUtf8();
+            const QByteArray statements[] = {
+                "CREATE TABLE " + table + kQueueColumns,
+                "LOAD DATA LOCAL INFILE '" + paths.at(n - 1).toUtf8() + "' INTO TABLE " + table +
+                    " CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES"};
+            for (const QByteArray& statement : statements) {
+                if (mysql_real_query(mysql, statement.constData(), statement.size()) != 0)
+                    qFatal("%s", mysql_error(mysql));
+            }
         }
-        // mariadb-import reads the password from a file only its owner reads, never from its command line.
-        const QString options = folder.filePath(QStringLiteral("client.cnf"));
-        {
-            QFile file(options);
-            if (!file.open(QIODevice::WriteOnly))
-                qFatal("cannot write %s", qPrintable(options));
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            file.write("[client]\npassword=" + server.password.toUtf8() + "\n");
+        round.sequentialSeconds = timer.nsecsElapsed() / 1e9;
+        if (serverBefore >= 0)
+            round.sequentialServerCpuSeconds = serverCpuSeconds() - serverBefore;
+        mysql_close(mysql);
+        round.rowsMatch = round.rowsMatch && rowsIn(prefix) == expectedRows;
+    };
+    const auto mariadbImport = [&](QueueRound& round, int number) {
+        const QString prefix = QStringLiteral("m%1_").arg(number);
+        // The tool names each table after its file: links of those names to the same files.
+        QStringList arguments{QStringLiteral("--defaults-extra-file=") + options,
+                              QStringLiteral("--local"),
+                              QStringLiteral("--use-threads=%1").arg(jobs),
+                              QStringLiteral("--host=") + server.server,
+                              QStringLiteral("--port=") + server.port,
+                              QStringLiteral("--user=") + server.user,
+                              QStringLiteral("--default-character-set=utf8mb4"),
+                              QStringLiteral("--fields-terminated-by=,"),
+                              QStringLiteral("--lines-terminated-by=\r\n"),
+                              QStringLiteral("--ignore-lines=1"),
+                              QStringLiteral("--silent"),
+                              server.database};
+        for (int n = 1; n <= files; ++n) {
+            const QString table = prefix + QString::number(n);
+            admin.execute(
+                QStringLiteral("CREATE TABLE `%1`.`%2`%3").arg(database, table, QString::fromLatin1(kQueueColumns)));
+            const QString link = folder.filePath(table + QStringLiteral(".csv"));
+            QFile::link(paths.at(n - 1), link);
+            arguments.append(link);
         }
-        Connection check;
-        check.open(BuildConnectionString(server));
-        const qint64 expectedRows = qint64(files) * lines;
-        const auto rowsIn = [&](const QString& prefix) {
-            qint64 rows = 0;
+        QProcess tool;
+        const double serverBefore = serverCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        tool.start(QStringLiteral("mariadb-import"), arguments);
+        if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
+            qFatal("mariadb-import: %s", tool.readAllStandardError().constData());
+        round.mariadbImportSeconds = timer.nsecsElapsed() / 1e9;
+        if (serverBefore >= 0)
+            round.mariadbImportServerCpuSeconds = serverCpuSeconds() - serverBefore;
+        round.rowsMatch = round.rowsMatch && rowsIn(prefix) == expectedRows;
+    };
+
+    QList<QueueRound> results;
+    for (int number = 1; number <= rounds; ++number) {
+        QueueRound round;
+        // The order turns each round: queue, sequential, tool; sequential, tool, queue; tool, queue, sequential.
+        const std::function<void(QueueRound&, int)> steps[] = {queue, sequential, mariadbImport};
+        for (int k = 0; k < 3; ++k)
+            steps[(k + number - 1) % 3](round, number);
+        for (const char* prefix : {"q", "s", "m"}) {
             for (int n = 1; n <= files; ++n)
-                rows += check.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1%2`").arg(prefix).arg(n))
-                            .value(0)
-                            .toLongLong();
-            return rows;
-        };
-
-        const auto queue = [&](QueueRound& round, int number) {
-            const QString prefix = QStringLiteral("q%1_").arg(number);
-            QueueContext context(paths, server, prefix + QStringLiteral("[counter]"), jobs);
-            context.runs = folder.filePath(QStringLiteral("runs"));
-            SilentUserInterface ui;
-            const long idle = procStatusKb("VmRSS:");
-            resetPeakMemory();
-            const double cpuBefore = processCpuSeconds();
-            const double serverBefore = serverCpuSeconds();
-            QElapsedTimer timer;
-            timer.start();
-            RunImport(context, ui);
-            round.queueSeconds = timer.nsecsElapsed() / 1e9;
-            round.queueCpuSeconds = processCpuSeconds() - cpuBefore;
-            if (serverBefore >= 0)
-                round.queueServerCpuSeconds = serverCpuSeconds() - serverBefore;
-            round.queuePeakOverIdleMb = (procStatusKb("VmHWM:") - idle) / 1024.0;
-            round.errors += ui.errors;
-            if (round.firstError.isEmpty())
-                round.firstError = ui.firstError;
-            round.rowsMatch = round.rowsMatch && rowsIn(prefix) == expectedRows;
-        };
-        const auto sequential = [&](QueueRound& round, int number) {
-            const QString prefix = QStringLiteral("s%1_").arg(number);
-            MYSQL* mysql = mysql_init(nullptr);
-            const my_bool enable = 1;
-            mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &enable);
-            mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-            if (!mysql_real_connect(mysql, qPrintable(server.server), qPrintable(server.user),
-                                    qPrintable(server.password), qPrintable(server.database), server.port.toUInt(),
-                                    nullptr, 0))
-                qFatal("LOAD DATA connection: %s", mysql_error(mysql));
-            const double serverBefore = serverCpuSeconds();
-            QElapsedTimer timer;
-            timer.start();
-            for (int n = 1; n <= files; ++n) {
-                const QByteArray table = (prefix + QString::number(n)).toUtf8();
-                const QByteArray statements[] = {
-                    "CREATE TABLE " + table + kQueueColumns,
-                    "LOAD DATA LOCAL INFILE '" + paths.at(n - 1).toUtf8() + "' INTO TABLE " + table +
-                        " CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES"};
-                for (const QByteArray& statement : statements) {
-                    if (mysql_real_query(mysql, statement.constData(), statement.size()) != 0)
-                        qFatal("%s", mysql_error(mysql));
-                }
-            }
-            round.sequentialSeconds = timer.nsecsElapsed() / 1e9;
-            if (serverBefore >= 0)
-                round.sequentialServerCpuSeconds = serverCpuSeconds() - serverBefore;
-            mysql_close(mysql);
-            round.rowsMatch = round.rowsMatch && rowsIn(prefix) == expectedRows;
-        };
-        const auto mariadbImport = [&](QueueRound& round, int number) {
-            const QString prefix = QStringLiteral("m%1_").arg(number);
-            // The tool names each table after its file: links of those names to the same files.
-            QStringList arguments{QStringLiteral("--defaults-extra-file=") + options,
-                                  QStringLiteral("--local"),
-                                  QStringLiteral("--use-threads=%1").arg(jobs),
-                                  QStringLiteral("--host=") + server.server,
-                                  QStringLiteral("--port=") + server.port,
-                                  QStringLiteral("--user=") + server.user,
-                                  QStringLiteral("--default-character-set=utf8mb4"),
-                                  QStringLiteral("--fields-terminated-by=,"),
-                                  QStringLiteral("--lines-terminated-by=\r\n"),
-                                  QStringLiteral("--ignore-lines=1"),
-                                  QStringLiteral("--silent"),
-                                  server.database};
-            for (int n = 1; n <= files; ++n) {
-                const QString table = prefix + QString::number(n);
-                admin.execute(QStringLiteral("CREATE TABLE `%1`.`%2`%3")
-                                  .arg(database, table, QString::fromLatin1(kQueueColumns)));
-                const QString link = folder.filePath(table + QStringLiteral(".csv"));
-                QFile::link(paths.at(n - 1), link);
-                arguments.append(link);
-            }
-            QProcess tool;
-            const double serverBefore = serverCpuSeconds();
-            QElapsedTimer timer;
-            timer.start();
-            tool.start(QStringLiteral("mariadb-import"), arguments);
-            if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
-                qFatal("mariadb-import: %s", tool.readAllStandardError().constData());
-            round.mariadbImportSeconds = timer.nsecsElapsed() / 1e9;
-            if (serverBefore >= 0)
-                round.mariadbImportServerCpuSeconds = serverCpuSeconds() - serverBefore;
-            round.rowsMatch = round.rowsMatch && rowsIn(prefix) == expectedRows;
-        };
-
-        QList<QueueRound> results;
-        for (int number = 1; number <= rounds; ++number) {
-            QueueRound round;
-            // The order turns each round: queue, sequential, tool; sequential, tool, queue; tool, queue, sequential.
-            const std::function<void(QueueRound&, int)> steps[] = {queue, sequential, mariadbImport};
-            for (int k = 0; k < 3; ++k)
-                steps[(k + number - 1) % 3](round, number);
-            for (const char* prefix : {"q", "s", "m"}) {
-                for (int n = 1; n <= files; ++n)
-                    check.execute(
-                        QStringLiteral("DROP TABLE IF EXISTS `%1%2_%3`").arg(QLatin1String(prefix)).arg(number).arg(n));
-            }
-            results.append(round);
+                check.execute(
+                    QStringLiteral("DROP TABLE IF EXISTS `%1%2_%3`").arg(QLatin1String(prefix)).arg(number).arg(n));
         }
-
-        QList<double> sequentialRatios;
-        QList<double> toolRatios;
-        QList<double> cpu;
-        QList<double> queueSeconds;
-        QList<double> sequentialSeconds;
-        QList<double> toolSeconds;
-        QList<double> queueServer;
-        QList<double> sequentialServer;
-        QList<double> toolServer;
-        double peak = 0;
-        int failures = 0;
-        int errors = 0;
-        QString firstError;
-        for (const QueueRound& round : std::as_const(results)) {
-            sequentialRatios.append(round.sequentialSeconds / round.queueSeconds);
-            toolRatios.append(round.mariadbImportSeconds / round.queueSeconds);
-            cpu.append(round.queueCpuSeconds);
-            queueSeconds.append(round.queueSeconds);
-            sequentialSeconds.append(round.sequentialSeconds);
-            toolSeconds.append(round.mariadbImportSeconds);
-            queueServer.append(round.queueServerCpuSeconds);
-            sequentialServer.append(round.sequentialServerCpuSeconds);
-            toolServer.append(round.mariadbImportServerCpuSeconds);
-            peak = std::max(peak, round.queuePeakOverIdleMb);
-            failures += round.rowsMatch && round.errors == 0 ? 0 : 1;
-            errors += round.errors;
-            if (firstError.isEmpty())
-                firstError = round.firstError;
-        }
-        out << "\nqueue_files=" << files << "\nqueue_lines_per_file=" << lines << "\nqueue_jobs=" << jobs
-            << "\nqueue_rounds=" << rounds << "\nqueue_seconds=" << median(queueSeconds)
-            << "\nqueue_sequential_load_data_seconds=" << median(sequentialSeconds)
-            << "\nqueue_mariadb_import_seconds=" << median(toolSeconds) << "\nqueue_import_cpu_seconds=" << median(cpu)
-            << "\nqueue_server_cpu_seconds=" << median(queueServer)
-            << "\nqueue_sequential_load_data_server_cpu_seconds=" << median(sequentialServer)
-            << "\nqueue_mariadb_import_server_cpu_seconds=" << median(toolServer)
-            << "\nqueue_import_peak_rss_over_idle_mb=" << peak << "\nqueue_reports=" << errors;
-        if (!firstError.isEmpty())
-            out << "\nqueue_first_report=" << firstError;
-        out << "\nqueue_round_failures=" << failures << "\nqueue_load_average_after=" << loadAverage();
-        printRatio(out, QStringLiteral("queue_vs_mariadb_import_ratio"), toolRatios);
-        printRatio(out, QStringLiteral("queue_vs_sequential_load_data_ratio"), sequentialRatios);
-        out << "\n";
-        return failures == 0 ? 0 : 1;
+        results.append(round);
     }
+
+    QList<double> sequentialRatios;
+    QList<double> toolRatios;
+    QList<double> cpu;
+    QList<double> queueSeconds;
+    QList<double> sequentialSeconds;
+    QList<double> toolSeconds;
+    QList<double> queueServer;
+    QList<double> sequentialServer;
+    QList<double> toolServer;
+    double peak = 0;
+    int failures = 0;
+    int errors = 0;
+    QString firstError;
+    for (const QueueRound& round : std::as_const(results)) {
+        sequentialRatios.append(round.sequentialSeconds / round.queueSeconds);
+        toolRatios.append(round.mariadbImportSeconds / round.queueSeconds);
+        cpu.append(round.queueCpuSeconds);
+        queueSeconds.append(round.queueSeconds);
+        sequentialSeconds.append(round.sequentialSeconds);
+        toolSeconds.append(round.mariadbImportSeconds);
+        queueServer.append(round.queueServerCpuSeconds);
+        sequentialServer.append(round.sequentialServerCpuSeconds);
+        toolServer.append(round.mariadbImportServerCpuSeconds);
+        peak = std::max(peak, round.queuePeakOverIdleMb);
+        failures += round.rowsMatch && round.errors == 0 ? 0 : 1;
+        errors += round.errors;
+        if (firstError.isEmpty())
+            firstError = round.firstError;
+    }
+    out << "\nqueue_files=" << files << "\nqueue_lines_per_file=" << lines << "\nqueue_jobs=" << jobs
+        << "\nqueue_rounds=" << rounds << "\nqueue_seconds=" << median(queueSeconds)
+        << "\nqueue_sequential_load_data_seconds=" << median(sequentialSeconds)
+        << "\nqueue_mariadb_import_seconds=" << median(toolSeconds) << "\nqueue_import_cpu_seconds=" << median(cpu)
+        << "\nqueue_server_cpu_seconds=" << median(queueServer)
+        << "\nqueue_sequential_load_data_server_cpu_seconds=" << median(sequentialServer)
+        << "\nqueue_mariadb_import_server_cpu_seconds=" << median(toolServer)
+        << "\nqueue_import_peak_rss_over_idle_mb=" << peak << "\nqueue_reports=" << errors;
+    if (!firstError.isEmpty())
+        out << "\nqueue_first_report=" << firstError;
+    out << "\nqueue_round_failures=" << failures << "\nqueue_load_average_after=" << loadAverage();
+    printRatio(out, QStringLiteral("queue_vs_mariadb_import_ratio"), toolRatios);
+    printRatio(out, QStringLiteral("queue_vs_sequential_load_data_ratio"), sequentialRatios);
+    out << "\n";
+    return failures == 0 ? 0 : 1;
+}
 
 } // namespace
 
