@@ -331,21 +331,6 @@ QList<RestoreStep> ImportOptionsModel::layoutRestoreSteps()
     steps.append({SettingKey::DetectLayout, [this] {
                       restoreCheckBox(SettingKey::DetectLayout, m_detectLayout, &ImportOptionsModel::clickDetectLayout);
                   }});
-    steps.append({SettingKey::ParallelImports, [this] {
-                      const QString text = m_store.readText(SettingKey::ParallelImports);
-                      const std::optional<int> jobs = parallelImportsFromText(text);
-                      bool number = false;
-                      text.trimmed().toInt(&number);
-                      if (!jobs)
-                          throw Failure((number ? QStringLiteral("Invalid property value: the setting %1 holds \"%2\".")
-                                                : QStringLiteral("Type mismatch: the setting %1 holds \"%2\"."))
-                                            .arg(settingName(SettingKey::ParallelImports), text));
-                      // The stored number is shown as it is: nothing is written back.
-                      if (*jobs != m_parallelImports) {
-                          m_parallelImports = *jobs;
-                          emit parallelImportsChanged(*jobs);
-                      }
-                  }});
     return steps;
 }
 
@@ -382,6 +367,21 @@ QList<RestoreStep> ImportOptionsModel::appendRestoreSteps()
                   }});
     steps.append({SettingKey::AllOrNothing, [this] {
                       restoreCheckBox(SettingKey::AllOrNothing, m_allOrNothing, &ImportOptionsModel::clickAllOrNothing);
+                  }});
+    steps.append({SettingKey::ParallelImports, [this] {
+                      const QString text = m_store.readText(SettingKey::ParallelImports);
+                      const std::optional<int> jobs = parallelImportsFromText(text);
+                      bool number = false;
+                      text.trimmed().toInt(&number);
+                      if (!jobs)
+                          throw Failure((number ? QStringLiteral("Invalid property value: the setting %1 holds \"%2\".")
+                                                : QStringLiteral("Type mismatch: the setting %1 holds \"%2\"."))
+                                            .arg(settingName(SettingKey::ParallelImports), text));
+                      // The stored number is shown as it is: nothing is written back.
+                      if (*jobs != m_parallelImports) {
+                          m_parallelImports = *jobs;
+                          emit parallelImportsChanged(*jobs);
+                      }
                   }});
     return steps;
 }

@@ -77,7 +77,8 @@ public:
     // The layout options are restored after the rest of the load (the file list's column, 132), so that every
     // earlier step keeps its label.
     static constexpr int kFirstLayoutRestoreLabel = 134;
-    // The options added after them (OnDuplicate, MatchColumnsByName, IgnoreExtraColumns, AllOrNothing) follow
+    // The options added after them (OnDuplicate, MatchColumnsByName, IgnoreExtraColumns, AllOrNothing,
+    // ParallelImports) follow
     // the layout's.
     static constexpr int kFirstAppendRestoreLabel = 154;
 
@@ -154,8 +155,8 @@ public:
     QList<RestoreStep> layoutRestoreSteps();
     void restoreLayout(StepGuard& guard, int firstLabel = kFirstLayoutRestoreLabel);
     // The restore of the options added after the layout's, in the order they were added: OnDuplicate,
-    // MatchColumnsByName, IgnoreExtraColumns, AllOrNothing. A stored value the option does not take is reported
-    // and the option keeps what it had.
+    // MatchColumnsByName, IgnoreExtraColumns, AllOrNothing, ParallelImports. A stored value the option does not take is
+    // reported and the option keeps what it had.
     QList<RestoreStep> appendRestoreSteps();
     void restoreAppendOptions(StepGuard& guard, int firstLabel = kFirstAppendRestoreLabel);
 
