@@ -218,6 +218,8 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
             text += QStringLiteral(" (lines %1 to %2)").arg(file.firstStoredLine).arg(file.lastStoredLine);
         return text;
     }
+    case FileOutcome::SettledEarlier:
+        return QStringLiteral("%1: not touched: the run resumed had settled it").arg(path);
     case FileOutcome::NotStarted:
         break;
     }

@@ -445,4 +445,16 @@ QString buildSelectAll(const QString& tableName)
     return QStringLiteral("SELECT * FROM ") + quoteIdentifier(tableName);
 }
 
+QString buildTableColumnsQuery(const QString& tableName, BackslashMode mode)
+{
+    return QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                          "DATABASE() AND TABLE_NAME = ") +
+           quoteValue(tableName, mode) + QStringLiteral(" ORDER BY ORDINAL_POSITION");
+}
+
+QString buildRowCount(const QString& tableName)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(tableName);
+}
+
 } // namespace quarrymark

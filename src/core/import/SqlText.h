@@ -145,6 +145,18 @@ QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode);
 // The query whose result tells an append table's column count.
 QString buildSelectAll(const QString& tableName);
 
+// The query whose one row per column, in the table's order, gives its name and its type (a resume checks
+// that a table still has the columns its run saw).
+QString buildTableColumnsQuery(const QString& tableName, BackslashMode mode);
+// The query whose one row of one value is the table's number of rows.
+QString buildRowCount(const QString& tableName);
+// One row of one value: 1 on a Galera cluster's node, else 0 (a server without the variable included).
+inline constexpr auto kClusterNodeQuery = "SELECT COUNT(*) FROM information_schema.GLOBAL_VARIABLES WHERE "
+                                          "VARIABLE_NAME = 'WSREP_ON' AND VARIABLE_VALUE = 'ON'";
+// On a cluster's node, the session's reads then wait until the node has applied every write the cluster
+// committed before them.
+inline constexpr auto kReadsWaitForCluster = "SET SESSION wsrep_sync_wait = 1";
+
 inline constexpr auto kShowTables = "SHOW TABLES;";
 
 // The statements that end an import transaction, and what the import sets and asks of its session.

@@ -39,10 +39,21 @@ QString outcomeName(FileOutcome outcome)
         return QStringLiteral("server_refused_writes");
     case FileOutcome::Cancelled:
         return QStringLiteral("cancelled");
+    case FileOutcome::SettledEarlier:
+        return QStringLiteral("settled_earlier");
     case FileOutcome::NotStarted:
         break;
     }
     return QStringLiteral("not_started");
+}
+
+std::optional<FileOutcome> outcomeOfName(const QString& name)
+{
+    for (int value = 0; value <= int(FileOutcome::SettledEarlier); ++value) {
+        if (outcomeName(FileOutcome(value)) == name)
+            return FileOutcome(value);
+    }
+    return std::nullopt;
 }
 
 qint64 RunReport::rowsStored() const
