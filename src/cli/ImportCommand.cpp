@@ -160,7 +160,8 @@ int runImportCommand(const QStringList& arguments)
     KeychainSecretStore secrets;
     SettingsStore store(&secrets, SettingsWrites::InMemory);
     const CommandOptions options = readOptions(command, store, ui);
-    if (!options.usageError.isEmpty())
+    // A resume takes its options from its report: the stored ones have no say, nor their faults.
+    if (!options.usageError.isEmpty() && !command.resumeReport)
         return badUsage(options.usageError);
     // A resume signs in where the run it resumes did.
     std::optional<RecordedRun> resumed;

@@ -257,14 +257,13 @@ void MainWindow::showFileContextMenu(const QPoint& position)
 {
     QTreeView* view = m_form->ListView1;
     const QModelIndex index = view->indexAt(position);
+    if (!index.isValid())
+        return;
+    // The menu is about the entry under the pointer, which becomes the selected one.
+    m_files->select(index.row() + 1);
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu is about the entry under the pointer, which becomes the selected one; a run can be resumed
-    // from anywhere in the list, an empty one included.
-    if (index.isValid()) {
-        m_files->select(index.row() + 1);
-        menu->addAction(m_previewAction);
-    }
+    menu->addAction(m_previewAction);
     menu->addAction(m_resumeAction);
     menu->popup(view->viewport()->mapToGlobal(position));
 }

@@ -91,11 +91,16 @@ private slots:
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("rows");
-        QTest::newRow("cancelled") << false << QStringList() << 0 << qint64(120);
-        QTest::newRow("in doubt, no answer") << true << QStringList() << 1 << qint64(-1);
+        QTest::addColumn<QByteArray>("settings"); // the settings file, when one is stored
+        QTest::newRow("cancelled") << false << QStringList() << 0 << qint64(120) << QByteArray();
+        // The stored options would be a usage error for a run of its own; a resume takes none of them.
+        QTest::newRow("cancelled, stored options of no use")
+            << false << QStringList() << 0 << qint64(120) << QByteArray("[Quarrymark]\nOption1=False\nOption2=True\n");
+        QTest::newRow("in doubt, no answer") << true << QStringList() << 1 << qint64(-1) << QByteArray();
         QTest::newRow("in doubt, not stored")
-            << true << QStringList{"--assume-in-doubt", "not-stored"} << 0 << qint64(120);
-        QTest::newRow("in doubt, stored") << true << QStringList{"--assume-in-doubt", "stored"} << 0 << qint64(110);
+            << true << QStringList{"--assume-in-doubt", "not-stored"} << 0 << qint64(120) << QByteArray();
+        QTest::newRow("in doubt, stored")
+            << true << QStringList{"--assume-in-doubt", "stored"} << 0 << qint64(110) << QByteArray();
     }
 
     void resumesFromTheCommandLine()
@@ -104,6 +109,7 @@ private slots:
         QFETCH(QStringList, extra);
         QFETCH(int, status);
         QFETCH(qint64, rows);
+        QFETCH(QByteArray, settings);
         Fixture f;
         f.database.connection().execute(QStringLiteral("CREATE TABLE a(n TEXT, v TEXT)"));
         f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
@@ -142,6 +148,8 @@ private slots:
         }
 
         CommandUser user;
+        if (!settings.isEmpty())
+            user.storeSettings(settings);
         const CommandUser::Outcome outcome =
             user.run(QStringList{"--resume", report, "--user", f.database.server().user, "--password-stdin"} + extra,
                      passwordLine(f.database));
