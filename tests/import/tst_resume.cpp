@@ -330,6 +330,43 @@ private slots:
         QCOMPARE(tablesOf(f, {"T1"}), expected);
     }
 
+    // A file whose CREATE TABLE went unanswered (its outcome "table refused", no line sent) is tried again: the
+    // table made after all, empty, is appended to; one not made is made.
+    void refusedCreateIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::newRow("the table was made") << true;
+        QTest::newRow("the table was not made") << false;
+    }
+
+    void refusedCreateIsTriedAgain()
+    {
+        QFETCH(bool, made);
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = QStringLiteral("T[counter]");
+        f.addFile(QStringLiteral("one.csv"), numberedFile(100));
+        const QList<Rows> expected = uninterrupted(f, {"T1"});
+        // Stopped at its first data line: the table is made, nothing is sent.
+        CancellingUi person(2);
+        RunImport(f.context, person, smallSteps());
+        QCOMPARE(person.reports.at(0).files.at(0).rowsStored, 0);
+        QCOMPARE(f.tables(), QStringList{"T1"});
+        if (!made)
+            f.database.connection().execute(QStringLiteral("DROP TABLE T1"));
+        const QString report = person.reports.at(0).reportFile;
+        editFirstFile(report, [&](QJsonObject& file) {
+            file.insert("outcome", "table_refused");
+            file.insert("table_made_by_run", false);
+            file.insert("table_columns", QJsonValue());
+        });
+
+        ScriptedUserInterface ui;
+        QCOMPARE(int(ResumeRun(report, f.context, ui, InDoubtAnswer::Refuse).status), int(ResumeEnd::Status::Ran));
+        QCOMPARE(ui.reports.at(0).files.at(0).outcome, FileOutcome::Imported);
+        QCOMPARE(tablesOf(f, {"T1"}), expected);
+    }
+
     // A real in-doubt line in an append table (its connection killed while the statement waited): the
     // window asks, the command line's answer is given or the resume stops with nothing sent.
     void inDoubtInAnAppendTableIsAskedOrGiven_data()

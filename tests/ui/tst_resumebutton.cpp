@@ -28,7 +28,7 @@ private slots:
         QTest::newRow("connection lost") << int(FileOutcome::ConnectionLost) << "/runs/1/report.json" << true;
         QTest::newRow("report not written") << int(FileOutcome::Cancelled) << QString() << false;
         QTest::newRow("all imported") << int(FileOutcome::Imported) << "/runs/1/report.json" << false;
-        QTest::newRow("a file refused whole") << int(FileOutcome::TableRefused) << "/runs/1/report.json" << false;
+        QTest::newRow("a file that is no text") << int(FileOutcome::NotText) << "/runs/1/report.json" << false;
     }
 
     void resumeAtTheEnd()

@@ -171,7 +171,16 @@ public:
         }
         return m_base.options();
     }
-    QStringList tableList() const override { return m_base.tableList(); }
+    // A table whose CREATE was refused is listed all the same; made afresh now, its name is not taken.
+    QStringList tableList() const override
+    {
+        QStringList tables = m_base.tableList();
+        for (const ResumedFile& file : m_files) {
+            if (!file.settled && file.earlier.outcome == FileOutcome::TableRefused && file.madeTable.isEmpty())
+                tables.removeAll(file.earlier.table);
+        }
+        return tables;
+    }
     QString selectedTable() const override { return m_base.selectedTable(); }
     void addTableAtTop(const QString& name) override { m_base.addTableAtTop(name); }
     ConnectionSettings connectionSettings() const override { return m_login; }
@@ -197,6 +206,9 @@ bool settledOutcome(FileOutcome outcome)
     case FileOutcome::CouldNotConnect:
     case FileOutcome::ConnectionLost:
     case FileOutcome::ServerRefusedWrites:
+    // No line was sent: the CREATE TABLE may have been cut by a lost connection (a refusal for good is met
+    // again, with nothing sent).
+    case FileOutcome::TableRefused:
         return false;
     default:
         return true;
@@ -235,6 +247,9 @@ private:
     QString fileChanged(const FileReport& file) const;
     // The table against what the run saw; empty when it is there as it was.
     QString tableChanged(const FileReport& file, const QString& table);
+    // A file whose CREATE TABLE was refused: when its table is there after all, and empty, the file appends to
+    // it. Empty when that is settled; else why the resume cannot go on.
+    QString tableOfRefusedCreate(const FileReport& file, ResumedFile& resumed);
     // Settles an in-doubt range: whether the table holds it. Empty when settled; else why not.
     std::optional<ResumeEnd> settle(const FileReport& file, ResumedFile& resumed);
 
@@ -279,6 +294,30 @@ QString Resume::tableChanged(const FileReport& file, const QString& table)
         return QStringLiteral("Could not resume: the table %1, where the rows of %2 went, no longer has the columns "
                               "the run saw (%3); it has %4. Nothing was sent.")
             .arg(table, file.path, columnsText(file.tableColumns), columnsText(columns));
+    return {};
+}
+
+QString Resume::tableOfRefusedCreate(const FileReport& file, ResumedFile& resumed)
+{
+    QList<TableColumn> columns;
+    qint64 rows = 0;
+    const bool looked = m_guard.step(kCheckTable, [&] {
+        columns = readTableColumns(m_connection, file.table);
+        if (!columns.isEmpty())
+            rows = m_connection.firstColumn(buildRowCount(file.table)).value(0).toLongLong();
+    });
+    if (!looked)
+        return QStringLiteral("Could not resume: the table %1 could not be looked at. Nothing was sent.")
+            .arg(file.table);
+    if (columns.isEmpty())
+        return {};
+    if (rows > 0)
+        return QStringLiteral("Could not resume: the table %1 of %2 was never made by the run, yet it is there and "
+                              "holds %3 rows. Nothing was sent.")
+            .arg(file.table, file.path)
+            .arg(rows);
+    resumed.madeTable = file.table;
+    resumed.earlier.tableMadeByRun = true;
     return {};
 }
 
@@ -411,6 +450,11 @@ ResumeEnd Resume::run(const SendTuning& tuning)
     for (ResumedFile& file : files) {
         if (file.settled)
             continue;
+        if (file.earlier.outcome == FileOutcome::TableRefused && file.options.createNewTable) {
+            // A CREATE whose answer was lost may have made the table, empty: it is the file's then.
+            if (const QString taken = tableOfRefusedCreate(file.earlier, file); !taken.isEmpty())
+                return refuse(taken);
+        }
         const QString table = file.options.createNewTable ? file.madeTable : file.appendTable;
         if (!table.isEmpty()) {
             if (const QString changed = tableChanged(file.earlier, table); !changed.isEmpty())
