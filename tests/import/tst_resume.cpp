@@ -429,6 +429,10 @@ private slots:
         QTest::newRow("file grew") << "file:" + QString::fromLatin1(numberedFile(121))
                                    << "Could not resume: the file {path} is not the one the run read: it had {size} "
                                       "bytes with SHA-256 {hash}, and now has {new size} bytes. Nothing was sent.";
+        QTest::newRow("no fingerprint recorded")
+            << "report: no fingerprint"
+            << "Could not resume: the run report does not record the size and SHA-256 of {path}, so it cannot be "
+               "told the same file. Nothing was sent.";
         QTest::newRow("table dropped") << "DROP TABLE T1"
                                        << "Could not resume: the table T1, where the rows of {path} went, is no longer "
                                           "there. Nothing was sent.";
@@ -456,6 +460,11 @@ private slots:
         if (change.startsWith("file:")) {
             now = change.mid(5).toLatin1();
             test::writeFile(path, now);
+        } else if (change.startsWith("report:")) {
+            editFirstFile(cut.reportFile, [](QJsonObject& file) {
+                file.insert("sha256", QJsonValue());
+                file.insert("file_bytes", QJsonValue());
+            });
         } else {
             f.database.connection().execute(change);
         }

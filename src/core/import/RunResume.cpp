@@ -263,8 +263,15 @@ private:
 
 QString Resume::fileChanged(const FileReport& file) const
 {
-    if (file.sha256.isEmpty() || file.fileBytes < 0)
-        return {};
+    if (file.sha256.isEmpty() || file.fileBytes < 0) {
+        // A file the run never read whole has nothing of it stored: it is read afresh. One with rows stored but
+        // no fingerprint cannot be told the same.
+        if (file.lastStoredLine == 0 && file.rowsStoredEarlier == 0 && !file.tableMadeByRun)
+            return {};
+        return QStringLiteral("Could not resume: the run report does not record the size and SHA-256 of %1, so it "
+                              "cannot be told the same file. Nothing was sent.")
+            .arg(file.path);
+    }
     QFile now(file.path);
     if (!now.open(QIODevice::ReadOnly))
         return QStringLiteral("Could not resume: the file %1 cannot be read: %2. Nothing was sent.")
