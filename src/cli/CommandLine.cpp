@@ -9,9 +9,11 @@ namespace {
 
 // The options, by their long names; the help text below describes them.
 const QStringList kValueOptions{
-    QStringLiteral("server"),    QStringLiteral("port"),         QStringLiteral("user"),   QStringLiteral("database"),
-    QStringLiteral("separator"), QStringLiteral("create"),       QStringLiteral("append"), QStringLiteral("names"),
-    QStringLiteral("report"),    QStringLiteral("on-duplicate"), QStringLiteral("jobs"),
+    QStringLiteral("server"),          QStringLiteral("port"),      QStringLiteral("user"),
+    QStringLiteral("database"),        QStringLiteral("separator"), QStringLiteral("create"),
+    QStringLiteral("append"),          QStringLiteral("names"),     QStringLiteral("report"),
+    QStringLiteral("on-duplicate"),    QStringLiteral("jobs"),      QStringLiteral("resume"),
+    QStringLiteral("assume-in-doubt"),
 };
 // The on/off options (switchOptions) come on top of these, each in both forms.
 const QStringList kFlags{
@@ -160,6 +162,31 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     result.reportFile = lastValue(parser, QStringLiteral("report"));
     result.quiet = parser.isSet(QStringLiteral("quiet"));
+    result.resumeReport = lastValue(parser, QStringLiteral("resume"));
+    if (const std::optional<QString> answer = lastValue(parser, QStringLiteral("assume-in-doubt"))) {
+        if (*answer == u"stored")
+            result.assumeInDoubt = InDoubtAnswer::Stored;
+        else if (*answer == u"not-stored")
+            result.assumeInDoubt = InDoubtAnswer::NotStored;
+        else
+            return badUsage(QStringLiteral("--assume-in-doubt \"%1\": give stored or not-stored.").arg(*answer));
+        if (!result.resumeReport)
+            return badUsage(QStringLiteral("--assume-in-doubt goes with --resume."));
+    }
+    if (result.resumeReport) {
+        // The run report says everything the run was: files, options, server, port and database.
+        const bool importOptions = result.separatorChoice || result.createPattern || result.appendTable ||
+                                   result.columnNames || !result.switches.isEmpty() || !result.layoutValues.isEmpty() ||
+                                   result.noStoredOptions;
+        if (result.resumeReport->isEmpty())
+            return badUsage(QStringLiteral("--resume needs the run's report.json."));
+        if (!result.files.isEmpty() || importOptions || result.server || result.port || result.database)
+            return badUsage(QStringLiteral("--resume takes the files, the options, the server, the port and the "
+                                           "database from the run report: give none of them with it."));
+        if (result.reportFile && result.reportFile->isEmpty())
+            return badUsage(QStringLiteral("--report needs a file name, or - for standard output."));
+        return result;
+    }
 
     if (result.files.isEmpty())
         return badUsage(QStringLiteral("No files given."));
@@ -178,6 +205,7 @@ QString helpText()
 {
     return QStringLiteral(
         R"(Usage: quarrymark-import [OPTION...] FILE...
+       quarrymark-import --resume REPORT [--assume-in-doubt stored|not-stored] [OPTION...]
 Imports delimited text files into tables of a MySQL or MariaDB database, in the order given, exactly as
 Quarrymark's "Start Importing" does: one new table per file, or every file appended to one table.
 An option that is not given takes its value from Quarrymark's stored settings (the window's last choices);
@@ -255,6 +283,15 @@ Settings:
   --no-stored-options  take no import option from the stored settings: each is as given here or its default
                        (Comma-space, --create 'NewTable[counter]', every on/off option off, the text layout
                        as above). The login still defaults to the stored login.
+
+Resuming a stopped run:
+  --resume REPORT      go on with the run whose report.json is REPORT: every file it did not finish, from its
+                       first line not stored, with the files, options, tables, server, port and database the
+                       report records (the user and password are the login's, as usual). Each file must be
+                       unchanged (same size and SHA-256) and each table still there with the same columns.
+  --assume-in-doubt stored|not-stored
+                       with --resume: lines of an append table whose COMMIT was never answered are taken as
+                       stored or as not stored. Without it such lines stop the resume (exit status 1).
 
 Output:
   --report FILE        copy the run report (JSON) to FILE; - writes it to standard output

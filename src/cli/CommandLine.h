@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ImportOptions.h"
+#include "import/RunResume.h"
 #include "platform/SettingKey.h"
 
 #include <QMap>
@@ -85,6 +86,11 @@ struct CommandLine
 
     std::optional<QString> reportFile; // "-" for standard output
     bool quiet = false;
+
+    // --resume REPORT: the run of that report.json goes on (its files, options, server, port and database);
+    // --assume-in-doubt stored|not-stored settles an append table's in-doubt range, which is otherwise refused.
+    std::optional<QString> resumeReport;
+    InDoubtAnswer assumeInDoubt = InDoubtAnswer::Refuse;
 };
 
 // Reads the arguments (the program's name first). Never touches a file, the settings or a server.

@@ -10,6 +10,7 @@
 #include "import/ImportRun.h"
 #include "import/LayoutFlags.h"
 #include "import/RunLog.h"
+#include "import/RunResume.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/StepGuard.h"
@@ -111,9 +112,13 @@ int exitStatus(const TerminalUserInterface& ui, bool reportCopied)
     // No report: the run ended at one of its checks before the first file.
     if (!report || !reportCopied || ui.reportsShown() > 0)
         return kSomethingNotStored;
-    // An empty file had no line to lose: the summary and the report say it was empty.
+    // An empty file had no line to lose: the summary and the report say it was empty. A resumed run's file that
+    // the run before it had finished counts as that run left it.
     for (const FileReport& file : report->files) {
-        const bool complete = file.outcome == FileOutcome::Imported || file.outcome == FileOutcome::EmptyFile;
+        const FileOutcome outcome = file.outcome == FileOutcome::SettledEarlier
+                                        ? file.earlierOutcome.value_or(FileOutcome::NotStarted)
+                                        : file.outcome;
+        const bool complete = outcome == FileOutcome::Imported || outcome == FileOutcome::EmptyFile;
         if (!complete || file.linesRefused > 0 || file.linesSkipped > 0)
             return kSomethingNotStored;
     }
@@ -155,9 +160,23 @@ int runImportCommand(const QStringList& arguments)
     KeychainSecretStore secrets;
     SettingsStore store(&secrets, SettingsWrites::InMemory);
     const CommandOptions options = readOptions(command, store, ui);
-    if (!options.usageError.isEmpty())
+    // A resume takes its options from its report: the stored ones have no say, nor their faults.
+    if (!options.usageError.isEmpty() && !command.resumeReport)
         return badUsage(options.usageError);
-    ui.note(optionsLine(command, options), false);
+    // A resume signs in where the run it resumes did.
+    std::optional<RecordedRun> resumed;
+    if (command.resumeReport) {
+        QString error;
+        resumed = readRunReport(*command.resumeReport, error);
+        if (!resumed) {
+            ui.note(QStringLiteral("cannot resume: the run report %1 could not be read: %2")
+                        .arg(*command.resumeReport, error));
+            return kSomethingNotStored;
+        }
+        ui.note(QStringLiteral("resuming the run of %1").arg(*command.resumeReport), false);
+    } else {
+        ui.note(optionsLine(command, options), false);
+    }
 
     // The stored password is read only where it is needed, and only for its own login.
     const StoredLogin storedLogin(store);
@@ -169,6 +188,11 @@ int runImportCommand(const QStringList& arguments)
     login.port = command.port.value_or(stored.port);
     login.user = command.user.value_or(stored.user);
     login.database = command.database.value_or(stored.database);
+    if (resumed) {
+        login.server = resumed->report.server;
+        login.port = resumed->report.port;
+        login.database = resumed->report.database;
+    }
     const Password given = password(command, login, stored, store);
     login.password = given.text;
 
@@ -199,7 +223,24 @@ int runImportCommand(const QStringList& arguments)
 
     CommandContext context(files, options.options, tables, login);
     stopRunOnInterrupt();
-    RunImport(context, ui);
+    if (command.resumeReport) {
+        const ResumeEnd end = ResumeRun(*command.resumeReport, context, ui, command.assumeInDoubt);
+        switch (end.status) {
+        case ResumeEnd::Status::Ran:
+            break;
+        case ResumeEnd::Status::NothingToDo:
+            return kEverythingStored;
+        case ResumeEnd::Status::Refused:
+            return kSomethingNotStored;
+        case ResumeEnd::Status::InDoubtAsked:
+            ui.note(QStringLiteral("cannot resume: %1. Look at the table, then resume with --assume-in-doubt stored "
+                                   "or --assume-in-doubt not-stored; nothing was sent")
+                        .arg(end.message));
+            return kSomethingNotStored;
+        }
+    } else {
+        RunImport(context, ui);
+    }
 
     bool reportCopied = true;
     if (command.reportFile) {

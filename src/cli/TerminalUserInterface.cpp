@@ -230,6 +230,8 @@ QString TerminalUserInterface::fileSummary(const FileReport& file) const
     case FileOutcome::InDoubt:
     case FileOutcome::NotWhole:
         return QStringLiteral("%1: %2").arg(path, file.reason);
+    case FileOutcome::SettledEarlier:
+        return QStringLiteral("%1: not touched: the run resumed had settled it").arg(path);
     case FileOutcome::NotStarted:
         break;
     }

@@ -7,6 +7,8 @@
 #include "LoginWindow.h"
 #include "PointerImage.h"
 #include "PreviewDialog.h"
+#include "ProgressPanel.h"
+#include "QtFilePicker.h"
 #include "QtUserInterface.h"
 #include "TextLayoutDialog.h"
 #include "WindowLook.h"
@@ -270,6 +272,13 @@ void MainWindow::bindPreview()
     m_previewAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     view->addAction(m_previewAction);
     connect(m_previewAction, &QAction::triggered, this, &MainWindow::previewSelectedEntry);
+    // A run's report.json picked from the runs folder, and that run resumed.
+    m_resumeAction = new QAction(QStringLiteral("Resume last run\u2026"), view);
+    connect(m_resumeAction, &QAction::triggered, this, [this] {
+        QtFilePicker picker(this);
+        ImportContext context(*this);
+        resumeLastRunClicked(picker, context, *m_ui, m_importRunning);
+    });
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showFileContextMenu);
 }
@@ -285,6 +294,7 @@ void MainWindow::showFileContextMenu(const QPoint& position)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(m_previewAction);
+    menu->addAction(m_resumeAction);
     menu->popup(view->viewport()->mapToGlobal(position));
 }
 
@@ -358,6 +368,11 @@ void MainWindow::load(SettingsStore& store, const QString& programFolder, UserIn
         ImportContext context(*this);
         startImportingClicked(context, *m_ui, m_importRunning);
     });
+    if (ProgressPanel* panel = progressPanel())
+        connect(panel, &ProgressPanel::resumeRequested, this, [this](const QString& report) {
+            ImportContext context(*this);
+            resumeClicked(report, context, *m_ui, m_importRunning);
+        });
     connect(m_form->PushButton2, &QPushButton::clicked, this, [this] { moveUpClicked(*m_files, *this, *m_ui); });
     connect(m_form->PushButton7, &QPushButton::clicked, this, [this] { moveDownClicked(*m_files, *this, *m_ui); });
     connect(m_form->PushButton10, &QPushButton::clicked, this, [this] { clearListClicked(*m_files, *m_ui); });

@@ -131,6 +131,7 @@ private:
     WindowPointer* m_pointer = nullptr;
     LoginWindow* m_login = nullptr;
     QAction* m_previewAction = nullptr;
+    QAction* m_resumeAction = nullptr;
     PreviewDialog* m_preview = nullptr;
     TextLayoutDialog* m_textLayout = nullptr;
     bool m_loaded = false;

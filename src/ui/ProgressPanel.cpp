@@ -1,6 +1,7 @@
 #include "ProgressPanel.h"
 
 #include "WindowLook.h"
+#include "import/RunResume.h"
 #include "platform/ApplicationTitle.h"
 
 #include <QBoxLayout>
@@ -169,10 +170,20 @@ ProgressPanel::ProgressPanel(QWidget* owner) : QWidget(owner, Qt::Dialog)
     m_close = new QPushButton(QStringLiteral("Close"), this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->hide();
+    m_resume = new QPushButton(QStringLiteral("Resume"), this);
+    m_resume->setObjectName(QStringLiteral("resumeButton"));
+    m_resume->hide();
+    connect(m_resume, &QPushButton::clicked, this, [this] {
+        // The panel shows the resumed run from its first figures.
+        const QString report = m_reportFile;
+        m_resume->hide();
+        emit resumeRequested(report);
+    });
     connect(m_cancel, &QPushButton::clicked, this, &ProgressPanel::cancel);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(m_resume);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_close);
 
@@ -244,6 +255,8 @@ QString ProgressPanel::outcomeText(FileOutcome outcome)
         return QStringLiteral("In doubt: COMMIT unanswered");
     case FileOutcome::NotWhole:
         return QStringLiteral("Cannot go in one transaction, nothing sent");
+    case FileOutcome::SettledEarlier:
+        return QStringLiteral("Settled in an earlier run");
     case FileOutcome::NotStarted:
         break;
     }
@@ -283,6 +296,7 @@ void ProgressPanel::startRun()
     showDuplicates(0, 0);
     showFilesInFlight({});
     m_close->hide();
+    m_resume->hide();
     m_cancel->setEnabled(true);
     m_cancel->show();
     m_cancel->setFocus();
@@ -406,6 +420,9 @@ void ProgressPanel::showReport(const RunReport& report)
     m_close->show();
     m_close->setFocus();
     m_cancel->hide();
+    // A run that left a file to go on with can be resumed from here.
+    m_reportFile = report.reportFile;
+    m_resume->setVisible(canResume(report));
     m_table->setCurrentItem(nullptr);
     m_table->clearSelection();
     adjustSize();

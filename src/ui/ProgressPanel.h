@@ -45,11 +45,16 @@ public:
 
     // The parts the benchmark drives and reads; tests find every part by its object name (statusLabel,
     // fileLabel, fileBar, queueBar, rowsStoredLabel, linesRefusedLabel, rowsPerSecondLabel, timeLeftLabel,
-    // reportTable, reportFolderLabel, cancelButton, closeButton).
+    // reportTable, reportFolderLabel, cancelButton, closeButton, resumeButton).
     QTableWidget* reportTable() const; // hidden until the report
     QPushButton* cancelButton() const;
     QPushButton* closeButton() const;
 
+signals:
+    // "Resume" at a run's end (shown when some file of the run can go on): the run's report.json.
+    void resumeRequested(const QString& reportFile);
+
+public:
     // The table's columns.
     enum Column {
         FileColumn,
@@ -113,6 +118,8 @@ private:
     QSize m_tableWanted; // the report table's size with every row up to a few shown, before the screen's say
     QPushButton* m_cancel = nullptr;
     QPushButton* m_close = nullptr;
+    QPushButton* m_resume = nullptr;
+    QString m_reportFile; // the report shown, which "Resume" resumes
     FileOpener m_opener;
 };
 

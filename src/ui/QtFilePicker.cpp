@@ -58,6 +58,8 @@ FilePickAnswer QtFilePicker::pickFiles(const FilePickRequest& request)
     // Qt's own dialog, never the desktop's: its list can be told to show every file for "*.*".
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(request.filters);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
     showEveryFileForStarDotStar(dialog);
 
     QStringList picked;

@@ -123,7 +123,8 @@ private slots:
                  QList<FilePickRequest>({{"Add File(s) - Hold Ctrl to select multiple files",
                                           {"Text Files (*.txt)", "CSV Files (*.csv)", "All Files (*.*)"},
                                           true,
-                                          30000}}));
+                                          30000,
+                                          QString()}}));
     }
 
     void tooManyFilesAddsNothing()

@@ -103,15 +103,17 @@ private slots:
         QCOMPARE(QFile::permissions(folder.filePath(QStringLiteral("report.json"))) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner);
         const QJsonObject report = reportJson(f);
-        QCOMPARE(keys(report),
-                 QStringList({"cancelled", "database", "files", "format", "seconds", "server", "started", "totals"}));
+        QCOMPARE(keys(report), QStringList({"cancelled", "database", "files", "format", "port", "resumed_report",
+                                            "seconds", "server", "started", "totals"}));
         QCOMPARE(report.value("database").toString(), f.database.name());
         QCOMPARE(report.value("cancelled").toBool(), false);
         const QJsonArray files = report.value("files").toArray();
         QCOMPARE(files.size(), 3);
         const QJsonObject mixed = files.at(0).toObject();
-        QCOMPARE(keys(mixed), QStringList({"first_stored_line",
+        QCOMPARE(keys(mixed), QStringList({"file_bytes",
+                                           "first_stored_line",
                                            "hint",
+                                           "last_refused_line",
                                            "last_stored_line",
                                            "lines_read",
                                            "lines_refused",
@@ -119,17 +121,23 @@ private slots:
                                            "lost_connection",
                                            "mode",
                                            "number",
+                                           "options",
                                            "outcome",
                                            "path",
                                            "refused_lines_error",
                                            "refused_lines_file",
                                            "refused_lines_written",
                                            "refused_log_file",
+                                           "resumed_from_line",
                                            "rows_by_bulk_load",
                                            "rows_by_insert",
                                            "rows_stored",
+                                           "rows_stored_earlier",
                                            "seconds",
+                                           "sha256",
                                            "table",
+                                           "table_columns",
+                                           "table_made_by_run",
                                            "writes_refused"}));
         const auto field = [](const QJsonObject& object, const char* name) { return object.value(name).toVariant(); };
         QCOMPARE((QVariantList{field(mixed, "outcome"), field(mixed, "table"), field(mixed, "mode"),

@@ -261,8 +261,9 @@ private slots:
         QApplication::sendEvent(list->viewport(), &menuEvent);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Preview\u2026"));
+        QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Resume last run\u2026"));
         QCOMPARE(main->fileListModel().selectedPosition(), 2);
         menu->actions().at(0)->trigger();
         menu->close();

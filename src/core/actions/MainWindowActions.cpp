@@ -8,6 +8,7 @@
 #include "folders/SampleFiles.h"
 #include "import/ImportOptionsModel.h"
 #include "import/ImportRun.h"
+#include "import/RunResume.h"
 #include "import/TableColumns.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Connection.h"
@@ -84,6 +85,40 @@ void startImportingClicked(ImportRunContext& context, UserInterface& ui, bool& i
     RunImport(context, ui);
 }
 
+void resumeClicked(const QString& reportFile, ImportRunContext& context, UserInterface& ui, bool& importRunning)
+{
+    const bool before = importRunning;
+    const auto restore = qScopeGuard([&] { importRunning = before; });
+    importRunning = true;
+    ResumeRun(reportFile, context, ui, InDoubtAnswer::Ask);
+}
+
+FilePickRequest resumeRunRequest(const QString& runsFolder)
+{
+    FilePickRequest request;
+    request.title = QStringLiteral("Resume last run");
+    request.filters = {QStringLiteral("Run reports (report.json)"), QStringLiteral("All Files (*.*)")};
+    request.multipleSelection = false;
+    request.answerLimit = kFilePickAnswerLimit;
+    request.folder = runsFolder;
+    return request;
+}
+
+void resumeLastRunClicked(FilePicker& picker, ImportRunContext& context, UserInterface& ui, bool& importRunning)
+{
+    // Nothing while a run or a scan goes on, as for "Start Importing".
+    if (ui.isBusy())
+        return;
+    FilePickAnswer answer;
+    StepGuard guard(ui, ErrorLocation::handler(QStringLiteral("RunResume.Check")));
+    if (!guard.step(100, [&] { answer = picker.pickFiles(resumeRunRequest(context.runsFolder())); }))
+        return;
+    // One file picked: its full path.
+    if (answer.fileName.isEmpty())
+        return;
+    resumeClicked(answer.fileName, context, ui, importRunning);
+}
+
 QString stopImportQuestion()
 {
     return QStringLiteral("An import is running. Stop it and quit?");
@@ -126,7 +161,8 @@ FilePickRequest addTextFilesRequest()
         QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"),
         {QStringLiteral("Text Files (*.txt)"), QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*.*)")},
         true,
-        kFilePickAnswerLimit};
+        kFilePickAnswerLimit,
+        QString()};
 }
 
 QString tooManyFilesMessage()

@@ -65,6 +65,8 @@ public:
 // | PushButton8 "?" (append)              | appendHelpClicked           | Form2.PushButton8_Click   | 100       |
 // | files dropped on ListView1            | filesDropped                | (no report)               |           |
 // | "Preview…" on a ListView1 entry       | previewEntry                | (shown in the preview)    |           |
+// | "Resume last run…" on ListView1       | resumeLastRunClicked        | RunResume.Check           | 100-120   |
+// | the progress panel's "Resume"         | resumeClicked               | RunResume.Check           | 100-120   |
 // | closing either window                 | mayEndProgram               | (no report)               |           |
 //
 // The labels of "Start Importing" belong to the import run (import/ImportRun.cpp), which reports under
@@ -80,6 +82,15 @@ void loadMainWindow(MainWindowView& window, ImportOptionsModel& options, UserInt
 // PushButton1 "Start Importing": RunImport on what the window shows now. importRunning is true while the
 // run goes on, so that closing a window can ask first.
 void startImportingClicked(ImportRunContext& context, UserInterface& ui, bool& importRunning);
+
+// "Resume last run…" in the file list's context menu: asks for a run's report.json (the runs folder shown
+// first) and resumes that run (ResumeRun), asking the person about lines in doubt in an append table.
+// importRunning is true while the run goes on.
+void resumeLastRunClicked(FilePicker& picker, ImportRunContext& context, UserInterface& ui, bool& importRunning);
+// The request it makes: its title, a JSON filter, one file, the runs folder.
+FilePickRequest resumeRunRequest(const QString& runsFolder);
+// The progress panel's "Resume" at a run's end: resumes the run whose report the panel shows.
+void resumeClicked(const QString& reportFile, ImportRunContext& context, UserInterface& ui, bool& importRunning);
 
 // Closing either window ends the program. While an import runs the person is asked first; true when the
 // program may end (the run then stops at its next line, keeping what is stored). A folder scan is not

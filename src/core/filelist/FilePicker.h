@@ -13,6 +13,8 @@ struct FilePickRequest
     bool multipleSelection = true;
     // The longest answer the dialog can give; a longer one is refused as too many files.
     int answerLimit = 0;
+    // The folder the dialog shows first; empty for its own choice.
+    QString folder;
 
     bool operator==(const FilePickRequest&) const = default;
 };

@@ -333,6 +333,8 @@ void ByteSource::open()
     m_fault = SourceFault::None;
     m_faultDetail.clear();
     m_checksumFailed = false;
+    m_digest.reset();
+    m_digested = 0;
     const FileSignature start = judgeFileStart(m_file.peek(16));
     m_compression = makeDecoder(start) ? start : FileSignature::Text;
     openChain();
@@ -498,9 +500,11 @@ bool ByteSource::refillInput()
     }
     const qsizetype held = m_input.size();
     m_input.resize(held + qsizetype(m_fileChunk));
+    const qint64 at = m_file.pos();
     const qint64 got = m_file.read(m_input.data() + held, m_fileChunk);
     if (got < 0)
         throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
+    digest(at, m_input.constData() + held, got);
     m_input.resize(held + qsizetype(got));
     if (got == 0 || m_file.atEnd())
         m_fileEnded = true;
@@ -509,10 +513,29 @@ bool ByteSource::refillInput()
 
 qint64 ByteSource::readFile(char* data, qint64 max)
 {
+    const qint64 at = m_file.pos();
     const qint64 got = m_file.read(data, max);
     if (got < 0)
         throw Failure(QStringLiteral("Could not read the file %1: %2").arg(m_path, m_file.errorString()));
+    digest(at, data, got);
     return got;
+}
+
+void ByteSource::digest(qint64 at, const char* data, qint64 size)
+{
+    // Only bytes that continue the digest count: a read again after a seek back adds what lies past it.
+    if (at > m_digested || at + size <= m_digested)
+        return;
+    const qint64 skip = m_digested - at;
+    m_digest.addData(QByteArrayView(data + skip, qsizetype(size - skip)));
+    m_digested = at + size;
+}
+
+QByteArray ByteSource::fileDigest() const
+{
+    if (m_digested != m_fileSize)
+        return {};
+    return m_digest.resultView().toByteArray().toHex();
 }
 
 qint64 ByteSource::readStream(char* data, qint64 max)

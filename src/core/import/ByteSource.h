@@ -3,6 +3,7 @@
 #include "FileSignature.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,11 @@ public:
     }
     const QString& faultDetail() const { return m_faultDetail; }
 
+    // The SHA-256 of the file's bytes on disk (the compressed bytes of a compressed file), learnt on the way
+    // while they are read: empty until every byte of the file has passed once, in order, since it was opened.
+    // Bytes read again after a seek back are not counted twice.
+    QByteArray fileDigest() const;
+
     // Test hook: reads the file on disk in pieces of this many bytes.
     void setFileChunkSize(qint64 bytes) { m_fileChunk = bytes; }
     // Test hook: keeps this many of the last decoded bytes (or up to twice as many) for a seek back.
@@ -106,6 +112,8 @@ private:
     // The bytes after the archive reader, if any: what read() gives.
     qint64 readArchive(char* data, qint64 max);
     bool refillInput();
+    // Adds the bytes just read from the file at `at` to the digest, where they follow those already in it.
+    void digest(qint64 at, const char* data, qint64 size);
     // Keeps the bytes just given, for a seek back.
     void keep(const char* data, qint64 size);
     void startArchive();
@@ -124,6 +132,9 @@ private:
     qint64 m_fileSize = 0;
     qint64 m_fileChunk = 256 * 1024;
     qint64 m_position = 0;
+    // The file's bytes passed so far, from its first, and how many.
+    QCryptographicHash m_digest{QCryptographicHash::Sha256};
+    qint64 m_digested = 0;
     // The last decoded bytes given, which end at m_historyEnd; a position before that reads from here.
     QByteArray m_history;
     qint64 m_historyEnd = 0;

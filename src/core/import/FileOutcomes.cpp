@@ -40,6 +40,7 @@ void FileOutcomes::lineReplacedDuplicate(qint64 lineNumber)
 void FileOutcomes::lineRefused(const PendingLine& line, FailureRecord record)
 {
     ++m_file.linesRefused;
+    m_file.lastRefusedLine = std::max(m_file.lastRefusedLine, line.number);
     ++m_run.linesRefused;
     m_run.log.refusedLine(m_file, m_format, line.raw, line.number, record.description);
     if (m_run.hideRefusals)

@@ -10,6 +10,7 @@
 #include "LayoutFlags.h"
 #include "RowTravel.h"
 #include "RunLog.h"
+#include "RunResume.h"
 #include "SqlText.h"
 #include "TablePreparation.h"
 #include "platform/Connection.h"
@@ -199,6 +200,30 @@ FailureRecord headerQuoteRecord(const QString& path, const FileLine& line)
     return record;
 }
 
+// The size and SHA-256 of the file's bytes, once its reader has passed over all of them (the pass that judges
+// the encoding reads every byte before anything is sent).
+void noteFileDigest(const ImportFileReader& reader, FileReport& file)
+{
+    if (!file.sha256.isEmpty())
+        return;
+    const QByteArray digest = reader.source().fileDigest();
+    if (digest.isEmpty())
+        return;
+    file.fileBytes = reader.source().fileSize();
+    file.sha256 = QString::fromLatin1(digest);
+}
+
+// A resumed file's table that its run made: checked before the resumed run started, appended to now, with
+// the file's header lines passed over as when it was made.
+PreparedTable tableMadeEarlier(const TableRequest& request, const QString& table)
+{
+    PreparedTable prepared;
+    prepared.sendDataLines = true;
+    prepared.tableName = table;
+    prepared.firstDataLine = firstDataRecord(request.options);
+    return prepared;
+}
+
 // The hint of a file whose lines end with CR alone, read with lines ending at LF.
 const QString kCarriageReturnsAloneHint = QStringLiteral("lines end with CR alone; --line-end cr reads them");
 
@@ -256,7 +281,7 @@ private:
     // onDuplicate: what becomes of a line whose key an appended table already holds.
     void insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                          bool tableMadeHere, DuplicatePolicy onDuplicate, const NullMarker& nullMarker,
-                         Connection& connection, FileReport& file);
+                         Connection& connection, FileReport& file, qint64 fromLine);
     static ColumnsByName columnsByName(const ColumnMatch& match, const TableRequest& request);
     // Whether the run is to stop at this point: the person cancelled it, or the program is ending.
     bool stopping() const { return m_tally.stopping(); }
@@ -318,14 +343,21 @@ void ImportRun::startReport(int fileCount)
 {
     m_clock.start();
     m_report.started = QDateTime::currentDateTime();
-    // The report names the server and the database, never the login.
+    // The report names the server, its port and the database, never the login.
     const ConnectionSettings settings = m_context.connectionSettings();
     m_report.server = settings.server;
+    m_report.port = settings.port;
     m_report.database = settings.database;
+    m_report.resumedReport = m_context.resumedReport();
     for (int n = 1; n <= fileCount; ++n) {
         FileReport file;
         file.number = n;
         file.path = m_context.filePath(n);
+        // Where the run never reaches a file, a resume reads it with the run's options.
+        file.options = fileOptionsJson(m_context.options(), m_context.selectedTable());
+        // A resumed file keeps what a later resume needs even when this run never reaches it.
+        if (const std::optional<ResumedFile> resumed = m_context.resumedFile(n))
+            file = startOfResumedFile(*resumed);
         m_report.files.append(file);
     }
 }
@@ -333,7 +365,8 @@ void ImportRun::startReport(int fileCount)
 void ImportRun::run()
 {
     const ImportOptions options = m_context.options();
-    if (!checkPreconditions(options))
+    // A resumed run's files, options and tables are its report's, checked before it starts (RunResume).
+    if (m_context.resumedReport().isEmpty() && !checkPreconditions(options))
         return;
     // The options are read per file (with detection on, each file has its own layout).
     const int count = m_context.fileCount();
@@ -623,6 +656,11 @@ void ImportRun::importFile(FileReport& file)
         m_reader = nullptr;
     });
 
+    // A resumed file goes on with its run's options and table, from its first line not stored; one its run
+    // settled is not touched.
+    const std::optional<ResumedFile> resumed = m_context.resumedFile(file.number);
+    if (resumed && resumed->settled)
+        return;
     TableRequest request;
     request.fileNumber = file.number;
     // The entry's text as it is now: the list may have changed since the run began.
@@ -630,17 +668,26 @@ void ImportRun::importFile(FileReport& file)
     file.path = request.path;
     // Fixed for the whole file, so that one file's rows never go to two tables; with detection on, the file's
     // own layout.
-    request.options = fileOptions(m_context.options(), request.path, file);
+    request.options = fileOptions(resumed ? resumed->options : m_context.options(), request.path, file);
     m_separator = request.options.separator();
     m_allOrNothing = request.options.allOrNothing;
     request.separator = m_separator;
-    request.appendTable = m_context.selectedTable();
+    request.appendTable = resumed ? resumed->appendTable : m_context.selectedTable();
+    // As the file was read: a resume reads it with the layout found here rather than looking again.
+    ImportOptions used = request.options;
+    used.detectLayout = false;
+    file.options = fileOptionsJson(used, request.appendTable);
     request.tableList = m_context.tableList();
     file.createMode = request.options.createNewTable;
     file.table = file.createMode ? MakeTableName(request.options.tableNamePattern, file.number, request.path)
                                  : request.appendTable;
+    const QString madeTable = resumed ? resumed->madeTable : QString();
+    if (!madeTable.isEmpty())
+        file.table = madeTable;
     showProgress(RunProgress::Phase::Importing, true);
-    if (const std::optional<PreparedTable> skipped = TablePreparation::skipBeforeConnecting(request)) {
+    // The table an earlier run made for the file is listed: its name is not taken, it is the file's.
+    if (const std::optional<PreparedTable> skipped =
+            madeTable.isEmpty() ? TablePreparation::skipBeforeConnecting(request) : std::nullopt) {
         file.outcome = skipped->outcome;
         m_anyNameTaken = m_anyNameTaken || skipped->nameTaken;
         return;
@@ -659,6 +706,7 @@ void ImportRun::importFile(FileReport& file)
         file.outcome = read;
         return;
     }
+    noteFileDigest(reader, file);
 
     Connection connection;
     // Without a connection every statement of the file would fail one by one: one report is enough.
@@ -677,10 +725,15 @@ void ImportRun::importFile(FileReport& file)
             return readColumnTypes(reader, request.firstLineFieldCount, firstDataRecord(request.options), nullMarker);
         };
 
-    const PreparedTable table = m_preparation.prepare(request, connection, m_guard);
+    const PreparedTable table = madeTable.isEmpty() ? m_preparation.prepare(request, connection, m_guard)
+                                                    : tableMadeEarlier(request, madeTable);
     // Beside other files, the next file starts now: tables are made in list order.
     if (m_tablePrepared)
         m_tablePrepared(file.number, table);
+    if (table.sendDataLines) {
+        file.tableMadeByRun = request.options.createNewTable;
+        file.tableColumns = tableColumnsForReport(connection, table.tableName);
+    }
     file.table = table.tableName;
     file.outcome = table.outcome;
     file.nameRepairs = request.nameRepairs;
@@ -691,7 +744,10 @@ void ImportRun::importFile(FileReport& file)
     // A file of one line is all header, unless a new table's file has none.
     if (table.sendDataLines && (reader.hasLineFeed() || (request.options.createNewTable && table.firstDataLine == 0)))
         insertDataLines(reader, table, request.firstLineFieldCount, insertLabel(request.options),
-                        request.options.createNewTable, request.options.onDuplicate, nullMarker, connection, file);
+                        request.options.createNewTable && madeTable.isEmpty(), request.options.onDuplicate, nullMarker,
+                        connection, file, resumed ? resumed->fromLine : 1);
+    // A compressed file whose first pass stopped short of its last bytes is known once they are read.
+    noteFileDigest(reader, file);
     // Every line left out for want of a second field: "Imported" with no row needs a word of why.
     if (file.outcome == FileOutcome::Imported && file.rowsStored == 0 && file.linesRefused == 0 &&
         file.leftOutAsDuplicates == 0 && file.linesSkipped > 0 && request.firstLineFieldCount < 2)
@@ -749,7 +805,7 @@ ColumnTypesRead ImportRun::readColumnTypes(ImportFileReader& reader, int valueCo
 
 void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& table, int valueCount, int label,
                                 bool tableMadeHere, DuplicatePolicy onDuplicate, const NullMarker& nullMarker,
-                                Connection& connection, FileReport& file)
+                                Connection& connection, FileReport& file, qint64 fromLine)
 {
     // A table made in this run has no key a line could repeat.
     if (tableMadeHere)
@@ -861,6 +917,10 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
         // The empty piece after a file's last line feed is no line.
         if (!line.raw.isEmpty())
             file.linesRead = line.number;
+        // A resumed file: the lines an earlier run settled (stored, refused or passed over) are read, never sent
+        // or reported again.
+        if (line.number < fromLine)
+            continue;
         if (line.unclosedQuoteLine > 0 && line.unclosedQuote != UnclosedQuote::InHeader) {
             // Reported in line order: after the outcome of every line before it; and nothing else may use the
             // connection while a chunk is on its way.

@@ -3,6 +3,7 @@
 #include "ImportOptions.h"
 #include "InsertSender.h"
 #include "platform/ConnectionSettings.h"
+#include "platform/RunReport.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,27 @@
 namespace quarrymark {
 
 class UserInterface;
+
+// How a file of a resumed run goes on (see RunResume.h): with the options and table its run used, from its
+// first line not yet stored.
+struct ResumedFile
+{
+    // The file's entry in the report of the run resumed.
+    FileReport earlier;
+    // The run resumed settled the file (or left it where nothing can go on): it is not touched, and its entry
+    // is carried over.
+    bool settled = false;
+    ImportOptions options;
+    QString appendTable;
+    // The first line sent; every line before it is read and passed over.
+    qint64 fromLine = 1;
+    // Create mode: the table an earlier run made for the file, which its rows are appended to; empty when
+    // none was made (the file is then imported as it was first meant to be).
+    QString madeTable;
+    // The rows of the file earlier runs stored in its table.
+    qint64 rowsStoredEarlier = 0;
+    std::optional<FileReport::SettledDoubt> settledDoubt;
+};
 
 // What the import run reads and changes while it runs. Every getter is asked at the moment the run needs
 // the value, so a change the person makes during a run is seen by the files not yet started.
@@ -39,6 +61,10 @@ public:
 
     // Test hook: files are read in pieces of this many bytes; 0 for the usual size.
     virtual qsizetype fileChunkBytes() const { return 0; }
+
+    // A resumed run: the report.json it resumes, and how each file goes on. Empty and nothing for a new run.
+    virtual QString resumedReport() const { return {}; }
+    virtual std::optional<ResumedFile> resumedFile(int /*position*/) const { return std::nullopt; }
 };
 
 // "Start Importing": every file of the list, in order, into a new or an existing table. The tuning only

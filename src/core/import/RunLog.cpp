@@ -174,6 +174,31 @@ void addLayoutJson(QJsonObject& object, const FileLayoutReport& layout)
         object.insert(QStringLiteral("layout_note"), layout.note);
 }
 
+// What a later run needs to resume the file: which bytes were read, how, into which table, and where the
+// run left it.
+void addResumeJson(QJsonObject& object, const FileReport& file)
+{
+    object.insert(QStringLiteral("file_bytes"), file.fileBytes >= 0 ? QJsonValue(file.fileBytes) : QJsonValue());
+    object.insert(QStringLiteral("sha256"), textOrNull(file.sha256));
+    object.insert(QStringLiteral("options"), file.options.isEmpty() ? QJsonValue() : QJsonValue(file.options));
+    QJsonArray columns;
+    for (const ReportedColumn& column : file.tableColumns)
+        columns.append(QJsonObject{{QStringLiteral("name"), column.name}, {QStringLiteral("type"), column.type}});
+    object.insert(QStringLiteral("table_columns"), file.tableColumns.isEmpty() ? QJsonValue() : QJsonValue(columns));
+    object.insert(QStringLiteral("table_made_by_run"), file.tableMadeByRun);
+    object.insert(QStringLiteral("last_refused_line"), lineOrNull(file.lastRefusedLine));
+    object.insert(QStringLiteral("resumed_from_line"), lineOrNull(file.resumedFromLine));
+    object.insert(QStringLiteral("rows_stored_earlier"), file.rowsStoredEarlier);
+    if (file.earlierOutcome)
+        object.insert(QStringLiteral("earlier_outcome"), outcomeName(*file.earlierOutcome));
+    if (file.settledDoubt)
+        object.insert(QStringLiteral("in_doubt_settled"),
+                      QJsonObject{{QStringLiteral("first"), file.settledDoubt->lines.first},
+                                  {QStringLiteral("last"), file.settledDoubt->lines.last},
+                                  {QStringLiteral("stored"), file.settledDoubt->stored},
+                                  {QStringLiteral("how"), file.settledDoubt->how}});
+}
+
 QJsonObject fileJson(const FileReport& file)
 {
     // Whether the refused lines are all in their files; nothing to say of a file without refused lines.
@@ -224,6 +249,7 @@ QJsonObject fileJson(const FileReport& file)
         object.insert(QStringLiteral("reason"), textOrNull(file.reason));
         object.insert(QStringLiteral("table_dropped"), file.tableDropped);
     }
+    addResumeJson(object, file);
     // Only a file whose names were repaired says so: a run that repairs nothing writes the report it always did.
     if (!file.nameRepairs.isEmpty()) {
         QJsonArray repairs;
@@ -282,6 +308,8 @@ QJsonObject runReportJson(const RunReport& report)
             {QStringLiteral("started"), report.started.toUTC().toString(Qt::ISODateWithMs)},
             {QStringLiteral("server"), report.server},
             {QStringLiteral("database"), report.database},
+            {QStringLiteral("port"), report.port},
+            {QStringLiteral("resumed_report"), textOrNull(report.resumedReport)},
             {QStringLiteral("seconds"), report.seconds},
             {QStringLiteral("cancelled"), report.cancelled},
             {QStringLiteral("totals"), totals},

@@ -440,9 +440,10 @@ QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode)
 
 QString buildTableColumnsQuery(const QString& tableName, BackslashMode mode)
 {
-    return QStringLiteral("SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, GENERATION_EXPRESSION, "
-                          "CHARACTER_OCTET_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                          "AND TABLE_NAME = ") +
+    return QStringLiteral(
+               "SELECT COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, GENERATION_EXPRESSION, "
+               "CHARACTER_OCTET_LENGTH, COLUMN_TYPE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+               "AND TABLE_NAME = ") +
            quoteValue(withoutDoubleQuotes(tableName), mode) + QStringLiteral(" ORDER BY ORDINAL_POSITION");
 }
 
@@ -539,6 +540,11 @@ QString buildSelectAll(const QString& tableName)
 QString buildDropTable(const QString& tableName)
 {
     return QStringLiteral("DROP TABLE ") + quoteIdentifier(tableName);
+}
+
+QString buildRowCount(const QString& tableName)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(tableName);
 }
 
 } // namespace quarrymark

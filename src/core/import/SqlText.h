@@ -176,7 +176,8 @@ QString buildColumnLimitsQuery(const QString& tableName, BackslashMode mode);
 
 // The query whose one row per column, in the table's order, tells what appending by column names needs of it:
 // its name, IS_NULLABLE, its default (NULL for none), EXTRA, its generation expression (NULL or empty for a
-// column that is not generated) and the most bytes a value holds (NULL for a column whose values are not text).
+// column that is not generated), the most bytes a value holds (NULL for a column whose values are not text) and
+// its type in the server's words.
 QString buildTableColumnsQuery(const QString& tableName, BackslashMode mode);
 
 // The list of columns a statement names: "(`a`, `b`)".
@@ -205,6 +206,14 @@ QString buildSelectAll(const QString& tableName);
 
 // Drops a table the run made, when the file it was made for is rolled back.
 QString buildDropTable(const QString& tableName);
+// The query whose one row of one value is the table's number of rows.
+QString buildRowCount(const QString& tableName);
+// One row of one value: 1 on a Galera cluster's node, else 0 (a server without the variable included).
+inline constexpr auto kClusterNodeQuery = "SELECT COUNT(*) FROM information_schema.GLOBAL_VARIABLES WHERE "
+                                          "VARIABLE_NAME = 'WSREP_ON' AND VARIABLE_VALUE = 'ON'";
+// On a cluster's node, the session's reads then wait until the node has applied every write the cluster
+// committed before them.
+inline constexpr auto kReadsWaitForCluster = "SET SESSION wsrep_sync_wait = 1";
 
 inline constexpr auto kShowTables = "SHOW TABLES;";
 

@@ -21,6 +21,7 @@ QList<TableColumn> readTableColumns(Connection& connection, const QString& table
         // expression alone tells a generated column.
         column.generated = !row.value(4).isNull() && !row.value(4).toString().isEmpty();
         column.octetLimit = row.value(5).isNull() ? -1 : row.value(5).toLongLong();
+        column.type = row.value(6).toString();
         columns.append(column);
     }
     return columns;

@@ -7,7 +7,7 @@ namespace quarrymark {
 
 class Connection;
 
-// One column of an existing table, as appending by column names needs to know it.
+// One column of an existing table, as appending by column names and a resume's check need to know it.
 struct TableColumn
 {
     QString name;
@@ -16,6 +16,7 @@ struct TableColumn
     bool hasDefault = false;    // the server gives it a value when a row leaves it out
     bool autoIncrement = false; // the server numbers it when a row leaves it out
     qint64 octetLimit = -1;     // the most bytes a value holds; -1 for a column whose values are not text
+    QString type;               // in the server's words ("text", "int(11)", ...)
 
     bool operator==(const TableColumn&) const = default;
 };

@@ -49,10 +49,21 @@ QString outcomeName(FileOutcome outcome)
         return QStringLiteral("in_doubt");
     case FileOutcome::NotWhole:
         return QStringLiteral("not_whole");
+    case FileOutcome::SettledEarlier:
+        return QStringLiteral("settled_earlier");
     case FileOutcome::NotStarted:
         break;
     }
     return QStringLiteral("not_started");
+}
+
+std::optional<FileOutcome> outcomeOfName(const QString& name)
+{
+    for (int value = 0; value <= int(FileOutcome::SettledEarlier); ++value) {
+        if (outcomeName(FileOutcome(value)) == name)
+            return FileOutcome(value);
+    }
+    return std::nullopt;
 }
 
 qint64 RunReport::rowsStored() const

@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,10 +45,14 @@ enum class FileOutcome {
     // All or nothing: the file cannot go in one transaction (a table without transactions, more than a
     // cluster takes in one); nothing was sent for it. See reason.
     NotWhole,
+    // a resumed run: the run it resumed had finished with this file (earlierOutcome says how); not touched
+    SettledEarlier,
 };
 
 // The word a run report uses for an outcome ("imported", "name_taken", ...).
 QString outcomeName(FileOutcome outcome);
+// The outcome of a word outcomeName gives; nothing for a word it does not know (a later version's).
+std::optional<FileOutcome> outcomeOfName(const QString& name);
 
 // How one file's text was read, told where detection was on or some layout part was not at its default. The
 // texts are the run report's: "lf" or "cr", "utf-8", "windows-1252", ..., parts by their report names
@@ -111,6 +116,15 @@ struct ColumnsByName
     bool operator==(const ColumnsByName&) const = default;
 };
 
+// One column of a table, as the server describes it.
+struct ReportedColumn
+{
+    QString name;
+    QString type; // the column's type in the server's words ("text", "int(11)", ...)
+
+    bool operator==(const ReportedColumn&) const = default;
+};
+
 // One file's part of a run.
 struct FileReport
 {
@@ -172,6 +186,36 @@ struct FileReport
     bool allOrNothing = false;
     QString reason;
     bool tableDropped = false;
+
+    // What a later run needs to resume the file (see RunResume.h).
+    // The file's size on disk and the SHA-256 of its bytes on disk (hex), learnt while it was first read;
+    // -1 and empty when it was not read whole.
+    qint64 fileBytes = -1;
+    QString sha256;
+    // The options the file was read with (its own layout, with detection on), as the report writes them.
+    QJsonObject options;
+    // The table's columns (name and type, in order) once it was made or checked; empty when there was none.
+    QList<ReportedColumn> tableColumns;
+    // Create mode: the table named in `table` was made for this file, by this run or a run it resumed.
+    bool tableMadeByRun = false;
+    // The number in the file of the last line refused (0 when none).
+    qint64 lastRefusedLine = 0;
+    // A resumed file: the first line this run could send (the lines before it were settled earlier), and the
+    // rows of the file earlier runs stored in its table. 0 and 0 for a file read from its start.
+    qint64 resumedFromLine = 0;
+    qint64 rowsStoredEarlier = 0;
+    // SettledEarlier: the outcome the earlier run gave the file.
+    std::optional<FileOutcome> earlierOutcome;
+    // An in-doubt range settled before this run sent anything, and how.
+    struct SettledDoubt
+    {
+        LineRange lines;
+        bool stored = false;
+        QString how; // "row count", "told" (the window or --assume-in-doubt)
+
+        bool operator==(const SettledDoubt&) const = default;
+    };
+    std::optional<SettledDoubt> settledDoubt;
 };
 
 // One press of "Start Importing", file by file.
@@ -180,6 +224,11 @@ struct RunReport
     QDateTime started;
     QString server;
     QString database;
+    // The port of the login the run used, for a resume (a resume signs in as the login of its own moment:
+    // neither the user nor the password is kept).
+    QString port;
+    // A resumed run: the report.json of the run it resumed.
+    QString resumedReport;
     QString folder;     // where the report and the refused lines are kept; empty when they could not be written
     QString reportFile; // report.json in the folder, once written whole; empty when it could not be
     QList<FileReport> files;
