@@ -136,8 +136,9 @@ private slots:
         }
         f.addFile(QStringLiteral("whole.txt"), wholeFileText(fault == Fault::RefusedLine));
         f.addFile(QStringLiteral("next.txt"), "n,v\n1,a\n2,b\n");
-        // A cancel stops the files not started: with two at once the next one would already be on its way.
-        f.context.oneFileAtATime = fault == Fault::Cancel;
+        // A cancel stops the files not started, and the kill below takes every import connection: with two at
+        // once the next file would already be on its way, on a connection of its own.
+        f.context.oneFileAtATime = fault != Fault::RefusedLine;
         // Once the first rows of the file are in its transaction (the progress counts them), the fault. (A
         // session that reads what is not committed would wait on the new table's bulk insert.)
         bool struck = false;

@@ -99,8 +99,6 @@ const OptionField kOptionFields[] = {
      }},
     {"all_or_nothing", [](const ImportOptions& o) -> QJsonValue { return o.allOrNothing; },
      [](const QJsonValue& v, ImportOptions& o) { o.allOrNothing = v.toBool(o.allOrNothing); }},
-    {"jobs", [](const ImportOptions& o) -> QJsonValue { return o.parallelImports; },
-     [](const QJsonValue& v, ImportOptions& o) { o.parallelImports = v.toInt(o.parallelImports); }},
 };
 
 QString hashOfFile(QFile& file)
