@@ -259,6 +259,9 @@ private slots:
         f.addFile(QStringLiteral("one.csv"), numberedFile(300, {7, 120}));
         f.addFile(QStringLiteral("two.csv"), numberedFile(200, {150}));
         const QStringList tables = append ? QStringList{"a"} : QStringList{"T1", "T2"};
+        // The Cancel comes at a count of the run's questions whether to stop, which only a run of one file at a
+        // time asks once per line.
+        f.context.oneFileAtATime = true;
         SendTuning tuning = byLine ? lineByLine() : smallSteps();
         const QList<Rows> expected = uninterrupted(f, tables, append ? appendSql : QString());
 
