@@ -5,6 +5,7 @@
 
 #include "import/ImportRun.h"
 #include "platform/Connection.h"
+#include "platform/Failure.h"
 #include "platform/RunReport.h"
 
 #include <QDir>
@@ -209,6 +210,30 @@ private slots:
         QCOMPARE(f.rows(QStringLiteral("Same")), (Rows{{"1", "a"}}));
         QCOMPARE(f.ui.reports.at(0).files.at(1).outcome, FileOutcome::NameTaken);
         QCOMPARE(f.ui.shown.last(), ScriptedUserInterface::messageShown(QStringLiteral("Table(s) already exist.")));
+    }
+
+    // A failure on the window's own thread in the middle of the run (here the event pump's) ends the run with
+    // that failure once the files in flight have stopped: no worker is left running, the program goes on.
+    void windowFailureStopsTheWorkersFirst()
+    {
+        Fixture f;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.tableNamePattern = QStringLiteral("W[counter]");
+        f.context.importOptions.parallelImports = 2;
+        QByteArray big = "n,v\n";
+        for (int n = 1; n <= 20000; ++n)
+            big += QByteArray::number(n) + ",value\n";
+        f.addFile(QStringLiteral("one.txt"), big);
+        f.addFile(QStringLiteral("two.txt"), big);
+        bool thrown = false;
+        f.ui.onPump = [&] {
+            if (thrown || f.ui.progress.isEmpty() || f.ui.progress.last().filesInFlight.size() < 2)
+                return;
+            thrown = true;
+            throw Failure(QStringLiteral("the window failed"));
+        };
+        QVERIFY_THROWS_EXCEPTION(Failure, f.run());
+        QVERIFY(thrown);
     }
 };
 

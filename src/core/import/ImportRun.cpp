@@ -485,51 +485,65 @@ void ImportRun::importSideBySide(int jobs)
             shared.calls.wake();
         });
     };
-    for (;;) {
-        shared.cancel = m_ui.cancelRequested();
-        shared.stop = m_ui.stopRequested();
-        const bool stop = shared.cancel || shared.stop;
-        // The next file starts once the one before it has made its table, while there is room; a file the options
-        // now put in append mode goes alone.
-        while (!stop && next <= count && int(workers.size()) < jobs && (next == 1 || order.prepared(next - 1))) {
-            if (!workers.empty() && workers.begin()->second.alone)
-                break;
-            const bool alone = !m_context.options().createNewTable;
-            if (alone && !workers.empty())
-                break;
-            start(next++, alone);
-            showProgressBeside(true);
-        }
-        if (stop && next <= count)
-            m_stopped = true;
-        if (workers.empty() && (stop || next > count))
-            break;
-        m_ui.pumpEvents();
-        shared.calls.runWaiting(kQueueLookMs);
-        for (auto it = workers.begin(); it != workers.end();) {
-            if (!order.ended(it->first)) {
-                ++it;
-                continue;
+    try {
+        for (;;) {
+            shared.cancel = m_ui.cancelRequested();
+            shared.stop = m_ui.stopRequested();
+            const bool stop = shared.cancel || shared.stop;
+            // The next file starts once the one before it has made its table, while there is room; a file the options
+            // now put in append mode goes alone.
+            while (!stop && next <= count && int(workers.size()) < jobs && (next == 1 || order.prepared(next - 1))) {
+                if (!workers.empty() && workers.begin()->second.alone)
+                    break;
+                const bool alone = !m_context.options().createNewTable;
+                if (alone && !workers.empty())
+                    break;
+                start(next++, alone);
+                showProgressBeside(true);
             }
-            it->second.thread.join();
-            m_inFlight.erase(it->first);
-            absorb(*it->second.run, m_report.files.at(it->first - 1));
-            it = workers.erase(it);
-            // The busy state ends with each file, as one at a time; it is set again at once while the run goes
-            // on, so that no second run can start in between.
-            if (!workers.empty() || (!stop && next <= count)) {
-                m_ui.setBusy(false);
-                m_ui.setBusy(true);
+            if (stop && next <= count)
+                m_stopped = true;
+            if (workers.empty() && (stop || next > count))
+                break;
+            m_ui.pumpEvents();
+            shared.calls.runWaiting(kQueueLookMs);
+            for (auto it = workers.begin(); it != workers.end();) {
+                if (!order.ended(it->first)) {
+                    ++it;
+                    continue;
+                }
+                it->second.thread.join();
+                m_inFlight.erase(it->first);
+                absorb(*it->second.run, m_report.files.at(it->first - 1));
+                it = workers.erase(it);
+                // The busy state ends with each file, as one at a time; it is set again at once while the run goes
+                // on, so that no second run can start in between.
+                if (!workers.empty() || (!stop && next <= count)) {
+                    m_ui.setBusy(false);
+                    m_ui.setBusy(true);
+                }
+            }
+            // The names go to the table list in list order: a file that ended early waits for those before it. A
+            // table dropped again (a file all or nothing, not kept) is not listed.
+            while (listed < count && order.ended(listed + 1)) {
+                ++listed;
+                const QString name = order.takeNameToList(listed);
+                if (!name.isEmpty() && !m_report.files.at(listed - 1).tableDropped)
+                    m_context.addTableAtTop(name);
             }
         }
-        // The names go to the table list in list order: a file that ended early waits for those before it. A
-        // table dropped again (a file all or nothing, not kept) is not listed.
-        while (listed < count && order.ended(listed + 1)) {
-            ++listed;
-            const QString name = order.takeNameToList(listed);
-            if (!name.isEmpty() && !m_report.files.at(listed - 1).tableDropped)
-                m_context.addTableAtTop(name);
+    } catch (...) {
+        // A failure on this thread (the window's) ends the run, but not before every file in flight has
+        // stopped: a worker still running would end the program. Their calls are answered until each has ended.
+        shared.cancel = true;
+        shared.stop = true;
+        for (auto& [number, worker] : workers) {
+            while (!order.ended(number))
+                shared.calls.runWaiting(kQueueLookMs);
+            worker.thread.join();
         }
+        m_ui.setBusy(false);
+        throw;
     }
     // What the workers posted last (their progress) is of no more use.
     shared.calls.runWaiting(0);
