@@ -746,7 +746,9 @@ void ImportRun::importFile(FileReport& file)
         m_tablePrepared(file.number, table);
     if (table.sendDataLines) {
         file.tableMadeByRun = request.options.createNewTable;
-        file.tableColumns = tableColumnsForReport(connection, table.tableName);
+        // Columns matched by name were read already: the report takes them rather than asking again.
+        file.tableColumns = table.tableColumns.isEmpty() ? tableColumnsForReport(connection, table.tableName)
+                                                         : reportedColumns(table.tableColumns);
     }
     file.table = table.tableName;
     file.outcome = table.outcome;

@@ -1,6 +1,5 @@
 #include "OnDuplicate.h"
 
-#include "RowTravel.h"
 #include "ServerSession.h"
 #include "SqlText.h"
 #include "TableColumns.h"

@@ -555,12 +555,17 @@ std::optional<RecordedRun> readRunReport(const QString& path, QString& error)
     return run;
 }
 
-QList<ReportedColumn> reportedColumns(Connection& connection, const QString& table)
+QList<ReportedColumn> reportedColumns(const QList<TableColumn>& read)
 {
     QList<ReportedColumn> columns;
-    for (const TableColumn& column : readTableColumns(connection, table))
+    for (const TableColumn& column : read)
         columns.append({column.name, column.type});
     return columns;
+}
+
+QList<ReportedColumn> reportedColumns(Connection& connection, const QString& table)
+{
+    return reportedColumns(readTableColumns(connection, table));
 }
 
 QList<ReportedColumn> tableColumnsForReport(Connection& connection, const QString& table)

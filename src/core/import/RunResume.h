@@ -2,6 +2,7 @@
 
 #include "ImportRun.h"
 #include "InsertSender.h"
+#include "TableColumns.h"
 #include "platform/RunReport.h"
 
 #include <QJsonObject>
@@ -72,6 +73,8 @@ std::optional<RecordedRun> readRunReport(const QString& path, QString& error);
 // The names and types of the table's columns, in order, as the report keeps them. Throws Failure when the server
 // cannot be asked.
 QList<ReportedColumn> reportedColumns(Connection& connection, const QString& table);
+// The same of columns already read.
+QList<ReportedColumn> reportedColumns(const QList<TableColumn>& read);
 // The same for the run report, where a failure only leaves them out (a later resume then checks nothing of
 // them).
 QList<ReportedColumn> tableColumnsForReport(Connection& connection, const QString& table);
