@@ -527,7 +527,7 @@ void ByteSource::digest(qint64 at, const char* data, qint64 size)
     if (at > m_digested || at + size <= m_digested)
         return;
     const qint64 skip = m_digested - at;
-    m_digest.addData(QByteArrayView(data + skip, qsizetype(size - skip)));
+    m_digest.add(QByteArrayView(data + skip, qsizetype(size - skip)));
     m_digested = at + size;
 }
 
@@ -535,7 +535,7 @@ QByteArray ByteSource::fileDigest() const
 {
     if (m_digested != m_fileSize)
         return {};
-    return m_digest.resultView().toByteArray().toHex();
+    return m_digest.hex();
 }
 
 qint64 ByteSource::readStream(char* data, qint64 max)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FileDigest.h"
 #include "FileSignature.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -133,7 +133,7 @@ private:
     qint64 m_fileChunk = 256 * 1024;
     qint64 m_position = 0;
     // The file's bytes passed so far, from its first, and how many.
-    QCryptographicHash m_digest{QCryptographicHash::Sha256};
+    FileDigest m_digest;
     qint64 m_digested = 0;
     // The last decoded bytes given, which end at m_historyEnd; a position before that reads from here.
     QByteArray m_history;

@@ -1,5 +1,6 @@
 #include "RunResume.h"
 
+#include "FileDigest.h"
 #include "LayoutSettings.h"
 #include "OnDuplicate.h"
 #include "RowTravel.h"
@@ -12,7 +13,6 @@
 #include "platform/StepGuard.h"
 #include "platform/UserInterface.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,10 +103,16 @@ const OptionField kOptionFields[] = {
 
 QString hashOfFile(QFile& file)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+    FileDigest digest;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            return QString::fromLatin1(digest.hex());
+        digest.add(QByteArrayView(piece.constData(), got));
+    }
 }
 
 std::optional<LostConnectionLines> unfinishedLines(const QJsonValue& value)
