@@ -218,8 +218,11 @@ void MainWindow::bindAddedOptions()
     connect(m_form->DetectTypes, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectTypes);
     connect(model, &ImportOptionsModel::quotedFieldsChanged, m_form->QuotedFields, &QCheckBox::setChecked);
     connect(model, &ImportOptionsModel::detectTypesChanged, m_form->DetectTypes, &QCheckBox::setChecked);
-    connect(model, &ImportOptionsModel::addedControlEnabledChanged, this,
-            [this](OptionControl control, bool enabled) { optionControl(control)->setEnabled(enabled); });
+    connect(model, &ImportOptionsModel::addedControlEnabledChanged, this, [this](OptionControl control, bool enabled) {
+        optionControl(control)->setEnabled(enabled);
+        if (control == OptionControl::ParallelImports)
+            m_form->ParallelImportsLabel->setEnabled(enabled);
+    });
     connect(m_form->DetectLayout, &QCheckBox::clicked, model, &ImportOptionsModel::clickDetectLayout);
     connect(model, &ImportOptionsModel::detectLayoutChanged, m_form->DetectLayout, &QCheckBox::setChecked);
     connect(m_form->AllOrNothing, &QCheckBox::clicked, model, &ImportOptionsModel::clickAllOrNothing);
@@ -549,6 +552,8 @@ QWidget* MainWindow::optionControl(OptionControl control) const
         return m_form->Text2;
     case OptionControl::DetectTypes:
         return m_form->DetectTypes;
+    case OptionControl::ParallelImports:
+        return m_form->ParallelImports;
     }
     Q_UNREACHABLE();
 }

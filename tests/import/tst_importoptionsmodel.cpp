@@ -387,27 +387,50 @@ private slots:
         QCOMPARE(ui.shown.size(), 0);
     }
 
-    // DetectTypes follows the mode: told after the mode's own rules, by its own signal, so that those rules
-    // and their signals stay as they are.
+    // DetectTypes and ParallelImports follow the mode: told after the mode's own rules, by their own signal, so
+    // that those rules and their signals stay as they are.
     void detectTypesFollowsTheMode()
     {
         ImportOptionsModel model(*m_store);
         QVERIFY(model.isEnabled(OptionControl::DetectTypes));
+        QVERIFY(model.isEnabled(OptionControl::ParallelImports));
         QStringList told;
         connect(&model, &ImportOptionsModel::enabledChanged, this,
                 [&](OptionControl, bool) { told << QStringLiteral("rule"); });
         connect(&model, &ImportOptionsModel::addedControlEnabledChanged, this,
                 [&](OptionControl control, bool enabled) {
-                    told << QStringLiteral("%1 %2").arg(control == OptionControl::DetectTypes ? "DetectTypes" : "?",
-                                                        enabled ? "on" : "off");
+                    const char* name = control == OptionControl::DetectTypes       ? "DetectTypes"
+                                       : control == OptionControl::ParallelImports ? "ParallelImports"
+                                                                                   : "?";
+                    told << QStringLiteral("%1 %2").arg(name, enabled ? "on" : "off");
                 });
         model.clickOption(2);
         QVERIFY(!model.isEnabled(OptionControl::DetectTypes));
+        QVERIFY(!model.isEnabled(OptionControl::ParallelImports));
         model.clickOption(2); // already in append mode: nothing changes
         model.clickOption(1);
         QVERIFY(model.isEnabled(OptionControl::DetectTypes));
-        QCOMPARE(told, QStringList({"rule", "rule", "rule", "rule", "rule", "rule", "rule", "rule", "DetectTypes off",
-                                    "rule", "rule", "rule", "rule", "rule", "rule", "rule", "rule", "DetectTypes on"}));
+        QVERIFY(model.isEnabled(OptionControl::ParallelImports));
+        QCOMPARE(told, QStringList({"rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "DetectTypes off",
+                                    "ParallelImports off",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "rule",
+                                    "DetectTypes on",
+                                    "ParallelImports on"}));
         // The box keeps its tick in append mode; the run only reads it in create mode.
         model.clickDetectTypes(true);
         model.clickOption(2);

@@ -187,16 +187,32 @@ private slots:
         QCOMPARE(f.ui.shown, QList<ScriptedUserInterface::Shown>());
     }
 
-    void restoredAppendModeDisablesDetectTypes()
+    // Appends never use the types or several files at once: a restored append mode disables both, keeping
+    // what they say, and create mode gives them back.
+    void restoredAppendModeDisablesDetectTypesAndParallelImports()
     {
         WindowFixture f;
         f.store->writeBool(SettingKey::Option1, false);
         f.store->writeBool(SettingKey::Option2, true);
         f.store->writeBool(SettingKey::DetectTypes, true);
+        f.store->writeInt(SettingKey::ParallelImports, 2);
         const auto main = loadMain(f);
+        const QList<QWidget*> followers = {child<QCheckBox>(main, "DetectTypes"),
+                                           child<QSpinBox>(main, "ParallelImports"),
+                                           child<QLabel>(main, "ParallelImportsLabel")};
+        const auto enabledStates = [&] {
+            QList<bool> states;
+            for (QWidget* widget : followers)
+                states << widget->isEnabled();
+            return states;
+        };
         QVERIFY(child<QCheckBox>(main, "DetectTypes")->isChecked());
-        QVERIFY(!child<QCheckBox>(main, "DetectTypes")->isEnabled());
+        QCOMPARE(child<QSpinBox>(main, "ParallelImports")->value(), 2);
+        QCOMPARE(enabledStates(), QList<bool>({false, false, false}));
         QVERIFY(child<QCheckBox>(main, "QuotedFields")->isEnabled());
+        child<QRadioButton>(main, "Option1")->click();
+        QCOMPARE(enabledStates(), QList<bool>({true, true, true}));
+        QCOMPARE(child<QSpinBox>(main, "ParallelImports")->value(), 2);
     }
 
     void keysTickTheBoxes()

@@ -59,12 +59,12 @@ EnablingChanges appendModeEnabling()
 
 EnablingChanges createModeAddedEnabling()
 {
-    return {{OptionControl::DetectTypes, true}};
+    return {{OptionControl::DetectTypes, true}, {OptionControl::ParallelImports, true}};
 }
 
 EnablingChanges appendModeAddedEnabling()
 {
-    return {{OptionControl::DetectTypes, false}};
+    return {{OptionControl::DetectTypes, false}, {OptionControl::ParallelImports, false}};
 }
 
 // A freshly created window is in the create-mode state of the rules.

@@ -30,7 +30,8 @@ enum class OptionControl {
     List1,
     Label5,
     Text2,
-    DetectTypes
+    DetectTypes,
+    ParallelImports // with its label: appends go one file at a time, whatever it says
 };
 
 // One control's new enabled state. The model only says what changes; the window applies it.
