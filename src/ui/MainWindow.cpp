@@ -319,6 +319,7 @@ void MainWindow::previewSelectedEntry()
             refreshPreview();
         });
     }
+    m_previewColumns = {};
     m_preview->showPreview(previewEntry(m_files->text(position), currentOptions(), previewTable()));
     m_preview->show();
     m_preview->raise();
@@ -341,11 +342,11 @@ void MainWindow::refreshPreview()
         m_preview->showPreview(previewEntry(m_preview->path(), currentOptions(), previewTable()));
 }
 
-std::optional<PreviewTable> MainWindow::previewTable() const
+std::optional<PreviewTable> MainWindow::previewTable()
 {
     if (!m_login)
         return std::nullopt;
-    return PreviewTable{m_tables->selectedText(), m_login->connectionSettings()};
+    return PreviewTable{m_tables->selectedText(), m_login->connectionSettings(), &m_previewColumns};
 }
 
 void MainWindow::showCheck2Enabled()

@@ -116,7 +116,7 @@ private:
     // The options as the controls show them now (the defaults before load), with the parts a person gave.
     ImportOptions currentOptions() const;
     // The selected table and the login, where the preview reads the columns it matches names to.
-    std::optional<PreviewTable> previewTable() const;
+    std::optional<PreviewTable> previewTable();
     // Check2 as the mode's rules leave it, but disabled while columns are matched by name (the header is then
     // never sent), with a tip that says so.
     void showCheck2Enabled();
@@ -133,6 +133,7 @@ private:
     QAction* m_previewAction = nullptr;
     QAction* m_resumeAction = nullptr;
     PreviewDialog* m_preview = nullptr;
+    PreviewColumnsMemo m_previewColumns; // the open preview's table columns, read once
     TextLayoutDialog* m_textLayout = nullptr;
     bool m_loaded = false;
     bool m_syncingSelection = false;

@@ -367,6 +367,37 @@ private slots:
         QCOMPARE(describe(entry.preview.records), records);
     }
 
+    // With the window's memo, the table's columns are read once: an option changed while the preview is open
+    // shows the mapping again from them (the table dropped meanwhile is not seen), and another table, another
+    // login or an emptied memo reads anew.
+    void columnsAreReadOncePerTableAndLogin()
+    {
+        test::TestDatabase database;
+        database.connection().execute(QStringLiteral("CREATE TABLE t (id INT, name VARCHAR(9))"));
+        ImportOptions options = separatedBy(SeparatorChoice::Comma);
+        options.createNewTable = false;
+        options.matchColumnsByName = true;
+        const QString path = write("name,id\na,1\n");
+        PreviewColumnsMemo memo;
+        const auto targets = [&](const QString& table, const ConnectionSettings& settings) {
+            const EntryPreview entry = previewEntry(path, options, PreviewTable{table, settings, &memo});
+            return entry.preview.matchRefusal.isEmpty() ? entry.preview.columnTargets.join(u' ')
+                                                        : entry.preview.matchRefusal;
+        };
+        const QString mapped = QStringLiteral("\u2192 name \u2192 id");
+        QCOMPARE(targets("t", database.connectionSettings()), mapped);
+        database.connection().execute(QStringLiteral("DROP TABLE t"));
+        options.ignoreExtraColumns = true;
+        QCOMPARE(targets("t", database.connectionSettings()), mapped);
+        ConnectionSettings otherLogin = database.connectionSettings();
+        otherLogin.password += QStringLiteral("-wrong");
+        QVERIFY(targets("t", otherLogin).startsWith(QStringLiteral("The columns of the table t could not be read: ")));
+        QCOMPARE(targets("t", database.connectionSettings()), mapped);
+        memo = {};
+        QCOMPARE(targets("t", database.connectionSettings()),
+                 QStringLiteral("The columns of the table t could not be read: does it exist?"));
+    }
+
     void missingFileFails() { QVERIFY_THROWS_EXCEPTION(Failure, previewFile(m_dir.filePath("missing"), {})); }
 
 private:

@@ -318,13 +318,30 @@ void filesDropped(const QStringList& paths, FileListAccess& list, UserInterface&
 namespace {
 
 // Where the preview's fields go in the table; a table whose columns cannot be read says why.
+QList<TableColumn> remembered(const PreviewTable& table)
+{
+    const PreviewColumnsMemo* memo = table.memo;
+    if (memo && memo->table == table.name && memo->settings == table.settings)
+        return memo->columns;
+    return {};
+}
+
+void remember(const PreviewTable& table, const QList<TableColumn>& columns)
+{
+    if (table.memo && !columns.isEmpty())
+        *table.memo = PreviewColumnsMemo{table.name, table.settings, columns};
+}
+
 void showColumnsOf(const PreviewTable& table, const ImportOptions& options, EntryPreview& entry)
 {
-    QList<TableColumn> columns;
+    QList<TableColumn> columns = remembered(table);
     try {
-        Connection connection;
-        connection.open(BuildConnectionString(table.settings));
-        columns = readTableColumns(connection, table.name);
+        if (columns.isEmpty()) {
+            Connection connection;
+            connection.open(BuildConnectionString(table.settings));
+            columns = readTableColumns(connection, table.name);
+            remember(table, columns);
+        }
     } catch (const Failure& failure) {
         // Not a guard: the preview says why it cannot show where the fields go, and shows the records.
         entry.preview.matchRefusal =

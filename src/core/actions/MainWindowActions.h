@@ -3,6 +3,7 @@
 #include "filelist/FilePicker.h"
 #include "import/FilePreview.h"
 #include "import/LayoutDetection.h"
+#include "import/TableColumns.h"
 #include "platform/ConnectionSettings.h"
 
 #include <QList>
@@ -154,10 +155,20 @@ struct EntryPreview
 // keystroke in an option's box.
 // Appending by column names with a table selected: the table's columns are read on a connection of its own, and
 // the preview shows where each field goes (or why the table's columns could not be read).
+// The columns read last, with the table and login they belong to. The window keeps one while its preview is
+// open, so that a keystroke in an option's box shows the mapping again without opening a connection; opening
+// the preview again, or another table or login, reads them anew.
+struct PreviewColumnsMemo
+{
+    QString table;
+    ConnectionSettings settings;
+    QList<TableColumn> columns;
+};
 struct PreviewTable
 {
     QString name;
     ConnectionSettings settings;
+    PreviewColumnsMemo* memo = nullptr; // none: read every time
 };
 EntryPreview previewEntry(const QString& path, const ImportOptions& options,
                           const std::optional<PreviewTable>& table = std::nullopt);
