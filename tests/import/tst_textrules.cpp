@@ -233,6 +233,36 @@ private slots:
         QCOMPARE(std::pair(fieldCount(record, separator), values), std::pair(int(fields.size()), fields));
     }
 
+    // A bulk-load row: what each byte becomes. Rows whose text needs no care are copied value by value; both
+    // ways give the same row.
+    void loadRow_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("row");
+        QTest::newRow("plain") << QByteArray("a,bc,,d") << QByteArray("a\tbc\t\\N\td\n");
+        QTest::newRow("first value empty") << QByteArray(",x,y,") << QByteArray("\tx\ty\t\\N\n");
+        QTest::newRow("double quotes dropped") << QByteArray("\"a\",b\"c,\"\"") << QByteArray("a\tbc\t\\N\t\\N\n");
+        QTest::newRow("escaped bytes") << QByteArray("a\tb,c\\d,e\rf,\0", 13)
+                                       << QByteArray("a\\tb\tc\\\\d\te\\rf\t\\0\n");
+    }
+
+    void loadRow()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, row);
+        FileLine record;
+        record.text = line;
+        SentValues values;
+        gatherSentValues(record, ",", 4, NullMarker(), values);
+        QByteArray byValue;
+        appendLoadRow(byValue, values);
+        QByteArray fromText;
+        appendLoadRow(fromText, values, record.text);
+        QByteArray outside; // values that do not point into the text given are still written byte by byte
+        appendLoadRow(outside, values, QByteArrayView(record.text).first(1));
+        QCOMPARE((QByteArrayList{byValue, fromText, outside}), (QByteArrayList{row, row, row}));
+    }
+
     void resolveSeparator_data()
     {
         QTest::addColumn<int>("choice");

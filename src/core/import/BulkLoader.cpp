@@ -84,12 +84,12 @@ qsizetype BulkLoader::chunkSize() const
     return m_chunkCarrier == BulkCarrier::BoundRows ? m_boundBytes : m_chunk.size();
 }
 
-void BulkLoader::encode(BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const
+void BulkLoader::encode(BulkCarrier carrier, const FileLine& record, QByteArray& chunk, BoundRows& rows) const
 {
     if (carrier == BulkCarrier::BoundRows)
         appendBoundRow(rows, m_values);
     else
-        appendLoadRow(chunk, m_values);
+        appendLoadRow(chunk, m_values, record.fieldsRead ? QByteArrayView(record.values) : QByteArrayView(record.text));
 }
 
 bool BulkLoader::fits(const FileLine& record) const
@@ -145,7 +145,7 @@ bool BulkLoader::add(const FileLine& record)
         }
         m_boundBytes += bytes;
     }
-    encode(m_chunkCarrier, m_chunk, m_boundRows);
+    encode(m_chunkCarrier, record, m_chunk, m_boundRows);
     m_records.append(record);
     if (chunkSize() >= chunkByteLimit() || m_records.size() >= chunkLineLimit()) {
         settle();
@@ -260,7 +260,7 @@ void BulkLoader::sendAgain(const ChunkLines& records)
             go();
         const qsizetype before = chunk.size();
         m_builder.gatherSentValues(record, m_values);
-        encode(carrier, chunk, rows);
+        encode(carrier, record, chunk, rows);
         size += carrier == BulkCarrier::BoundRows ? bytes : chunk.size() - before;
         piece.append(record);
     }

@@ -93,7 +93,7 @@ private:
     // Whether the record, its values gathered in m_values, is one the loader takes (see add).
     bool fits(const FileLine& record) const;
     // Adds a record, its values gathered in m_values, to a chunk in the carrier's form.
-    void encode(BulkCarrier carrier, QByteArray& chunk, BoundRows& rows) const;
+    void encode(BulkCarrier carrier, const FileLine& record, QByteArray& chunk, BoundRows& rows) const;
     // Waits for the chunk on its way and keeps it (COMMIT) or sends its lines by INSERT after all.
     void settle();
     // Hands the chunk's lines to the INSERT path, in order, and settles them there.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace quarrymark {
 namespace {
@@ -359,6 +360,62 @@ void gatherSentValues(const FileLine& record, QByteArrayView separator, int valu
     values.clear();
     forEachSentValue(record, separator, valueCount, nullMarker,
                      [&](int, const SentValue& value) { values.push_back(value); });
+}
+
+namespace {
+
+// Whether a byte of text is one a bulk-load row escapes or may drop. Written as a plain loop over the bytes, with
+// no early exit, so that the compiler checks many bytes at once.
+bool hasLoadCare(QByteArrayView text)
+{
+    unsigned char found = 0;
+    for (const char c : text)
+        found |= static_cast<unsigned char>(c == '\t') | static_cast<unsigned char>(c == '\n') |
+                 static_cast<unsigned char>(c == '\r') | static_cast<unsigned char>(c == '\\') |
+                 static_cast<unsigned char>(c == '\0') | static_cast<unsigned char>(c == '"');
+    return found != 0;
+}
+
+bool allWithin(const SentValues& values, QByteArrayView source)
+{
+    const std::less_equal<const char*> notAfter;
+    for (const SentValue& value : values) {
+        if (!value.null && !value.text.isEmpty() &&
+            !(notAfter(source.data(), value.text.data()) &&
+              notAfter(value.text.data() + value.text.size(), source.data() + source.size())))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void appendLoadRow(QByteArray& out, const SentValues& values, QByteArrayView source)
+{
+    if (!allWithin(values, source) || hasLoadCare(source)) {
+        appendLoadRow(out, values);
+        return;
+    }
+    qsizetype room = 1;
+    for (const SentValue& value : values)
+        room += value.text.size() + 3;
+    const qsizetype start = out.size();
+    out.resize(start + room);
+    char* to = out.data() + start;
+    for (std::size_t m = 0; m < values.size(); ++m) {
+        const SentValue& value = values[m];
+        if (m > 0)
+            *to++ = '\t';
+        if (value.null) {
+            *to++ = '\\';
+            *to++ = 'N';
+        } else if (!value.text.isEmpty()) {
+            std::memcpy(to, value.text.data(), size_t(value.text.size()));
+            to += value.text.size();
+        }
+    }
+    *to++ = '\n';
+    out.truncate(to - out.constData());
 }
 
 void appendLoadRow(QByteArray& out, const SentValues& values)

@@ -160,6 +160,9 @@ void gatherSentValues(const FileLine& record, QByteArrayView separator, int valu
 // carries: each value's tab, line feed, carriage return, backslash and NUL escaped, double quotes dropped where
 // the INSERT drops them, NULL as \N, the values separated by tabs, a line feed at the end.
 void appendLoadRow(QByteArray& out, const SentValues& values);
+// The same row, for values that all point into source (the record's text, or its values when its fields were
+// read): when no byte of source needs care, which one pass over it tells, they are copied as they are.
+void appendLoadRow(QByteArray& out, const SentValues& values, QByteArrayView source);
 
 // The INSERT of one row with a placeholder per value, run over many rows at once (see appendBoundRow):
 // INSERT INTO `name` VALUES(?,?,...).
