@@ -242,6 +242,14 @@ private slots:
         QTest::newRow("plain") << QByteArray("a,bc,,d") << QByteArray("a\tbc\t\\N\td\n");
         QTest::newRow("first value empty") << QByteArray(",x,y,") << QByteArray("\tx\ty\t\\N\n");
         QTest::newRow("double quotes dropped") << QByteArray("\"a\",b\"c,\"\"") << QByteArray("a\tbc\t\\N\t\\N\n");
+        QTest::newRow("long plain") << QByteArray("abcdefghijklmnopqrstuvwxyz,0123456789012345678901,x,y")
+                                    << QByteArray("abcdefghijklmnopqrstuvwxyz\t0123456789012345678901\tx\ty\n");
+        QTest::newRow("care after sixteen bytes")
+            << QByteArray("abcdefghijklmnopqrstuvwxyz,0123456789012345678901,x,y\"")
+            << QByteArray("abcdefghijklmnopqrstuvwxyz\t0123456789012345678901\tx\ty\n");
+        QTest::newRow("escaped after sixteen bytes")
+            << QByteArray("abcdefghijklmnopqrstuvwxyz,01234567890123456789\\1,x,y")
+            << QByteArray("abcdefghijklmnopqrstuvwxyz\t01234567890123456789\\\\1\tx\ty\n");
         QTest::newRow("escaped bytes") << QByteArray("a\tb,c\\d,e\rf,\0", 13)
                                        << QByteArray("a\\tb\tc\\\\d\te\\rf\t\\0\n");
     }

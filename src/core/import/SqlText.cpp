@@ -9,6 +9,10 @@
 #include <cstring>
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarrymark {
 namespace {
 
@@ -364,16 +368,35 @@ void gatherSentValues(const FileLine& record, QByteArrayView separator, int valu
 
 namespace {
 
-// Whether a byte of text is one a bulk-load row escapes or may drop. Written as a plain loop over the bytes, with
-// no early exit, so that the compiler checks many bytes at once.
+bool isLoadCare(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == '\\' || c == '\0' || c == '"';
+}
+
+// Whether a byte of text is one a bulk-load row escapes or may drop. Every row of a bulk load passes here, so
+// on x86-64 sixteen bytes are looked at at once.
 bool hasLoadCare(QByteArrayView text)
 {
-    unsigned char found = 0;
-    for (const char c : text)
-        found |= static_cast<unsigned char>(c == '\t') | static_cast<unsigned char>(c == '\n') |
-                 static_cast<unsigned char>(c == '\r') | static_cast<unsigned char>(c == '\\') |
-                 static_cast<unsigned char>(c == '\0') | static_cast<unsigned char>(c == '"');
-    return found != 0;
+    const char* from = text.data();
+    const char* const end = from + text.size();
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i doubleQuote = _mm_set1_epi8('"');
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i found = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lineFeed)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, backslash))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, doubleQuote)));
+        if (_mm_movemask_epi8(found) != 0)
+            return true;
+    }
+#endif
+    return std::any_of(from, end, isLoadCare);
 }
 
 bool allWithin(const SentValues& values, QByteArrayView source)
