@@ -201,6 +201,7 @@ void AllOrNothingFile::forgetStoredRows()
     m_file.rowsStored = 0;
     m_file.leftOutAsDuplicates = 0;
     m_file.replacedDuplicates = 0;
+    m_run.log.forgetDuplicates(m_file);
     m_file.rowsByInsert = 0;
     m_file.rowsByBulkLoad = 0;
     m_file.rowsByBoundInsert = 0;
