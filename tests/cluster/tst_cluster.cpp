@@ -1,11 +1,13 @@
 #include "Cluster.h"
 #include "CommandUser.h"
+#include "CommitBlocker.h"
 #include "FileFixtures.h"
 #include "ScriptedUserInterface.h"
 #include "TestRegistry.h"
 #include "TestRunContext.h"
 
 #include "import/ImportRun.h"
+#include "import/RunResume.h"
 #include "platform/Connection.h"
 #include "platform/ConnectionString.h"
 #include "platform/ErrorReport.h"
@@ -593,6 +595,79 @@ private slots:
             QCOMPARE(outcomeName(ui.reports.at(0).files.at(0).outcome), QStringLiteral("not_whole"));
             QCOMPARE(database.on(3).firstColumn(tables), QStringList());
         }
+    }
+
+    void resumeSettlesARealInDoubtRange_data()
+    {
+        QTest::addColumn<int>("resumeNode");
+        QTest::newRow("through the node written to") << 1;
+        QTest::newRow("through another node") << 3;
+    }
+
+    // The connection of an import into a new table is killed while a batch's COMMIT waits on node 1 (held by a
+    // backup stage there, which also stops the node replicating until it ends): the report has an in-doubt
+    // range. The resume, through that node or another one (the report's port changed), counts the table's rows
+    // after the cluster has applied what it committed, settles the range by that count, and goes on: the table
+    // then holds what an uninterrupted run stores.
+    void resumeSettlesARealInDoubtRange()
+    {
+        QFETCH(int, resumeNode);
+        ClusterDatabase database(m_cluster);
+        QByteArray text = "n,v\n";
+        for (int n = 1; n <= 50000; ++n)
+            text += QByteArray::number(n) + ",text of " + QByteArray::number(n) + '\n';
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("lines.txt"), text);
+        SendTuning tuning;
+        tuning.maxLinesPerBatch = 25;
+        tuning.bulkLoadChunkLines = 40;
+        TestRunContext whole = newTableImport(database.settings(1), path, QStringLiteral("whole"));
+        whole.runs = folder.filePath(QStringLiteral("runs"));
+        ScriptedUserInterface wholeUi;
+        RunImport(whole, wholeUi);
+        QCOMPARE(seen(wholeUi.shown), QStringLiteral("Done."));
+
+        TestRunContext context = newTableImport(database.settings(1), path, QStringLiteral("quarry"));
+        context.runs = whole.runs;
+        ScriptedUserInterface ui;
+        test::CommitBlocker blocker(BuildConnectionString(database.settings(1)), database.name());
+        bool blocked = false;
+        ui.onPump = [&] {
+            if (!blocked && !ui.progress.isEmpty() && ui.progress.last().rowsStored > 0)
+                blocked = blocker.block();
+        };
+        RunImport(context, ui, tuning);
+        blocker.join();
+        QVERIFY(blocked);
+        QVERIFY(blocker.killed());
+        const FileReport& cut = ui.reports.at(0).files.at(0);
+        QCOMPARE(outcomeName(cut.outcome), QStringLiteral("connection_lost"));
+        QVERIFY2(cut.lostConnection && cut.lostConnection->inDoubt, qPrintable(seen(ui.shown)));
+        const LineRange doubt = *cut.lostConnection->inDoubt;
+
+        QString report = ui.reports.at(0).reportFile;
+        if (resumeNode != 1) {
+            QFile file(report);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+            object.insert("port", m_cluster.node(resumeNode).port);
+            file.resize(0);
+            file.write(QJsonDocument(object).toJson());
+        }
+        ScriptedUserInterface resumeUi;
+        QCOMPARE(int(ResumeRun(report, context, resumeUi, InDoubtAnswer::Refuse, tuning).status),
+                 int(ResumeEnd::Status::Ran));
+        QCOMPARE(seen(resumeUi.shown), QStringLiteral("Done."));
+        const FileReport& resumed = resumeUi.reports.at(0).files.at(0);
+        QVERIFY(resumed.settledDoubt.has_value());
+        // Whether the range is stored is the cluster's (a node commits a COMMIT held at certification once the
+        // stage ends): the count tells, and the resume goes on from there.
+        QCOMPARE((QVariantList{resumed.settledDoubt->lines.first, resumed.settledDoubt->lines.last,
+                               resumed.settledDoubt->how, resumed.resumedFromLine}),
+                 (QVariantList{doubt.first, doubt.last, "row count",
+                               resumed.settledDoubt->stored ? doubt.last + 1 : doubt.first}));
+        QCOMPARE(database.on(3).rows(QStringLiteral("SELECT * FROM quarry")),
+                 database.on(3).rows(QStringLiteral("SELECT * FROM whole")));
     }
 
     void commandLineThroughANode_data()

@@ -1,3 +1,4 @@
+#include "CommitBlocker.h"
 #include "ImportComparison.h"
 #include "ImportFixture.h"
 #include "ScriptedUserInterface.h"
@@ -254,6 +255,94 @@ private slots:
         const QList<QVariantList> stored = f.database.connection().rows(
             QStringLiteral("SELECT COUNT(*), MIN(CAST(n AS UNSIGNED)), MAX(CAST(n AS UNSIGNED)) FROM `%1`").arg(table));
         QCOMPARE(stored.at(0), (QVariantList{"3000", "2", "3001"}));
+    }
+
+    // A COMMIT that is never answered (the import's connection killed while its COMMIT waits on the server)
+    // leaves the file in doubt: the table is kept, as the server left it, and listed; the report says which
+    // lines are in doubt and that none is known stored; the run goes on with the next file.
+    void unansweredCommitLeavesTheFileInDoubt_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::newRow("new table") << false;
+        QTest::newRow("append") << true;
+    }
+
+    void unansweredCommitLeavesTheFileInDoubt()
+    {
+        QFETCH(bool, append);
+        Fixture f;
+        ImportOptions& options = f.context.importOptions;
+        options.separatorChoice = SeparatorChoice::Comma;
+        options.allOrNothing = true;
+        QString table = QStringLiteral("T1");
+        if (append) {
+            table = QStringLiteral("app");
+            f.database.connection().execute(
+                QStringLiteral("CREATE TABLE app(n VARCHAR(10), v VARCHAR(20)) ENGINE=InnoDB"));
+            f.database.connection().execute(QStringLiteral("INSERT INTO app VALUES ('0', 'before')"));
+            options.createNewTable = false;
+            options.skipFirstLine = 1;
+            f.context.tables = {table};
+            f.context.selected = 0;
+        } else {
+            options.tableNamePattern = QStringLiteral("T[counter]");
+        }
+        f.addFile(QStringLiteral("whole.txt"), wholeFileText(false));
+        f.addFile(QStringLiteral("next.txt"), "n,v\n1,a\n2,b\n");
+        // The commits are held once the file's table is made and its first rows are in its transaction; a file
+        // beside it would wait with its CREATE TABLE.
+        f.context.oneFileAtATime = true;
+        test::CommitBlocker blocker(f.database.connectionString(), f.database.name());
+        bool blocked = false;
+        f.ui.onPump = [&] {
+            if (blocked || f.ui.progress.isEmpty() || f.ui.progress.last().rowsStored == 0)
+                return;
+            blocked = blocker.block();
+        };
+        SendTuning tuning;
+        tuning.bulkLoadChunkLines = 200;
+        f.run(tuning);
+        blocker.join();
+
+        QVERIFY(blocked);
+        QVERIFY(blocker.killed());
+        const int label = append ? 430 : 262;
+        QCOMPARE(labelsOf(f.ui.shown), (QList<int>{label, 0}));
+        const FailureRecord& lost = f.ui.records.at(0);
+        QVERIFY(lost.lostConnection.has_value());
+        QCOMPARE((QList<qint64>{lost.lostConnection->storedThrough, lost.lostConnection->notStoredFrom}),
+                 (QList<qint64>{0, 0}));
+        QCOMPARE(lost.lostConnection->inDoubt, (LineRange{2, kLines + 1}));
+
+        const QString reason = QStringLiteral("in doubt: the COMMIT was sent and never answered; the table is kept");
+        const RunReport& report = f.ui.reports.at(0);
+        const FileReport& whole = report.files.at(0);
+        QCOMPARE((QVariantList{outcomeName(whole.outcome), whole.reason, whole.rowsStored, whole.firstStoredLine,
+                               whole.lastStoredLine, whole.tableDropped}),
+                 (QVariantList{"in_doubt", reason, 0, 0, 0, false}));
+        QCOMPARE(whole.lostConnection, lost.lostConnection);
+        QCOMPARE(outcomeName(report.files.at(1).outcome), QStringLiteral("imported"));
+        QCOMPARE(report.rowsStored(), 2);
+        // Killed while it waited, the COMMIT never took effect: the server undid the file's rows.
+        if (append) {
+            QCOMPARE(count(f, table), QStringLiteral("3"));
+            QCOMPARE(f.context.tables, QStringList({"app"}));
+        } else {
+            QCOMPARE((QStringList{count(f, QStringLiteral("T1")), count(f, QStringLiteral("T2"))}),
+                     (QStringList{"0", "2"}));
+            QCOMPARE(f.context.tables, QStringList({"T2", "T1"}));
+        }
+
+        const QJsonObject file = QJsonDocument::fromJson(readAll(runFolder(f).filePath(QStringLiteral("report.json"))))
+                                     .object()["files"][0]
+                                     .toObject();
+        const QJsonObject cut = file["lost_connection"].toObject();
+        QCOMPARE((QVariantList{file["outcome"].toString(), file["reason"].toString(), file["all_or_nothing"].toBool(),
+                               file["table_dropped"].toBool(), file["rows_stored"].toInt(),
+                               file["last_stored_line"].isNull(), cut["stored_through"].isNull(),
+                               cut["in_doubt_first"].toInt(), cut["in_doubt_last"].toInt(),
+                               cut["not_stored_from"].isNull()}),
+                 (QVariantList{"in_doubt", reason, true, false, 0, true, true, 2, kLines + 1, true}));
     }
 
     // A table without transactions cannot hold a file all or nothing: nothing is sent, and the report says why.

@@ -166,6 +166,8 @@ bool AllOrNothingFile::finish(Connection& connection, const QString& stopped)
             lines.inDoubt = LineRange{m_file.firstStoredLine, m_file.lastStoredLine};
         record.lostConnection = lines;
         m_file.lostConnection = lines;
+        // Rows count as stored once committed: these are in doubt, as the range says, and none is known stored.
+        forgetStoredRows();
         m_file.outcome = FileOutcome::InDoubt;
         m_file.reason = QStringLiteral("in doubt: the COMMIT was sent and never answered; the table is kept");
         m_run.guard.report(m_setup.lineLabel, std::move(record));
