@@ -9,7 +9,10 @@
 //              once answering every error report with OK, once ticking the first report's check box. Boxes
 //              shown, clicks and seconds of each.
 //
-//   window_bench [--lines N] [--cancels N] [--refused N] [--batch-lines N]
+//   With --jobs K (default 1) the run imports up to K files at once and the cancel runs import --files N
+//   copies of the file (default K): the press stops every file in flight.
+//
+//   window_bench [--lines N] [--cancels N] [--refused N] [--batch-lines N] [--jobs K] [--files N]
 //
 // The server comes from QUARRYMARK_SANDBOX_HOST, _PORT, _USER, _PASSWORD (scripts/bench --window starts one).
 #include "LoginWindow.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -178,6 +182,8 @@ int main(int argc, char* argv[])
     const int lines = int(option("--lines", 1000000));
     const int cancels = int(option("--cancels", 10));
     const int refused = int(option("--refused", 500));
+    const int jobs = int(option("--jobs", 1));
+    const int files = int(option("--files", jobs));
 
     ConnectionSettings server{qEnvironmentVariable("QUARRYMARK_SANDBOX_HOST"),
                               qEnvironmentVariable("QUARRYMARK_SANDBOX_USER"),
@@ -223,10 +229,12 @@ int main(int argc, char* argv[])
     if (!main || !main->isVisible())
         qFatal("the main window did not open");
     main->commaOption()->click();
+    main->parallelImportsBox()->setValue(jobs);
     int runNumber = 0;
-    const auto startImport = [&](const QString& path) {
+    const auto startImport = [&](const QString& path, int copies = 1) {
         main->fileListModel().clear();
-        main->fileListModel().append(path);
+        for (int copy = 0; copy < copies; ++copy)
+            main->fileListModel().append(path);
         main->tableNameBox()->setText(QStringLiteral("run%1_[counter]").arg(++runNumber));
         main->startImportButton()->click();
     };
@@ -243,7 +251,8 @@ int main(int argc, char* argv[])
     clock.start();
     const QString bigPath = folder.filePath(QStringLiteral("orders.csv"));
     writeFile(bigPath, lines, 0);
-    std::printf("platform=%s\nlines=%d\n", qPrintable(QGuiApplication::platformName()), lines);
+    std::printf("platform=%s\nlines=%d\njobs=%d\nfiles=%d\n", qPrintable(QGuiApplication::platformName()), lines, jobs,
+                files);
 
     PanelWatch watch(*panel, clock);
     QList<double> toStopping;
@@ -254,19 +263,36 @@ int main(int argc, char* argv[])
         // Pressed at 0.6 s, 0.85 s, ... into the run: in the middle of different batches.
         DelayedPress press(*panel->cancelButton(), 600 + 250 * i, clock);
         press.start();
-        startImport(bigPath);
+        startImport(bigPath, files);
         press.wait();
         const double stopping = double(watch.stoppingPainted - press.pressedAt) / 1e6;
         const double stopped = double(watch.reportShown - press.pressedAt) / 1e6;
         toStopping.append(stopping);
         toStopped.append(stopped);
-        // The panel's count and the server's agree.
-        const QString stored = panel->reportTable()->item(0, ProgressPanel::StoredColumn)->text().remove(u',');
-        const QString table = panel->reportTable()->item(0, ProgressPanel::TableColumn)->text();
-        const QString onServer =
-            admin.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`.`%2`").arg(database, table)).value(0);
-        const QString outcome = panel->reportTable()->item(0, ProgressPanel::OutcomeColumn)->text();
-        consistent += stored == onServer && outcome == ProgressPanel::outcomeText(FileOutcome::Cancelled) ? 1 : 0;
+        // The panel's count and the server's agree for every file; at least one file was cancelled, and every
+        // other one was cancelled too or never started.
+        const QTableWidget* report = panel->reportTable();
+        bool agrees = report->rowCount() == files;
+        bool anyCancelled = false;
+        qint64 storedInAll = 0;
+        for (int row = 0; row < report->rowCount(); ++row) {
+            QString stored = report->item(row, ProgressPanel::StoredColumn)->text().remove(u',');
+            if (stored.isEmpty())
+                stored = QStringLiteral("0");
+            const QString table = report->item(row, ProgressPanel::TableColumn)->text();
+            const QString outcome = report->item(row, ProgressPanel::OutcomeColumn)->text();
+            const QString onServer =
+                table.isEmpty()
+                    ? QStringLiteral("0")
+                    : admin.firstColumn(QStringLiteral("SELECT COUNT(*) FROM `%1`.`%2`").arg(database, table)).value(0);
+            const bool cancelled = outcome == ProgressPanel::outcomeText(FileOutcome::Cancelled);
+            anyCancelled = anyCancelled || cancelled;
+            agrees = agrees && stored == onServer &&
+                     (cancelled || outcome == ProgressPanel::outcomeText(FileOutcome::NotStarted));
+            storedInAll += stored.toLongLong();
+        }
+        consistent += agrees && anyCancelled ? 1 : 0;
+        const QString stored = QString::number(storedInAll);
         std::printf("cancel_%d_rows_stored=%s\ncancel_%d_to_stopping_shown_ms=%.1f\ncancel_%d_to_stopped_ms=%.1f\n",
                     i + 1, qPrintable(stored), i + 1, stopping, i + 1, stopped);
         std::fflush(stdout);

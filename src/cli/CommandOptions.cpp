@@ -172,6 +172,10 @@ QString optionsLine(const CommandLine& command, const CommandOptions& outcome)
         const bool on = option.isOn(options);
         if (!on && !option.namedWhenOff)
             continue;
+        // Matching names, the header is never sent: a stored first line to skip does not apply (and given, it
+        // is a mistake), so the line does not name it.
+        if (on && option.which == Switch::SkipFirstLine && !options.createNewTable && options.matchColumnsByName)
+            continue;
         add((on ? QStringLiteral("--") : QStringLiteral("--no-")) + QLatin1String(option.name),
             command.switches.contains(option.which), outcome.stored.contains(option.storedAs));
     }

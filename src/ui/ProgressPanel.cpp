@@ -469,6 +469,8 @@ void ProgressPanel::keepOnScreen()
 void ProgressPanel::fillTable(const RunReport& report)
 {
     m_table->clearContents();
+    const bool duplicates = report.usedDuplicatePolicy();
+    showDuplicatesColumn(duplicates);
     m_table->setRowCount(int(report.files.size()));
     for (int row = 0; row < report.files.size(); ++row) {
         const FileReport& file = report.files.at(row);
@@ -497,20 +499,12 @@ void ProgressPanel::fillTable(const RunReport& report)
         if (file.linesRefused > 0 && !file.refusedLinesFile.isEmpty() && file.refusedLinesError.isEmpty() &&
             !report.folder.isEmpty()) {
             const QString path = QDir(report.folder).filePath(file.refusedLinesFile);
-            auto* link = new QPushButton(number(file.linesRefused));
-            link->setObjectName(QStringLiteral("refusedLink"));
-            link->setFlat(true);
-            link->setCursor(Qt::PointingHandCursor);
-            link->setToolTip(QStringLiteral("Open the refused lines: %1").arg(QDir::toNativeSeparators(path)));
-            link->setAccessibleName(QStringLiteral("Refused lines of %1").arg(QFileInfo(file.path).fileName()));
-            QFont underlined = font();
-            underlined.setUnderline(true);
-            link->setFont(underlined);
-            link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: right; "
-                                               "border: none; padding: 0 4px; }"));
-            connect(link, &QPushButton::clicked, this, [this, path] { open(path); });
             m_table->setItem(row, RefusedColumn, cell(QString(), true));
-            m_table->setCellWidget(row, RefusedColumn, link);
+            m_table->setCellWidget(
+                row, RefusedColumn,
+                fileLink(number(file.linesRefused), QStringLiteral("refusedLink"), path,
+                         QStringLiteral("Open the refused lines: %1").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("Refused lines of %1").arg(QFileInfo(file.path).fileName())));
         } else {
             QTableWidgetItem* refused = cell(number(file.linesRefused), true);
             if (!file.refusedLinesError.isEmpty())
@@ -518,19 +512,86 @@ void ProgressPanel::fillTable(const RunReport& report)
                     QStringLiteral("The refused lines could not be written: %1").arg(file.refusedLinesError));
             m_table->setItem(row, RefusedColumn, refused);
         }
+        if (duplicates)
+            fillDuplicatesCell(row, file, report.folder);
     }
     m_table->resizeColumnsToContents();
     // Tall enough for a few files without a scroll bar; longer runs scroll, and so does a report that a small
     // screen leaves less room (keepOnScreen).
     const int rowsShown = int(std::min<qsizetype>(std::max<qsizetype>(report.files.size(), 1), 8));
     int width = 2 * m_table->frameWidth();
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < m_table->columnCount(); ++column)
         width += m_table->columnWidth(column);
     m_tableWanted = QSize(std::min(width, 900), m_table->horizontalHeader()->height() +
                                                     rowsShown * m_table->verticalHeader()->defaultSectionSize() +
                                                     2 * m_table->frameWidth());
     m_table->setMinimumSize(m_tableWanted);
     m_table->show();
+}
+
+QPushButton* ProgressPanel::fileLink(const QString& text, const QString& objectName, const QString& path,
+                                     const QString& toolTip, const QString& accessibleName)
+{
+    auto* link = new QPushButton(text);
+    link->setObjectName(objectName);
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setToolTip(toolTip);
+    link->setAccessibleName(accessibleName);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    link->setFont(underlined);
+    link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: right; "
+                                       "border: none; padding: 0 4px; }"));
+    connect(link, &QPushButton::clicked, this, [this, path] { open(path); });
+    return link;
+}
+
+void ProgressPanel::showDuplicatesColumn(bool shown)
+{
+    if (shown == (m_table->columnCount() > ColumnCount))
+        return;
+    QHeaderView* header = m_table->horizontalHeader();
+    if (!shown) {
+        // Back to the table every other run shows.
+        header->moveSection(header->visualIndex(DuplicatesColumn), DuplicatesColumn);
+        m_table->setColumnCount(ColumnCount);
+        return;
+    }
+    m_table->setColumnCount(ColumnCount + 1);
+    m_table->setHorizontalHeaderItem(DuplicatesColumn, new QTableWidgetItem(QStringLiteral("Duplicates")));
+    header->moveSection(header->visualIndex(DuplicatesColumn), header->visualIndex(RefusedColumn) + 1);
+}
+
+void ProgressPanel::fillDuplicatesCell(int row, const FileReport& file, const QString& folder)
+{
+    // A file without a policy in force (one the run never reached) has nothing to say here.
+    if (file.onDuplicate.isEmpty()) {
+        m_table->setItem(row, DuplicatesColumn, cell(QString()));
+        return;
+    }
+    // Under one policy a file's duplicates are all left out or all replaced: the count is theirs.
+    const QString count = number(file.leftOutAsDuplicates + file.replacedDuplicates);
+    const QString counted = duplicatesText(file.leftOutAsDuplicates, file.replacedDuplicates);
+    // The lines left out open like the refused ones, so that they can be looked at beside them.
+    if (file.leftOutAsDuplicates > 0 && !file.duplicatesFile.isEmpty() && file.duplicatesError.isEmpty() &&
+        !folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(file.duplicatesFile);
+        m_table->setItem(row, DuplicatesColumn, cell(QString(), true));
+        m_table->setCellWidget(
+            row, DuplicatesColumn,
+            fileLink(count, QStringLiteral("duplicatesLink"), path,
+                     QStringLiteral("Open the lines left out as duplicates: %1").arg(QDir::toNativeSeparators(path)),
+                     QStringLiteral("Lines left out as duplicates of %1").arg(QFileInfo(file.path).fileName())));
+        return;
+    }
+    QTableWidgetItem* item = cell(count, true);
+    if (!file.duplicatesError.isEmpty())
+        item->setToolTip(
+            QStringLiteral("The lines left out as duplicates could not be written: %1").arg(file.duplicatesError));
+    else
+        item->setToolTip(counted);
+    m_table->setItem(row, DuplicatesColumn, item);
 }
 
 void ProgressPanel::showReportFolder(const RunReport& report)

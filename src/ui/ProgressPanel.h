@@ -45,7 +45,8 @@ public:
 
     // The parts the benchmark drives and reads; tests find every part by its object name (statusLabel,
     // fileLabel, fileBar, queueBar, rowsStoredLabel, linesRefusedLabel, rowsPerSecondLabel, timeLeftLabel,
-    // reportTable, reportFolderLabel, cancelButton, closeButton, resumeButton).
+    // reportTable and its refusedLink and duplicatesLink, reportFolderLabel, cancelButton, closeButton,
+    // resumeButton).
     QTableWidget* reportTable() const; // hidden until the report
     QPushButton* cancelButton() const;
     QPushButton* closeButton() const;
@@ -66,7 +67,10 @@ public:
         FirstLineColumn,
         LastLineColumn,
         HintColumn, // what the counts alone would not tell (FileReport::hint)
-        ColumnCount
+        ColumnCount,
+        // Only in a run under a policy for duplicates: each file's duplicates left out or replaced, shown after
+        // Refused. Every other run's table has ColumnCount columns.
+        DuplicatesColumn = ColumnCount
     };
 
     // An outcome in the words the table shows.
@@ -97,6 +101,12 @@ private:
     void fillTable(const RunReport& report);
     void showReportFolder(const RunReport& report);
     void open(const QString& path);
+    // A count in the table that opens a file of the run's folder when clicked.
+    QPushButton* fileLink(const QString& text, const QString& objectName, const QString& path, const QString& toolTip,
+                          const QString& accessibleName);
+    // The duplicates column of a run under a policy for duplicates, after Refused; gone for any other run.
+    void showDuplicatesColumn(bool shown);
+    void fillDuplicatesCell(int row, const FileReport& file, const QString& folder);
 
     State m_state = State::Idle;
     QLabel* m_status = nullptr;

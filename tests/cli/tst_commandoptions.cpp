@@ -150,6 +150,11 @@ private slots:
             << QStringList{"match-names ignore-extra-columns", "separator",
                            "options: --comma --append T --no-quoted --no-skip-first-line --match-names "
                            "--ignore-extra-columns; from the settings file: --match-names"};
+        QTest::newRow("a stored first line to skip is not named when names are matched")
+            << QByteArray("Check2=1\nMatchColumnsByName=True\n") << QStringList{"--comma", "--append", "T"}
+            << QStringList{"match-names", "separator",
+                           "options: --comma --append T --no-quoted --match-names; from the settings file: "
+                           "--match-names"};
         QTest::newRow("the last of --match-names and --no-match-names wins")
             << QByteArray("MatchColumnsByName=True\nIgnoreExtraColumns=True\n")
             << QStringList{"--comma", "--append", "T", "--no-match-names", "--no-ignore-extra-columns"}

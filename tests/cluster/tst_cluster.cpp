@@ -586,7 +586,10 @@ private slots:
         ScriptedUserInterface ui;
         RunImport(context, ui);
 
-        const QString tables = QStringLiteral("SHOW TABLES");
+        // A SELECT, not SHOW TABLES: the session's wsrep_sync_wait = 1 makes a SELECT wait until the node has
+        // applied what the cluster committed before it (the DROP of the refused file's table), not a SHOW.
+        const QString tables =
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
         if (refusal.isEmpty()) {
             QCOMPARE(seen(ui.shown), QStringLiteral("Done."));
             QCOMPARE(database.on(3).firstColumn(QStringLiteral("SELECT COUNT(*) FROM whole")).value(0), "20");

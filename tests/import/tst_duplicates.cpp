@@ -33,11 +33,14 @@ QDir runFolder(Fixture& f)
     return folders.size() == 1 ? QDir(runs.filePath(folders.first())) : QDir();
 }
 
+QJsonObject reportJson(Fixture& f)
+{
+    return QJsonDocument::fromJson(readAll(runFolder(f).filePath(QStringLiteral("report.json")))).object();
+}
+
 QJsonObject fileJson(Fixture& f)
 {
-    const QJsonObject report =
-        QJsonDocument::fromJson(readAll(runFolder(f).filePath(QStringLiteral("report.json")))).object();
-    return report.value(QStringLiteral("files")).toArray().at(0).toObject();
+    return reportJson(f).value(QStringLiteral("files")).toArray().at(0).toObject();
 }
 
 // Two rows the table holds before the append, by key (k1) or by key pair (k1, k2).
@@ -132,16 +135,22 @@ private slots:
         const FileReport& file = f.ui.reports.at(0).files.at(0);
         QCOMPARE(QList<qint64>({file.rowsStored, file.leftOutAsDuplicates, file.replacedDuplicates}), counts);
         QCOMPARE(file.linesRefused, qint64(refusedLines.size()));
-        // The run report says a policy's counts only where one was in force.
+        // The run report says a policy's counts only where one was in force, for the file and in the totals.
         const QJsonObject json = fileJson(f);
+        const QJsonObject totals = reportJson(f).value(QStringLiteral("totals")).toObject();
         if (policy == DuplicatePolicy::Report) {
             QVERIFY(!json.contains(QStringLiteral("on_duplicate")));
             QVERIFY(!json.contains(QStringLiteral("left_out_as_duplicates")));
+            QVERIFY(!totals.contains(QStringLiteral("left_out_as_duplicates")));
+            QVERIFY(!totals.contains(QStringLiteral("replaced_duplicates")));
         } else {
             QCOMPARE(
                 QVariantList({json.value("on_duplicate").toString(), json.value("left_out_as_duplicates").toInteger(),
                               json.value("replaced_duplicates").toInteger()}),
                 QVariantList({duplicatePolicyName(policy), counts.at(1), counts.at(2)}));
+            QCOMPARE(QVariantList({totals.value("left_out_as_duplicates").toInteger(),
+                                   totals.value("replaced_duplicates").toInteger()}),
+                     QVariantList({counts.at(1), counts.at(2)}));
         }
         // The duplicates left out, exactly as read and in the file's order, apart from the refused lines.
         const QString duplicatesFile = json.value(QStringLiteral("duplicates_file")).toString();
@@ -154,6 +163,48 @@ private slots:
         for (const qint64 number : refusedLines)
             refused += lines.at(number - 1) + '\n';
         QCOMPARE(readAll(runFolder(f).filePath(QStringLiteral("1-more.csv.refused.txt"))), refused);
+    }
+
+    // A file that goes all or nothing and is rolled back left nothing out: its duplicates file goes, and neither
+    // the file nor the run's totals count its duplicates; the next file's stay as they are.
+    void rolledBackFileLeavesNoDuplicates()
+    {
+        Fixture f;
+        f.database.connection().execute(kTables.at(0));
+        f.database.connection().execute(QLatin1String(kHeld));
+        f.context.importOptions.createNewTable = false;
+        f.context.importOptions.separatorChoice = SeparatorChoice::Comma;
+        f.context.importOptions.onDuplicate = DuplicatePolicy::Skip;
+        f.context.importOptions.allOrNothing = true;
+        f.context.tables = {QStringLiteral("t")};
+        f.context.selected = 0;
+        // Line 1 is a duplicate, line 3 too long for v: the first file is rolled back.
+        f.addFile(QStringLiteral("undone.csv"), "1,x,new\n3,w,new\n4,q,toolong\n");
+        f.addFile(QStringLiteral("kept.csv"), "2,y,again\n5,v,new\n");
+        f.run();
+
+        QCOMPARE(f.database.connection().firstColumn(
+                     QStringLiteral("SELECT CONCAT_WS(',', k1, k2, v) FROM t ORDER BY k1, k2")),
+                 (QStringList{"1,x,old", "2,y,old", "5,v,new"}));
+        const RunReport& report = f.ui.reports.at(0);
+        const FileReport& undone = report.files.at(0);
+        const FileReport& kept = report.files.at(1);
+        QCOMPARE((QVariantList{outcomeName(undone.outcome), undone.leftOutAsDuplicates, undone.duplicatesFile}),
+                 (QVariantList{"rolled_back", 0, QString()}));
+        QCOMPARE((QVariantList{outcomeName(kept.outcome), kept.leftOutAsDuplicates, kept.duplicatesFile}),
+                 (QVariantList{"imported", 1, "2-kept.csv.duplicates.txt"}));
+
+        const QDir folder = runFolder(f);
+        QCOMPARE(folder.entryList({QStringLiteral("*.duplicates.txt")}, QDir::Files),
+                 QStringList{"2-kept.csv.duplicates.txt"});
+        QCOMPARE(readAll(folder.filePath(QStringLiteral("2-kept.csv.duplicates.txt"))), QByteArray("2,y,again\n"));
+        // The refused line is still in its file.
+        QCOMPARE(readAll(folder.filePath(QStringLiteral("1-undone.csv.refused.txt"))), QByteArray("4,q,toolong\n"));
+        const QJsonObject json = reportJson(f);
+        const QJsonObject first = json.value(QStringLiteral("files")).toArray().at(0).toObject();
+        QCOMPARE((QVariantList{first.value("left_out_as_duplicates").toInteger(), first.value("duplicates_file")}),
+                 (QVariantList{0, QJsonValue()}));
+        QCOMPARE(json.value(QStringLiteral("totals")).toObject().value("left_out_as_duplicates").toInteger(), 1);
     }
 
     // A batch undone by a lost conflict goes again; its duplicates are counted once, from the try that stayed.

@@ -188,6 +188,8 @@ bool AllOrNothingFile::rollBack(Connection& connection, const NotKept& why)
         restoreChecks(connection);
     }
     forgetStoredRows();
+    // Nothing of the file was left out either. (A file in doubt keeps its duplicates file: it may be stored.)
+    m_run.log.forgetDuplicates(m_file);
     m_file.outcome = FileOutcome::RolledBack;
     m_file.reason = why.reason;
     m_file.rollbackCause = why.cause;

@@ -300,11 +300,17 @@ QJsonObject runReportJson(const RunReport& report)
         linesRead += file.linesRead;
         linesSkipped += file.linesSkipped;
     }
-    const QJsonObject totals{{QStringLiteral("files"), int(report.files.size())},
-                             {QStringLiteral("lines_read"), linesRead},
-                             {QStringLiteral("rows_stored"), report.rowsStored()},
-                             {QStringLiteral("lines_refused"), report.linesRefused()},
-                             {QStringLiteral("lines_skipped"), linesSkipped}};
+    QJsonObject totals{{QStringLiteral("files"), int(report.files.size())},
+                       {QStringLiteral("lines_read"), linesRead},
+                       {QStringLiteral("rows_stored"), report.rowsStored()},
+                       {QStringLiteral("lines_refused"), report.linesRefused()},
+                       {QStringLiteral("lines_skipped"), linesSkipped}};
+    // The duplicates' sums come with the files' fields they add up: only in a run where some file was appended
+    // under a policy for duplicates.
+    if (report.usedDuplicatePolicy()) {
+        totals.insert(QStringLiteral("left_out_as_duplicates"), report.leftOutAsDuplicates());
+        totals.insert(QStringLiteral("replaced_duplicates"), report.replacedDuplicates());
+    }
     return {{QStringLiteral("format"), 1},
             {QStringLiteral("started"), report.started.toUTC().toString(Qt::ISODateWithMs)},
             {QStringLiteral("server"), report.server},
@@ -524,6 +530,21 @@ void RunLog::closeDuplicatesFile()
     m_pendingDuplicates.clear();
     m_duplicates.reset();
     m_duplicatesFile = nullptr;
+}
+
+void RunLog::forgetDuplicates(FileReport& file)
+{
+    if (m_duplicatesFile == &file) {
+        m_pendingDuplicates.clear();
+        m_duplicates.reset();
+        m_duplicatesFile = nullptr;
+    }
+    if (file.duplicatesFile.isEmpty())
+        return;
+    const QString path = QDir(m_folder).filePath(file.duplicatesFile);
+    if (QFile::exists(path) && !QFile::remove(path))
+        fail(QStringLiteral("Could not remove %1, whose lines were not left out after all").arg(path));
+    file.duplicatesFile.clear();
 }
 
 void RunLog::finishFile(FileReport& file)

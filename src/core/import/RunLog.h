@@ -53,6 +53,10 @@ public:
     // the refused lines, and kept apart from them so that each file holds its lines in the file's order and the
     // refused ones can be mended and appended without the duplicates) and names it in the file's report.
     void duplicateLine(FileReport& file, const RefusedLinesFormat& format, QByteArrayView raw);
+    // The file's lines left out as duplicates no longer are (its transaction was undone, so none of its lines is
+    // stored or left out): its duplicates file goes, unwritten lines and all, and the file's report no longer
+    // names it.
+    void forgetDuplicates(FileReport& file);
     // The file's refused lines are all written: its two files are closed (or, when they could not be written
     // whole, removed, and the file's report says why).
     void finishFile(FileReport& file);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quarrymark {
@@ -134,6 +135,12 @@ qint64 RunReport::replacedDuplicates() const
     for (const FileReport& file : files)
         total += file.replacedDuplicates;
     return total;
+}
+
+bool RunReport::usedDuplicatePolicy() const
+{
+    return std::any_of(files.cbegin(), files.cend(),
+                       [](const FileReport& file) { return !file.onDuplicate.isEmpty(); });
 }
 
 QString duplicatesText(qint64 leftOut, qint64 replaced)

@@ -265,6 +265,9 @@ struct RunReport
     qint64 linesRefused() const;
     qint64 leftOutAsDuplicates() const;
     qint64 replacedDuplicates() const;
+    // Whether some file was appended under a policy for duplicates (its onDuplicate is set): only such a run's
+    // report and end table say the duplicates file by file.
+    bool usedDuplicatePolicy() const;
 };
 
 // How far a run has come, as the progress panel shows it.
