@@ -1,3 +1,4 @@
+#include "CommitBlocker.h"
 #include "CompressedFixtures.h"
 #include "ImportComparison.h"
 #include "ImportFixture.h"
@@ -179,7 +180,63 @@ void appendWithLineFiveInDoubt(Fixture& f)
     QVERIFY(killer.killed());
 }
 
+// A person who acts once the run has asked 100 times whether to stop (it asks before every data line), and
+// presses Cancel as the run's second file starts; the act says whether it is a Cancel.
+class StoppingUi : public ScriptedUserInterface
+{
+public:
+    explicit StoppingUi(std::function<bool()> act) : m_act(std::move(act)) {}
+    bool cancelRequested() const override
+    {
+        if (!progress.isEmpty() && progress.last().fileNumber == 2)
+            m_cancelled = true;
+        else if (++m_asks == 100)
+            m_cancelled = m_act();
+        return m_cancelled;
+    }
+
+private:
+    std::function<bool()> m_act;
+    mutable int m_asks = 0;
+    mutable bool m_cancelled = false;
+};
+
+// What stops a file imported all or nothing, in the tests of resuming it.
+enum class WholeFileStop {
+    Cancel,           // Cancel while its rows are in its transaction: rolled back
+    KilledConnection, // its connection killed so: rolled back
+    InDoubt,          // its COMMIT never answered (the server undoes it): in doubt
+    InDoubtKept,      // the same, and the table then holds the file's rows, as when the server kept them
+    RefusedLine,      // a line refused: rolled back
+};
+
+// Kills every connection to the test's database but the test's own.
+void killImportConnections(Fixture& f)
+{
+    Connection& admin = f.database.connection();
+    const QStringList ids = admin.firstColumn(
+        QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' AND ID <> CONNECTION_ID()")
+            .arg(f.database.name()));
+    for (const QString& id : ids)
+        admin.execute(QStringLiteral("KILL CONNECTION %1").arg(id));
+}
+
+// Puts the rows into the table, as a server that kept an unanswered COMMIT holds them.
+void insertRows(Fixture& f, const QString& table, const Rows& rows)
+{
+    for (const QVariantList& row : rows) {
+        QStringList values;
+        for (const QVariant& value : row)
+            values.append(value.isNull() ? QStringLiteral("NULL")
+                                         : u'\'' + value.toString().replace(u'\'', QStringLiteral("''")) + u'\'');
+        f.database.connection().execute(
+            QStringLiteral("INSERT INTO `%1` VALUES (%2)").arg(table, values.join(QStringLiteral(", "))));
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(WholeFileStop)
 
 class ResumeTest : public QObject
 {
@@ -331,6 +388,160 @@ private slots:
         QCOMPARE((QVariantList{resumed.settledDoubt->stored, resumed.settledDoubt->how, resumed.resumedFromLine}),
                  (QVariantList{stored, "row count", stored ? last + 1 : first}));
         QCOMPARE(tablesOf(f, {"T1"}), expected);
+    }
+
+    // A file imported all or nothing that did not end whole goes again whole: rolled back by Cancel or a killed
+    // connection, it is imported again from its first line (its new table made again); in doubt, its range is
+    // settled first (a new table by its row count, an append table by the answer given), and it is imported
+    // again only when the table does not hold it. Rolled back for a refused line, it is left as it was (the line
+    // would be refused again), and the resume says why. The run's second file, rolled back by a Cancel at its
+    // start (or not started), goes again too; the tables then equal an uninterrupted run's.
+    void allOrNothingFileGoesAgainWhole_data()
+    {
+        QTest::addColumn<WholeFileStop>("stop");
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<int>("answer");      // InDoubtAnswer, for an append table's in-doubt range
+        QTest::addColumn<QString>("cause");   // the first run's outcome and rollback_cause
+        QTest::addColumn<QString>("resumed"); // the resumed run's outcome of the file
+        const auto refuse = int(InDoubtAnswer::Refuse);
+        QTest::newRow("cancel, new table") << WholeFileStop::Cancel << false << refuse << "rolled_back cancelled"
+                                           << "imported";
+        QTest::newRow("cancel, append") << WholeFileStop::Cancel << true << refuse << "rolled_back cancelled"
+                                        << "imported";
+        QTest::newRow("killed connection, new table")
+            << WholeFileStop::KilledConnection << false << refuse << "rolled_back connection_lost"
+            << "imported";
+        QTest::newRow("killed connection, append")
+            << WholeFileStop::KilledConnection << true << refuse << "rolled_back connection_lost"
+            << "imported";
+        QTest::newRow("in doubt, new table, counted not stored")
+            << WholeFileStop::InDoubt << false << refuse << "in_doubt "
+            << "imported";
+        QTest::newRow("in doubt, new table, counted stored")
+            << WholeFileStop::InDoubtKept << false << refuse << "in_doubt "
+            << "settled_earlier";
+        QTest::newRow("in doubt, append, told not stored")
+            << WholeFileStop::InDoubt << true << int(InDoubtAnswer::NotStored) << "in_doubt "
+            << "imported";
+        QTest::newRow("in doubt, append, told stored")
+            << WholeFileStop::InDoubtKept << true << int(InDoubtAnswer::Stored) << "in_doubt "
+            << "settled_earlier";
+        QTest::newRow("refused line, new table")
+            << WholeFileStop::RefusedLine << false << refuse << "rolled_back line_refused"
+            << "settled_earlier";
+    }
+
+    void allOrNothingFileGoesAgainWhole()
+    {
+        QFETCH(WholeFileStop, stop);
+        QFETCH(bool, append);
+        QFETCH(int, answer);
+        QFETCH(QString, cause);
+        QFETCH(QString, resumed);
+        const QString appendSql = QStringLiteral("CREATE TABLE app(n TEXT, v TEXT) ENGINE=InnoDB");
+        Fixture f;
+        ImportOptions& options = f.context.importOptions;
+        options.separatorChoice = SeparatorChoice::Comma;
+        options.allOrNothing = true;
+        options.tableNamePattern = QStringLiteral("T[counter]");
+        if (append) {
+            f.database.connection().execute(appendSql);
+            options.createNewTable = false;
+            options.skipFirstLine = 1;
+            f.context.tables = {QStringLiteral("app")};
+            f.context.selected = 0;
+        }
+        const bool refusedLine = stop == WholeFileStop::RefusedLine;
+        f.addFile(QStringLiteral("whole.csv"), numberedFile(3000, refusedLine ? QList<int>{7} : QList<int>{}));
+        f.addFile(QStringLiteral("next.csv"), numberedFile(200));
+        f.context.oneFileAtATime = true;
+        // A file rolled back for a refused line is rolled back in an uninterrupted run too.
+        const QStringList tables = append        ? QStringList{"app"}
+                                   : refusedLine ? QStringList{"T2"}
+                                                 : QStringList{"T1", "T2"};
+        const QList<Rows> expected = uninterrupted(f, tables, append ? appendSql : QString());
+
+        // The stop comes in the middle of the first file, once some of its rows are on their way; the second file
+        // is cancelled as it starts.
+        test::CommitBlocker blocker(f.database.connectionString(), f.database.name());
+        bool struck = refusedLine;
+        StoppingUi person([&] {
+            if (refusedLine)
+                return false;
+            struck = true;
+            if (stop == WholeFileStop::KilledConnection)
+                killImportConnections(f);
+            else if (stop != WholeFileStop::Cancel)
+                struck = blocker.block();
+            return stop == WholeFileStop::Cancel;
+        });
+        RunImport(f.context, person, smallSteps());
+        blocker.join();
+        QVERIFY(struck);
+        const RunReport& cut = person.reports.at(0);
+        const QJsonObject entry = readJson(cut.reportFile).value("files").toArray().at(0).toObject();
+        QCOMPARE(entry.value("outcome").toString() + u' ' + entry.value("rollback_cause").toString(), cause);
+        if (stop == WholeFileStop::InDoubtKept)
+            insertRows(f, append ? QStringLiteral("app") : QStringLiteral("T1"), expected.at(0).mid(0, 3000));
+
+        ScriptedUserInterface ui;
+        const ResumeEnd end = ResumeRun(cut.reportFile, f.context, ui, InDoubtAnswer(answer), smallSteps());
+        QVERIFY2(end.status == ResumeEnd::Status::Ran, qPrintable(end.message));
+        const FileReport& whole = ui.reports.at(0).files.at(0);
+        QCOMPARE(outcomeName(whole.outcome), resumed);
+        QCOMPARE(outcomeName(ui.reports.at(0).files.at(1).outcome), QStringLiteral("imported"));
+        const bool inDoubt = stop == WholeFileStop::InDoubt || stop == WholeFileStop::InDoubtKept;
+        QCOMPARE(whole.settledDoubt.has_value(), inDoubt);
+        if (inDoubt)
+            QCOMPARE((QVariantList{whole.settledDoubt->stored, whole.settledDoubt->how}),
+                     (QVariantList{stop == WholeFileStop::InDoubtKept, append ? "told" : "row count"}));
+        const QString why = QStringLiteral("rolled back: line 8 refused; a resume never sends a refused line again, so "
+                                           "the file cannot go in whole: mend the line in the file and import it "
+                                           "again");
+        QCOMPARE(whole.hint, refusedLine ? why : QString());
+        QCOMPARE(tablesOf(f, tables), expected);
+        if (!append) {
+            QStringList made = f.tables();
+            made.sort();
+            QCOMPARE(made, tables);
+        }
+
+        // Whole now, or left as it was: nothing is left to resume, and a file left rolled back says why.
+        ScriptedUserInterface after;
+        const QString report = ui.reports.at(0).reportFile;
+        QCOMPARE(int(ResumeRun(report, f.context, after, InDoubtAnswer::Refuse).status),
+                 int(ResumeEnd::Status::NothingToDo));
+        QString nothing = QStringLiteral("Nothing to resume: the run in %1 left no file to go on with.").arg(report);
+        if (refusedLine)
+            nothing += QStringLiteral("\n\n%1: %2").arg(f.context.files.at(0), why);
+        QCOMPARE(after.shown, QList<ScriptedUserInterface::Shown>{ScriptedUserInterface::messageShown(nothing)});
+    }
+
+    // A report written before the cause of a rollback was recorded does not say whether the file could go
+    // whole: the file is left as it was.
+    void rolledBackFileOfAnOlderReportIsLeft()
+    {
+        Fixture f;
+        ImportOptions& options = f.context.importOptions;
+        options.separatorChoice = SeparatorChoice::Comma;
+        options.allOrNothing = true;
+        options.tableNamePattern = QStringLiteral("T[counter]");
+        f.addFile(QStringLiteral("one.csv"), numberedFile(300));
+        f.addFile(QStringLiteral("two.csv"), numberedFile(100));
+        f.context.oneFileAtATime = true;
+        CancellingUi person(100);
+        RunImport(f.context, person, smallSteps());
+        const QString report = person.reports.at(0).reportFile;
+        QCOMPARE(outcomeName(person.reports.at(0).files.at(0).outcome), QStringLiteral("rolled_back"));
+        editFirstFile(report, [](QJsonObject& file) { file.remove("rollback_cause"); });
+
+        ScriptedUserInterface ui;
+        QCOMPARE(int(ResumeRun(report, f.context, ui, InDoubtAnswer::Refuse, smallSteps()).status),
+                 int(ResumeEnd::Status::Ran));
+        QCOMPARE((QStringList{outcomeName(ui.reports.at(0).files.at(0).outcome),
+                              outcomeName(ui.reports.at(0).files.at(1).outcome)}),
+                 (QStringList{"settled_earlier", "imported"}));
+        QCOMPARE(f.tables(), QStringList{"T2"});
     }
 
     // A file whose CREATE TABLE went unanswered (its outcome "table refused", no line sent) is tried again: the

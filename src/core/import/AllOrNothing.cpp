@@ -107,11 +107,12 @@ void AllOrNothingFile::sendFailed(FailureRecord record)
     };
     if (m_sendingEnded.isEmpty()) {
         if (record.lostConnection)
-            m_sendingEnded = QStringLiteral("rolled back: the connection was lost");
+            m_sendingEnded = {RollbackCause::ConnectionLost, QStringLiteral("rolled back: the connection was lost")};
         else if (record.writesRefused)
-            m_sendingEnded = QStringLiteral("rolled back: the server refused every write");
+            m_sendingEnded = {RollbackCause::WritesRefused,
+                              QStringLiteral("rolled back: the server refused every write")};
         else
-            m_sendingEnded = QStringLiteral("rolled back: %1").arg(record.description);
+            m_sendingEnded = {RollbackCause::ServerError, QStringLiteral("rolled back: %1").arg(record.description)};
     }
     if (record.lostConnection) {
         m_connectionLost = true;
@@ -122,14 +123,15 @@ void AllOrNothingFile::sendFailed(FailureRecord record)
     FileOutcomes::sendFailed(std::move(record));
 }
 
-QString AllOrNothingFile::whyNotKept() const
+AllOrNothingFile::NotKept AllOrNothingFile::whyNotKept() const
 {
     if (m_firstRefused > 0)
-        return QStringLiteral("rolled back: line %1 refused").arg(m_firstRefused);
+        return {RollbackCause::LineRefused, QStringLiteral("rolled back: line %1 refused").arg(m_firstRefused)};
     if (!m_sendingEnded.isEmpty())
         return m_sendingEnded;
     if (!m_transaction.undone().isEmpty())
-        return QStringLiteral("rolled back: the server undid the transaction (%1)").arg(m_transaction.undone());
+        return {RollbackCause::ServerUndid,
+                QStringLiteral("rolled back: the server undid the transaction (%1)").arg(m_transaction.undone())};
     return {};
 }
 
@@ -141,13 +143,13 @@ bool AllOrNothingFile::dropUnsent(Connection& connection)
     return m_file.tableDropped;
 }
 
-bool AllOrNothingFile::finish(Connection& connection, const QString& stopped)
+bool AllOrNothingFile::finish(Connection& connection, const NotKept& stopped)
 {
-    QString reason = whyNotKept();
-    if (reason.isEmpty())
-        reason = stopped;
-    if (!reason.isEmpty())
-        return rollBack(connection, reason);
+    NotKept why = whyNotKept();
+    if (why.isEmpty())
+        why = stopped;
+    if (!why.isEmpty())
+        return rollBack(connection, why);
 
     // The file's one COMMIT.
     const StatementsOutcome committed = Transaction(connection, true).commit();
@@ -174,10 +176,11 @@ bool AllOrNothingFile::finish(Connection& connection, const QString& stopped)
         return false;
     }
     m_run.guard.report(m_setup.lineLabel, std::move(record));
-    return rollBack(connection, QStringLiteral("rolled back: the COMMIT was refused (%1)").arg(committed.error));
+    return rollBack(connection, {RollbackCause::CommitRefused,
+                                 QStringLiteral("rolled back: the COMMIT was refused (%1)").arg(committed.error)});
 }
 
-bool AllOrNothingFile::rollBack(Connection& connection, const QString& reason)
+bool AllOrNothingFile::rollBack(Connection& connection, const NotKept& why)
 {
     if (!m_connectionLost && !connection.lostConnection()) {
         // A ROLLBACK that fails leaves the transaction to the server, which undoes it as the connection closes.
@@ -188,7 +191,8 @@ bool AllOrNothingFile::rollBack(Connection& connection, const QString& reason)
     // Nothing of the file was left out either. (A file in doubt keeps its duplicates file: it may be stored.)
     m_run.log.forgetDuplicates(m_file);
     m_file.outcome = FileOutcome::RolledBack;
-    m_file.reason = reason;
+    m_file.reason = why.reason;
+    m_file.rollbackCause = why.cause;
     if (!m_setup.tableMadeHere)
         return false;
     m_file.tableDropped = dropTable(connection);

@@ -36,6 +36,15 @@ public:
 
     AllOrNothingFile(RunTally& run, FileReport& file, RefusedLinesFormat format, Setup setup);
 
+    // Why the file is not kept: its cause as data, and the report's words ("rolled back: cancelled").
+    struct NotKept
+    {
+        RollbackCause cause = RollbackCause::None;
+        QString reason;
+
+        bool isEmpty() const { return reason.isEmpty(); }
+    };
+
     // Makes the session hold the file in one transaction; false when the file cannot go so (reported, the
     // file's outcome and reason set): nothing is to be sent for it.
     bool begin(Connection& connection);
@@ -57,7 +66,7 @@ public:
     // Once every line is sent (or the sending stopped): commits the file, or rolls it back (and drops the table
     // the run made for it); stopped says why the file's lines were not all sent, when the sending did not say
     // (a cancel, a read that failed), empty when they were. Says whether the table is gone.
-    bool finish(Connection& connection, const QString& stopped);
+    bool finish(Connection& connection, const NotKept& stopped);
     // After begin or fits refused the file: drops the table the run made for it. Says whether it is gone.
     bool dropUnsent(Connection& connection);
 
@@ -65,9 +74,9 @@ public:
     void sendFailed(FailureRecord record) override;
 
 private:
-    QString whyNotKept() const;
+    NotKept whyNotKept() const;
     // The file is not kept: nothing of it is stored; a table made for it is dropped.
-    bool rollBack(Connection& connection, const QString& reason);
+    bool rollBack(Connection& connection, const NotKept& why);
     void forgetStoredRows();
     void restoreChecks(Connection& connection);
     bool dropTable(Connection& connection);
@@ -80,7 +89,7 @@ private:
     FileTransaction m_transaction;
     qint64 m_firstRefused = 0;
     // Why the sending ended, when it did: the connection went, or the server refused every write.
-    QString m_sendingEnded;
+    NotKept m_sendingEnded;
     bool m_connectionLost = false;
 };
 

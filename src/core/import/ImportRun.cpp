@@ -868,7 +868,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                 end = askDuplicateStatementEnd(connection, table.tableName, onDuplicate, named.names);
             })) {
             if (whole)
-                m_tableDropped = whole->finish(connection, QStringLiteral("rolled back: nothing was sent"));
+                m_tableDropped = whole->finish(
+                    connection, {RollbackCause::NothingSent, QStringLiteral("rolled back: nothing was sent")});
             return;
         }
         builder.setStatementEnd(std::move(end));
@@ -889,14 +890,14 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
     if (travel.bulkLoad)
         loader.emplace(connection, outcomes, sender, builder, *travel.bulkLoad);
     // A file read only in part (its damage, a read that failed) is not whole either.
-    QString readStopped;
+    AllOrNothingFile::NotKept readStopped;
     const auto endWholeFile = qScopeGuard([&] {
         if (!whole)
             return;
         if (file.outcome == FileOutcome::Cancelled)
-            readStopped = QStringLiteral("rolled back: cancelled");
+            readStopped = {RollbackCause::Cancelled, QStringLiteral("rolled back: cancelled")};
         else if (file.outcome == FileOutcome::FileDamaged)
-            readStopped = QStringLiteral("rolled back: the compressed file is damaged");
+            readStopped = {RollbackCause::FileDamaged, QStringLiteral("rolled back: the compressed file is damaged")};
         m_tableDropped = whole->finish(connection, readStopped);
     });
     // The first line looks after the window at once.
@@ -926,7 +927,8 @@ void ImportRun::insertDataLines(ImportFileReader& reader, const PreparedTable& t
                     file.outcome = FileOutcome::FileDamaged;
             } else {
                 m_guard.report(kReadWholeFile, failure);
-                readStopped = QStringLiteral("rolled back: the file could not be read to its end");
+                readStopped = {RollbackCause::FileUnreadable,
+                               QStringLiteral("rolled back: the file could not be read to its end")};
             }
             return;
         }

@@ -248,6 +248,7 @@ QJsonObject fileJson(const FileReport& file)
         object.insert(QStringLiteral("all_or_nothing"), true);
         object.insert(QStringLiteral("reason"), textOrNull(file.reason));
         object.insert(QStringLiteral("table_dropped"), file.tableDropped);
+        object.insert(QStringLiteral("rollback_cause"), textOrNull(rollbackCauseName(file.rollbackCause)));
     }
     addResumeJson(object, file);
     // Only a file whose names were repaired says so: a run that repairs nothing writes the report it always did.

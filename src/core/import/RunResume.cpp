@@ -158,6 +158,9 @@ FileReport fileFromJson(const QJsonObject& object, bool& unknownOutcome)
     file.resumedFromLine = object.value(QStringLiteral("resumed_from_line")).toInteger();
     file.rowsStoredEarlier = object.value(QStringLiteral("rows_stored_earlier")).toInteger();
     file.earlierOutcome = outcomeOfName(object.value(QStringLiteral("earlier_outcome")).toString());
+    file.allOrNothing = object.value(QStringLiteral("all_or_nothing")).toBool();
+    file.reason = object.value(QStringLiteral("reason")).toString();
+    file.rollbackCause = rollbackCauseOfName(object.value(QStringLiteral("rollback_cause")).toString());
     return file;
 }
 
@@ -189,12 +192,15 @@ public:
         }
         return m_base.options();
     }
-    // A table whose CREATE was refused is listed all the same; made afresh now, its name is not taken.
+    // A table whose CREATE was refused is listed all the same, and one made for a file rolled back may be; made
+    // afresh now, its name is not taken.
     QStringList tableList() const override
     {
         QStringList tables = m_base.tableList();
         for (const ResumedFile& file : m_files) {
-            if (!file.settled && file.earlier.outcome == FileOutcome::TableRefused && file.madeTable.isEmpty())
+            const bool madeAgain = file.earlier.outcome == FileOutcome::TableRefused ||
+                                   (file.earlier.outcome == FileOutcome::RolledBack && file.options.createNewTable);
+            if (!file.settled && madeAgain && file.madeTable.isEmpty())
                 tables.removeAll(file.earlier.table);
         }
         return tables;
@@ -214,11 +220,26 @@ private:
     ConnectionSettings m_login;
 };
 
+// All or nothing: whether a file rolled back for this cause goes again, whole. Not one whose refused line would
+// be refused again (a resume never sends it), nor one whose bytes, the same, would meet the same damage; nor one
+// of a report that does not say why it was rolled back.
+bool importedAgain(RollbackCause cause)
+{
+    switch (cause) {
+    case RollbackCause::None:
+    case RollbackCause::LineRefused:
+    case RollbackCause::FileDamaged:
+        return false;
+    default:
+        return true;
+    }
+}
+
 // Whether the run left the file where nothing more of it can go (complete, or stopped for a reason a resume
 // does not change: the file's own fault, a table refused, ...).
-bool settledOutcome(FileOutcome outcome)
+bool settledFile(const FileReport& file)
 {
-    switch (outcome) {
+    switch (file.outcome) {
     case FileOutcome::Cancelled:
     case FileOutcome::NotStarted:
     case FileOutcome::CouldNotConnect:
@@ -228,8 +249,29 @@ bool settledOutcome(FileOutcome outcome)
     // again, with nothing sent).
     case FileOutcome::TableRefused:
         return false;
+    // All or nothing: nothing of the file is stored; it goes again from its first line.
+    case FileOutcome::RolledBack:
+        return !importedAgain(file.rollbackCause);
+    // All or nothing: the table holds the whole file or nothing of it; its in-doubt range is settled first.
+    case FileOutcome::InDoubt:
+        return !(file.lostConnection && file.lostConnection->inDoubt);
     default:
         return true;
+    }
+}
+
+// What the resume's report says of a file rolled back that it leaves as it was; empty when nothing needs saying.
+QString whyLeftRolledBack(const FileReport& earlier)
+{
+    switch (earlier.rollbackCause) {
+    case RollbackCause::LineRefused:
+        return QStringLiteral("%1; a resume never sends a refused line again, so the file cannot go in whole: mend "
+                              "the line in the file and import it again")
+            .arg(earlier.reason);
+    case RollbackCause::FileDamaged:
+        return QStringLiteral("%1; its bytes are the same, so a resume would meet the same damage").arg(earlier.reason);
+    default:
+        return {};
     }
 }
 
@@ -237,6 +279,9 @@ bool settledOutcome(FileOutcome outcome)
 // is left). Lines are settled in file order: stored, refused or passed over, up to a point.
 qint64 firstLineToSend(const FileReport& file)
 {
+    // All or nothing: nothing of the file is known stored; the whole file goes again.
+    if (file.outcome == FileOutcome::RolledBack || file.outcome == FileOutcome::InDoubt)
+        return 1;
     const qint64 start = std::max<qint64>(1, file.resumedFromLine);
     const std::optional<LostConnectionLines>& cut = file.lostConnection ? file.lostConnection : file.writesRefused;
     if (cut && (file.outcome == FileOutcome::ConnectionLost || file.outcome == FileOutcome::ServerRefusedWrites))
@@ -268,6 +313,9 @@ private:
     // A file whose CREATE TABLE was refused: when its table is there after all, and empty, the file appends to
     // it. Empty when that is settled; else why the resume cannot go on.
     QString tableOfRefusedCreate(const FileReport& file, ResumedFile& resumed);
+    // A file rolled back whose table the run made: dropped again, it is made again; still there (its drop failed)
+    // and empty, the file appends to it. Empty when that is settled; else why the resume cannot go on.
+    QString tableOfRolledBackFile(const FileReport& file, ResumedFile& resumed);
     // Settles an in-doubt range: whether the table holds it. Empty when settled; else why not.
     std::optional<ResumeEnd> settle(const FileReport& file, ResumedFile& resumed);
 
@@ -282,9 +330,10 @@ private:
 QString Resume::fileChanged(const FileReport& file) const
 {
     if (file.sha256.isEmpty() || file.fileBytes < 0) {
-        // A file the run never read whole has nothing of it stored: it is read afresh. One with rows stored but
-        // no fingerprint cannot be told the same.
-        if (file.lastStoredLine == 0 && file.rowsStoredEarlier == 0 && !file.tableMadeByRun)
+        // A file the run never read whole has nothing of it stored: it is read afresh, as is one rolled back
+        // whole. One with rows stored but no fingerprint cannot be told the same.
+        if ((file.lastStoredLine == 0 && file.rowsStoredEarlier == 0 && !file.tableMadeByRun) ||
+            file.outcome == FileOutcome::RolledBack)
             return {};
         return QStringLiteral("Could not resume: the run report does not record the size and SHA-256 of %1, so it "
                               "cannot be told the same file. Nothing was sent.")
@@ -343,6 +392,31 @@ QString Resume::tableOfRefusedCreate(const FileReport& file, ResumedFile& resume
             .arg(rows);
     resumed.madeTable = file.table;
     resumed.earlier.tableMadeByRun = true;
+    return {};
+}
+
+QString Resume::tableOfRolledBackFile(const FileReport& file, ResumedFile& resumed)
+{
+    QList<TableColumn> columns;
+    qint64 rows = 0;
+    const bool looked = m_guard.step(kCheckTable, [&] {
+        columns = readTableColumns(m_connection, file.table);
+        if (!columns.isEmpty())
+            rows = m_connection.firstColumn(buildRowCount(file.table)).value(0).toLongLong();
+    });
+    if (!looked)
+        return QStringLiteral("Could not resume: the table %1 could not be looked at. Nothing was sent.")
+            .arg(file.table);
+    if (columns.isEmpty()) {
+        resumed.madeTable.clear();
+        return {};
+    }
+    if (rows > 0)
+        return QStringLiteral("Could not resume: the table %1 was made for %2, whose rows were all rolled back, yet it "
+                              "holds %3 rows. Nothing was sent.")
+            .arg(file.table, file.path)
+            .arg(rows);
+    resumed.madeTable = file.table;
     return {};
 }
 
@@ -408,6 +482,9 @@ std::optional<ResumeEnd> Resume::settle(const FileReport& file, ResumedFile& res
         how = QStringLiteral("told");
     }
     resumed.fromLine = stored ? range.last + 1 : range.first;
+    // All or nothing: not stored, the whole file goes again, in one transaction.
+    if (file.outcome == FileOutcome::InDoubt && !stored)
+        resumed.fromLine = 1;
     resumed.settledDoubt = FileReport::SettledDoubt{range, stored, how};
     // Taken as stored, with nothing after it: the file is complete.
     if (stored && file.lostConnection->notStoredFrom == 0)
@@ -430,7 +507,7 @@ ResumeEnd Resume::run(const SendTuning& tuning)
         const FileReport& file = report.files.at(i);
         ResumedFile resumed;
         resumed.earlier = file;
-        resumed.settled = recorded->unknownOutcome.at(i) || settledOutcome(file.outcome);
+        resumed.settled = recorded->unknownOutcome.at(i) || settledFile(file);
         if (!resumed.settled && file.options.isEmpty())
             return refuse(QStringLiteral("Could not resume: the run report %1 does not record the options %2 was read "
                                          "with (it was written by an earlier version). Nothing was sent.")
@@ -453,7 +530,14 @@ ResumeEnd Resume::run(const SendTuning& tuning)
         files.append(resumed);
     }
     if (!anyToSend) {
-        m_ui.message(QStringLiteral("Nothing to resume: the run in %1 left no file to go on with.").arg(m_reportPath));
+        QString message =
+            QStringLiteral("Nothing to resume: the run in %1 left no file to go on with.").arg(m_reportPath);
+        // A file rolled back whole that cannot go whole says why.
+        for (const ResumedFile& file : std::as_const(files)) {
+            if (const QString why = whyLeftRolledBack(startOfResumedFile(file)); !why.isEmpty())
+                message += QStringLiteral("\n\n%1: %2").arg(file.earlier.path, why);
+        }
+        m_ui.message(message);
         return {ResumeEnd::Status::NothingToDo, {}};
     }
 
@@ -480,13 +564,18 @@ ResumeEnd Resume::run(const SendTuning& tuning)
             if (const QString taken = tableOfRefusedCreate(file.earlier, file); !taken.isEmpty())
                 return refuse(taken);
         }
+        if (file.earlier.outcome == FileOutcome::RolledBack && !file.madeTable.isEmpty()) {
+            if (const QString taken = tableOfRolledBackFile(file.earlier, file); !taken.isEmpty())
+                return refuse(taken);
+        }
         const QString table = file.options.createNewTable ? file.madeTable : file.appendTable;
         if (!table.isEmpty()) {
             if (const QString changed = tableChanged(file.earlier, table); !changed.isEmpty())
                 return refuse(changed);
         }
-        if (file.earlier.outcome == FileOutcome::ConnectionLost && file.earlier.lostConnection &&
-            file.earlier.lostConnection->inDoubt) {
+        const bool cut =
+            file.earlier.outcome == FileOutcome::ConnectionLost || file.earlier.outcome == FileOutcome::InDoubt;
+        if (cut && file.earlier.lostConnection && file.earlier.lostConnection->inDoubt) {
             if (std::optional<ResumeEnd> stopped = settle(file.earlier, file))
                 return *stopped;
         }
@@ -603,6 +692,12 @@ FileReport startOfResumedFile(const ResumedFile& resumed)
         file.outcome = FileOutcome::SettledEarlier;
         file.earlierOutcome = earlier.outcome == FileOutcome::SettledEarlier ? earlier.earlierOutcome : earlier.outcome;
         file.rowsStoredEarlier = resumed.rowsStoredEarlier;
+        // All or nothing: why the file was not kept goes on with it, and why it is left so.
+        file.allOrNothing = earlier.allOrNothing;
+        file.reason = earlier.reason;
+        file.rollbackCause = earlier.rollbackCause;
+        if (file.earlierOutcome == FileOutcome::RolledBack)
+            file.hint = whyLeftRolledBack(file);
         return file;
     }
     file.resumedFromLine = resumed.fromLine;
@@ -615,7 +710,7 @@ bool canResume(const RunReport& report)
     if (report.reportFile.isEmpty())
         return false;
     return std::any_of(report.files.begin(), report.files.end(),
-                       [](const FileReport& file) { return !settledOutcome(file.outcome); });
+                       [](const FileReport& file) { return !settledFile(file); });
 }
 
 QString newestRunReport(const QString& runsFolder)

@@ -67,6 +67,44 @@ std::optional<FileOutcome> outcomeOfName(const QString& name)
     return std::nullopt;
 }
 
+QString rollbackCauseName(RollbackCause cause)
+{
+    switch (cause) {
+    case RollbackCause::LineRefused:
+        return QStringLiteral("line_refused");
+    case RollbackCause::Cancelled:
+        return QStringLiteral("cancelled");
+    case RollbackCause::ConnectionLost:
+        return QStringLiteral("connection_lost");
+    case RollbackCause::WritesRefused:
+        return QStringLiteral("writes_refused");
+    case RollbackCause::ServerUndid:
+        return QStringLiteral("server_undid");
+    case RollbackCause::ServerError:
+        return QStringLiteral("server_error");
+    case RollbackCause::CommitRefused:
+        return QStringLiteral("commit_refused");
+    case RollbackCause::FileDamaged:
+        return QStringLiteral("file_damaged");
+    case RollbackCause::FileUnreadable:
+        return QStringLiteral("file_unreadable");
+    case RollbackCause::NothingSent:
+        return QStringLiteral("nothing_sent");
+    case RollbackCause::None:
+        break;
+    }
+    return {};
+}
+
+RollbackCause rollbackCauseOfName(const QString& name)
+{
+    for (int value = int(RollbackCause::LineRefused); value <= int(RollbackCause::NothingSent); ++value) {
+        if (rollbackCauseName(RollbackCause(value)) == name)
+            return RollbackCause(value);
+    }
+    return RollbackCause::None;
+}
+
 qint64 RunReport::rowsStored() const
 {
     qint64 total = 0;

@@ -54,6 +54,28 @@ QString outcomeName(FileOutcome outcome);
 // The outcome of a word outcomeName gives; nothing for a word it does not know (a later version's).
 std::optional<FileOutcome> outcomeOfName(const QString& name);
 
+// All or nothing: what rolled a file back, as data beside its reason's words. A resume imports the file again
+// unless the same thing would roll it back again (a refused line is never sent again; a damaged file is
+// damaged again).
+enum class RollbackCause {
+    None,           // not rolled back (or a report that does not say)
+    LineRefused,    // a line was refused
+    Cancelled,      // the person cancelled, or the program was ending
+    ConnectionLost, // the connection went
+    WritesRefused,  // the server refused every write
+    ServerUndid,    // the server undid the transaction (a lost conflict, a deadlock)
+    ServerError,    // a batch's end failed with another of the server's errors
+    CommitRefused,  // the file's one COMMIT was refused
+    FileDamaged,    // the compressed file is damaged
+    FileUnreadable, // the file could not be read to its end
+    NothingSent,    // nothing was sent: what the statements need could not be asked
+};
+
+// The word a run report uses for a cause ("line_refused", ...); empty for None.
+QString rollbackCauseName(RollbackCause cause);
+// The cause of a word rollbackCauseName gives; None for any other (an older report has none).
+RollbackCause rollbackCauseOfName(const QString& name);
+
 // How one file's text was read, told where detection was on or some layout part was not at its default. The
 // texts are the run report's: "lf" or "cr", "utf-8", "windows-1252", ..., parts by their report names
 // ("separator", "skip_lines", ...).
@@ -186,6 +208,8 @@ struct FileReport
     bool allOrNothing = false;
     QString reason;
     bool tableDropped = false;
+    // Rolled back: what did it, as data (a resume tells by it whether the file can be imported again).
+    RollbackCause rollbackCause = RollbackCause::None;
 
     // What a later run needs to resume the file (see RunResume.h).
     // The file's size on disk and the SHA-256 of its bytes on disk (hex), learnt while it was first read;
