@@ -310,6 +310,15 @@ private:
     QString fileChanged(const FileReport& file) const;
     // The table against what the run saw; empty when it is there as it was.
     QString tableChanged(const FileReport& file, const QString& table);
+    // Whether the table is there, and how many rows it holds (0 when it is not there); the message when it could
+    // not be looked at.
+    struct TableLook
+    {
+        bool there = false;
+        qint64 rows = 0;
+        QString failure;
+    };
+    TableLook lookAt(const QString& table);
     // A file whose CREATE TABLE was refused: when its table is there after all, and empty, the file appends to
     // it. Empty when that is settled; else why the resume cannot go on.
     QString tableOfRefusedCreate(const FileReport& file, ResumedFile& resumed);
@@ -371,25 +380,32 @@ QString Resume::tableChanged(const FileReport& file, const QString& table)
     return {};
 }
 
-QString Resume::tableOfRefusedCreate(const FileReport& file, ResumedFile& resumed)
+Resume::TableLook Resume::lookAt(const QString& table)
 {
-    QList<TableColumn> columns;
-    qint64 rows = 0;
+    TableLook look;
     const bool looked = m_guard.step(kCheckTable, [&] {
-        columns = readTableColumns(m_connection, file.table);
-        if (!columns.isEmpty())
-            rows = m_connection.firstColumn(buildRowCount(file.table)).value(0).toLongLong();
+        look.there = !readTableColumns(m_connection, table).isEmpty();
+        if (look.there)
+            look.rows = m_connection.firstColumn(buildRowCount(table)).value(0).toLongLong();
     });
     if (!looked)
-        return QStringLiteral("Could not resume: the table %1 could not be looked at. Nothing was sent.")
-            .arg(file.table);
-    if (columns.isEmpty())
+        look.failure =
+            QStringLiteral("Could not resume: the table %1 could not be looked at. Nothing was sent.").arg(table);
+    return look;
+}
+
+QString Resume::tableOfRefusedCreate(const FileReport& file, ResumedFile& resumed)
+{
+    const TableLook look = lookAt(file.table);
+    if (!look.failure.isEmpty())
+        return look.failure;
+    if (!look.there)
         return {};
-    if (rows > 0)
+    if (look.rows > 0)
         return QStringLiteral("Could not resume: the table %1 of %2 was never made by the run, yet it is there and "
                               "holds %3 rows. Nothing was sent.")
             .arg(file.table, file.path)
-            .arg(rows);
+            .arg(look.rows);
     resumed.madeTable = file.table;
     resumed.earlier.tableMadeByRun = true;
     return {};
@@ -397,25 +413,18 @@ QString Resume::tableOfRefusedCreate(const FileReport& file, ResumedFile& resume
 
 QString Resume::tableOfRolledBackFile(const FileReport& file, ResumedFile& resumed)
 {
-    QList<TableColumn> columns;
-    qint64 rows = 0;
-    const bool looked = m_guard.step(kCheckTable, [&] {
-        columns = readTableColumns(m_connection, file.table);
-        if (!columns.isEmpty())
-            rows = m_connection.firstColumn(buildRowCount(file.table)).value(0).toLongLong();
-    });
-    if (!looked)
-        return QStringLiteral("Could not resume: the table %1 could not be looked at. Nothing was sent.")
-            .arg(file.table);
-    if (columns.isEmpty()) {
+    const TableLook look = lookAt(file.table);
+    if (!look.failure.isEmpty())
+        return look.failure;
+    if (!look.there) {
         resumed.madeTable.clear();
         return {};
     }
-    if (rows > 0)
+    if (look.rows > 0)
         return QStringLiteral("Could not resume: the table %1 was made for %2, whose rows were all rolled back, yet it "
                               "holds %3 rows. Nothing was sent.")
             .arg(file.table, file.path)
-            .arg(rows);
+            .arg(look.rows);
     resumed.madeTable = file.table;
     return {};
 }
