@@ -101,16 +101,11 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
     // The column names and count as the import takes them from the header.
     TableRequest header;
     header.separator = separator;
+    header.options = options;
     describeFirstLine(record, header);
     const bool appendByNames = !options.createNewTable && options.matchColumnsByName;
-    if (appendByNames && options.layout.headerLines > 1) {
-        QList<FileLine> records;
-        FileLine headerRecord;
-        while (records.size() < options.layout.headerLines && reader.nextLine(headerRecord))
-            records.append(headerRecord);
-        reader.rewind();
-        describeHeaderLines(records, header);
-    }
+    if (appendByNames || (options.createNewTable && options.namesFromFirstLine))
+        describeHeader(reader, header);
     if (appendByNames && options.layout.headerLines > 0 && header.firstLineColumnCount <= kMaxTableColumns) {
         preview.headerNames = QStringList(header.firstLineFieldCount);
         for (qsizetype k = 0; k < header.firstLineColumns.size(); ++k)
@@ -118,18 +113,6 @@ FilePreview previewFile(const QString& path, const ImportOptions& options)
         preview.columnNames = preview.headerNames;
     }
     if (options.createNewTable && options.namesFromFirstLine) {
-        if (options.layout.headerLines == 0) {
-            nameColumnsByNumber(header);
-        } else if (options.layout.headerLines > 1) {
-            QList<FileLine> records;
-            FileLine headerRecord;
-            while (records.size() < options.layout.headerLines && reader.nextLine(headerRecord))
-                records.append(headerRecord);
-            reader.rewind();
-            describeHeaderLines(records, header);
-        }
-        if (options.layout.repairNames)
-            repairRequestNames(header);
         if (options.layout.headerLines == 1 && !options.layout.repairNames) {
             // Every field of the first line, even past what a table holds.
             for (const QString& name : fieldTexts(record, separator))

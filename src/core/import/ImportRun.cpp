@@ -274,8 +274,6 @@ private:
     void importFile(FileReport& file);
     // Opens the file and reads its first line into the request; Imported when the file has text to import.
     FileOutcome readFirstLine(ImportFileReader& reader, TableRequest& request);
-    // Create mode with names from the file: the names of a file without header, or of several header lines.
-    void describeHeader(ImportFileReader& reader, TableRequest& request);
     ColumnTypesRead readColumnTypes(ImportFileReader& reader, int valueCount, int firstDataLine,
                                     const NullMarker& nullMarker);
     // onDuplicate: what becomes of a line whose key an appended table already holds.
@@ -636,24 +634,6 @@ FileOutcome ImportRun::readFirstLine(ImportFileReader& reader, TableRequest& req
     if (namesFromHeader && !m_guard.step(kReadFirstLine, [&] { describeHeader(reader, request); }))
         return FileOutcome::FileUnreadable;
     return FileOutcome::Imported;
-}
-
-void ImportRun::describeHeader(ImportFileReader& reader, TableRequest& request)
-{
-    const TextLayout& layout = request.options.layout;
-    // Appending by names needs a header: the table's preparation says so when there is none.
-    if (layout.headerLines == 0 && request.options.createNewTable) {
-        nameColumnsByNumber(request);
-    } else if (layout.headerLines > 1) {
-        QList<FileLine> records;
-        FileLine record;
-        while (records.size() < layout.headerLines && reader.nextLine(record))
-            records.append(record);
-        reader.rewind();
-        describeHeaderLines(records, request);
-    }
-    if (layout.repairNames && request.options.createNewTable)
-        repairRequestNames(request);
 }
 
 void ImportRun::importFile(FileReport& file)

@@ -293,18 +293,13 @@ QString saveWholeFile(const QString& path, QByteArrayView bytes, std::optional<Q
 QJsonObject runReportJson(const RunReport& report)
 {
     QJsonArray files;
-    qint64 linesRead = 0;
-    qint64 linesSkipped = 0;
-    for (const FileReport& file : report.files) {
+    for (const FileReport& file : report.files)
         files.append(fileJson(file));
-        linesRead += file.linesRead;
-        linesSkipped += file.linesSkipped;
-    }
     QJsonObject totals{{QStringLiteral("files"), int(report.files.size())},
-                       {QStringLiteral("lines_read"), linesRead},
+                       {QStringLiteral("lines_read"), report.total(&FileReport::linesRead)},
                        {QStringLiteral("rows_stored"), report.rowsStored()},
                        {QStringLiteral("lines_refused"), report.linesRefused()},
-                       {QStringLiteral("lines_skipped"), linesSkipped}};
+                       {QStringLiteral("lines_skipped"), report.total(&FileReport::linesSkipped)}};
     // The duplicates' sums come with the files' fields they add up: only in a run where some file was appended
     // under a policy for duplicates.
     if (report.usedDuplicatePolicy()) {

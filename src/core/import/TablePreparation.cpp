@@ -2,6 +2,7 @@
 
 #include "FieldCutter.h"
 #include "FileLine.h"
+#include "ImportFileReader.h"
 #include "ServerSession.h"
 #include "SqlText.h"
 #include "platform/ApplicationTitle.h"
@@ -373,6 +374,24 @@ void describeHeaderLines(const QList<FileLine>& records, TableRequest& request)
     for (const QStringList& texts : std::as_const(parts))
         names.append(texts.join(u' '));
     setColumns(names, request);
+}
+
+void describeHeader(ImportFileReader& reader, TableRequest& request)
+{
+    const TextLayout& layout = request.options.layout;
+    // Appending by names needs a header: the table's preparation says so when there is none.
+    if (layout.headerLines == 0 && request.options.createNewTable) {
+        nameColumnsByNumber(request);
+    } else if (layout.headerLines > 1) {
+        QList<FileLine> records;
+        FileLine record;
+        while (records.size() < layout.headerLines && reader.nextLine(record))
+            records.append(record);
+        reader.rewind();
+        describeHeaderLines(records, request);
+    }
+    if (layout.repairNames && request.options.createNewTable)
+        repairRequestNames(request);
 }
 
 RepairedNames repairColumnNames(const QStringList& names)

@@ -15,6 +15,7 @@
 namespace quarrymark {
 
 class Connection;
+class ImportFileReader;
 class StepGuard;
 struct FileLine;
 
@@ -83,6 +84,12 @@ void nameColumnsByNumber(TableRequest& request);
 // (a line with fewer gives the columns after its last field nothing). A column no line names is left out as
 // an empty first-line field is. Unless there are more than a table holds.
 void describeHeaderLines(const QList<FileLine>& records, TableRequest& request);
+
+// The columns a file's header names, after describeFirstLine, for a file whose names come from its header (a new
+// table's from the first line, or an append matched by names): numbered when there is no header line, from
+// several header lines when there are (read here, the reader put back at the start after), repaired for a new
+// table when the layout says so. Throws Failure when the file cannot be read.
+void describeHeader(ImportFileReader& reader, TableRequest& request);
 
 // The names a new table's columns get from the file, as the table would take them (CleanColumnName), repaired
 // so that CREATE TABLE takes them: an empty name becomes c<n> (n the column's place among the fields, from 1), a

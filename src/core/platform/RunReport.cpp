@@ -105,36 +105,12 @@ RollbackCause rollbackCauseOfName(const QString& name)
     return RollbackCause::None;
 }
 
-qint64 RunReport::rowsStored() const
+qint64 RunReport::total(qint64 FileReport::*count) const
 {
-    qint64 total = 0;
+    qint64 sum = 0;
     for (const FileReport& file : files)
-        total += file.rowsStored;
-    return total;
-}
-
-qint64 RunReport::linesRefused() const
-{
-    qint64 total = 0;
-    for (const FileReport& file : files)
-        total += file.linesRefused;
-    return total;
-}
-
-qint64 RunReport::leftOutAsDuplicates() const
-{
-    qint64 total = 0;
-    for (const FileReport& file : files)
-        total += file.leftOutAsDuplicates;
-    return total;
-}
-
-qint64 RunReport::replacedDuplicates() const
-{
-    qint64 total = 0;
-    for (const FileReport& file : files)
-        total += file.replacedDuplicates;
-    return total;
+        sum += file.*count;
+    return sum;
 }
 
 bool RunReport::usedDuplicatePolicy() const

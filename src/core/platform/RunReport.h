@@ -261,10 +261,12 @@ struct RunReport
     // What of the report and the refused lines could not be written, and why: one failure a line.
     QString writeError;
 
-    qint64 rowsStored() const;
-    qint64 linesRefused() const;
-    qint64 leftOutAsDuplicates() const;
-    qint64 replacedDuplicates() const;
+    // The sum of one count over the files, e.g. total(&FileReport::linesRead).
+    qint64 total(qint64 FileReport::*count) const;
+    qint64 rowsStored() const { return total(&FileReport::rowsStored); }
+    qint64 linesRefused() const { return total(&FileReport::linesRefused); }
+    qint64 leftOutAsDuplicates() const { return total(&FileReport::leftOutAsDuplicates); }
+    qint64 replacedDuplicates() const { return total(&FileReport::replacedDuplicates); }
     // Whether some file was appended under a policy for duplicates (its onDuplicate is set): only such a run's
     // report and end table say the duplicates file by file.
     bool usedDuplicatePolicy() const;
